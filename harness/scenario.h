@@ -1,0 +1,63 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace host {
+class ImageHost;
+}
+
+namespace harness {
+
+// One word of a step line; `quoted` tells a "text" from a bare word.
+struct Token {
+  std::string text;
+  bool quoted = false;
+};
+
+class Scenario;
+using Step = std::function<void(Scenario&, const std::vector<Token>& args)>;
+
+// Raised by a step that cannot do what it is asked; the run stops with the message logged.
+struct StepError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Runs scenario files against the real program and the image host, and writes what happened,
+// one line per event, to the log stream.
+class Scenario {
+ public:
+  explicit Scenario(std::ostream& log);
+  ~Scenario();
+
+  // Runs every line of the file; 0 when all steps ran, 2 when a step failed.
+  int RunFile(const std::string& path);
+  void RunLine(const std::string& line);
+
+  void Log(const std::string& line);
+  host::ImageHost& Host() { return *host_; }
+  // Expands $TMP and $HERE in a path argument.
+  std::string Path(const std::string& text) const;
+  const std::string& TempDir() const { return tempDir_; }
+
+  // Steps are found by name; later parts of the program add their own.
+  static void AddStep(const std::string& name, Step step);
+
+ private:
+  std::string Scrub(std::string line) const;
+
+  std::ostream& log_;
+  std::unique_ptr<host::ImageHost> host_;
+  std::string tempDir_;
+  std::string here_;
+  int observer_ = 0;
+};
+
+std::vector<Token> Tokenize(const std::string& line);
+// A script argument as a step writes it: a bare whole number is an integer, anything else text.
+bool IsInteger(const Token& t, int* value = nullptr);
+
+}  // namespace harness

@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "host/raster.h"
+
+namespace host {
+
+struct DecodedImage {
+  Raster pixels;
+  double resolution = 72.0;
+};
+
+// Reads the first picture of an image file (JPEG, PNG, TIFF, Targa, BMP, PSD, PICT and the
+// other types the image library knows). Never throws; on failure gives nothing and says why.
+std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* error = nullptr);
+
+// The extension of a path's file name, lower case, without the dot ("" when there is none).
+std::string LowerExtension(const std::string& path);
+
+}  // namespace host

@@ -1,0 +1,32 @@
+#include "host/document.h"
+
+namespace host {
+
+Layer* Document::ActiveLayer() {
+  if (layers.empty()) return nullptr;
+  if (activeLayer < 0 || activeLayer >= static_cast<int>(layers.size()))
+    activeLayer = static_cast<int>(layers.size()) - 1;
+  return &layers[static_cast<size_t>(activeLayer)];
+}
+
+Raster Composite(const Document& doc) {
+  Raster out(doc.width, doc.height);
+  for (const Layer& layer : doc.layers)
+    if (layer.visible) BlendOver(out, layer.pixels, layer.opacity);
+  return out;
+}
+
+Document MakeDocument(int width, int height, double pixelAspect) {
+  Document d;
+  d.width = width;
+  d.height = height;
+  d.pixelAspect = pixelAspect;
+  Layer bg;
+  bg.name = "Background";
+  bg.pixels = Raster(width, height, Pixel{255, 255, 255, 255});
+  d.layers.push_back(std::move(bg));
+  d.activeLayer = 0;
+  return d;
+}
+
+}  // namespace host

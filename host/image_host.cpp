@@ -1,0 +1,117 @@
+#include "host/image_host.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+
+#include "host/codec.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+
+namespace host {
+
+ImageHost::ImageHost() {
+  RegisterQueryScripts(*this);
+}
+
+ImageHost::~ImageHost() = default;
+
+void ImageHost::Register(int number, ScriptHandler handler) {
+  handlers_[number] = std::move(handler);
+}
+
+std::string ImageHost::RunScript(const platform::ScriptRun& run) {
+  auto it = handlers_.find(run.number);
+  if (it == handlers_.end()) {
+    Log("script " + platform::FormatInt(run.number) + " is not implemented by the image host");
+    return {};
+  }
+  std::string answer;
+  try {
+    answer = it->second(*this, run);
+  } catch (const platform::RuntimeError&) {
+    NotifyChanged();
+    throw;
+  } catch (const std::exception& e) {
+    // No script may take the program down: whatever went wrong reaches the caller as the
+    // runtime's error, with the host's own words.
+    NotifyChanged();
+    throw platform::RuntimeError(e.what());
+  }
+  NotifyChanged();
+  return answer;
+}
+
+Document& ImageHost::Add(Document doc) {
+  if (doc.name.empty()) doc.name = "Untitled-" + platform::FormatInt(++untitledCount_);
+  documents_.push_back(std::make_unique<Document>(std::move(doc)));
+  NotifyChanged();
+  return *documents_.back();
+}
+
+Document& ImageHost::NewDocument(int width, int height, double pixelAspect) {
+  return Add(MakeDocument(width, height, pixelAspect));
+}
+
+Document* ImageHost::Open(const std::string& path, std::string* error) {
+  std::string why;
+  auto decoded = ReadImageFile(path, &why);
+  lastOpenFailed_ = !decoded;
+  if (!decoded) {
+    Log("could not open " + path + ": " + why);
+    if (error) *error = why;
+    return nullptr;
+  }
+  Document doc;
+  doc.width = decoded->pixels.width();
+  doc.height = decoded->pixels.height();
+  doc.resolution = decoded->resolution;
+  doc.path = path;
+  const size_t slash = path.find_last_of('/');
+  doc.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  Layer layer;
+  layer.name = "Background";
+  layer.pixels = std::move(decoded->pixels);
+  doc.layers.push_back(std::move(layer));
+  return &Add(std::move(doc));
+}
+
+void ImageHost::BringToFront(const Document* doc) {
+  auto it = std::find_if(documents_.begin(), documents_.end(),
+                         [doc](const auto& d) { return d.get() == doc; });
+  if (it == documents_.end()) return;
+  std::rotate(it, it + 1, documents_.end());
+  NotifyChanged();
+}
+
+void ImageHost::Close(const Document* doc) {
+  std::erase_if(documents_, [doc](const auto& d) { return d.get() == doc; });
+  NotifyChanged();
+}
+
+void ImageHost::Log(const std::string& line) const {
+  if (log_)
+    log_(line);
+  else
+    std::cerr << "image host: " << line << '\n';
+}
+
+std::string ArgText(const platform::ScriptRun& run, size_t i) {
+  if (i >= run.args.size()) return {};
+  const platform::ScriptArg& a = run.args[i];
+  return a.isInteger ? platform::FormatInt(a.integer) : a.text;
+}
+
+int ArgInt(const platform::ScriptRun& run, size_t i, int fallback) {
+  if (i >= run.args.size()) return fallback;
+  const platform::ScriptArg& a = run.args[i];
+  if (a.isInteger) return a.integer;
+  int value = 0;
+  const char* b = a.text.data();
+  const char* e = b + a.text.size();
+  auto r = std::from_chars(b, e, value);
+  if (r.ec != std::errc() || r.ptr != e) return fallback;
+  return value;
+}
+
+}  // namespace host

@@ -1,0 +1,69 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/document.h"
+#include "platform/script_runtime.h"
+
+namespace host {
+
+class ImageHost;
+// A script's text, as the host runs it: given the run, returns its answer ("" for procedures).
+using ScriptHandler = std::function<std::string(ImageHost&, const platform::ScriptRun&)>;
+
+// The image host: the in-process image editor that the program drives through its scripts.
+class ImageHost : public platform::ScriptEngine {
+ public:
+  ImageHost();
+  ~ImageHost() override;
+
+  std::string RunScript(const platform::ScriptRun& run) override;
+  void Register(int number, ScriptHandler handler);
+  bool Implements(int number) const { return handlers_.count(number) != 0; }
+
+  // Documents, front last.
+  const std::vector<std::unique_ptr<Document>>& Documents() const { return documents_; }
+  Document* Front() { return documents_.empty() ? nullptr : documents_.back().get(); }
+  // Adds a document in front and gives it an "Untitled-N" name when it has none.
+  Document& Add(Document doc);
+  Document& NewDocument(int width, int height, double pixelAspect = 1.0);
+  // Opens an image file as a new front document of one layer; nullptr when it cannot.
+  Document* Open(const std::string& path, std::string* error = nullptr);
+  bool LastOpenFailed() const { return lastOpenFailed_; }
+  void BringToFront(const Document* doc);
+  void Close(const Document* doc);
+
+  // Where the host writes what a person would see in its log; stderr by default.
+  void SetLogSink(std::function<void(const std::string&)> sink) { log_ = std::move(sink); }
+  void Log(const std::string& line) const;
+
+  // Told after every script run and document change, so a view can repaint.
+  void SetChangedCallback(std::function<void()> cb) { changed_ = std::move(cb); }
+  void NotifyChanged() const {
+    if (changed_) changed_();
+  }
+
+  static constexpr const char* kVersion = "8.0";
+
+ private:
+  std::map<int, ScriptHandler> handlers_;
+  std::vector<std::unique_ptr<Document>> documents_;
+  int untitledCount_ = 0;
+  bool lastOpenFailed_ = false;
+  std::function<void(const std::string&)> log_;
+  std::function<void()> changed_;
+};
+
+// Reading a run's parameters: the text of parameter i (an integer as its decimal text, a
+// missing one as ""), and the integer of parameter i (a text that is no whole number as
+// fallback).
+std::string ArgText(const platform::ScriptRun& run, size_t i);
+int ArgInt(const platform::ScriptRun& run, size_t i, int fallback = 0);
+
+// The host's script families; each registers its scripts' texts.
+void RegisterQueryScripts(ImageHost& host);
+
+}  // namespace host

@@ -1,0 +1,47 @@
+#include "host/raster.h"
+
+#include <algorithm>
+
+namespace host {
+
+Raster::Raster(int width, int height, Pixel fill)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      pixels_(static_cast<size_t>(width_) * height_, fill) {}
+
+void Raster::Fill(Pixel p) { std::fill(pixels_.begin(), pixels_.end(), p); }
+
+Channel::Channel(int width, int height, uint8_t fill)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      values_(static_cast<size_t>(width_) * height_, fill) {}
+
+void BlendOver(Raster& dst, const Raster& src, uint8_t opacity) {
+  const int w = std::min(dst.width(), src.width());
+  const int h = std::min(dst.height(), src.height());
+  for (int y = 0; y < h; ++y) {
+    Pixel* d = dst.row(y);
+    const Pixel* s = src.row(y);
+    for (int x = 0; x < w; ++x) {
+      const unsigned sa = (s[x].a * opacity + 127) / 255;
+      if (sa == 0) continue;
+      if (sa == 255) {
+        d[x] = s[x];
+        continue;
+      }
+      // Straight-alpha "over": out = s*sa + d*da*(1-sa), divided by the resulting alpha.
+      const unsigned da = d[x].a;
+      const unsigned dw = da * (255 - sa);  // scaled by 255
+      const unsigned oa255 = sa * 255 + dw;  // alpha scaled by 255
+      auto mix = [&](uint8_t sc, uint8_t dc) {
+        return static_cast<uint8_t>((sc * sa * 255u + dc * dw + oa255 / 2) / oa255);
+      };
+      d[x].r = mix(s[x].r, d[x].r);
+      d[x].g = mix(s[x].g, d[x].g);
+      d[x].b = mix(s[x].b, d[x].b);
+      d[x].a = static_cast<uint8_t>((oa255 + 127) / 255);
+    }
+  }
+}
+
+}  // namespace host

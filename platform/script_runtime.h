@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Execution of the program's numbered scripts. Every run is delivered, synchronously, to the
+// installed script engine (the image host, or a test's own engine).
+
+namespace platform {
+
+struct ScriptArg {
+  bool isInteger = false;
+  int32_t integer = 0;
+  std::string text;
+};
+
+struct ScriptRun {
+  int32_t number = 0;
+  bool parameterised = false;  // started with RuntimeStartParamScript
+  bool function = false;       // the caller wants the script's answer
+  std::vector<ScriptArg> args;
+};
+
+class ScriptEngine {
+ public:
+  virtual ~ScriptEngine() = default;
+  // Runs the script to its end; returns its answer ("" for a procedure). May raise RuntimeError.
+  virtual std::string RunScript(const ScriptRun& run) = 0;
+};
+
+// Installs the engine that receives every run; nullptr removes it. Returns the previous one.
+ScriptEngine* SetScriptEngine(ScriptEngine* engine);
+ScriptEngine* CurrentScriptEngine();
+
+// A finished run as observers see it: the answer, or the error the run raised.
+struct ScriptRecord {
+  ScriptRun run;
+  std::string answer;
+  bool failed = false;
+  std::string error;
+};
+using ScriptObserver = std::function<void(const ScriptRecord&)>;
+// Observers see every run in order; the returned id removes one again.
+int AddScriptObserver(ScriptObserver observer);
+void RemoveScriptObserver(int id);
+
+int32_t RuntimeStartParamScript(int32_t number);
+void RuntimeAddIntegerScriptParam(int32_t handle, int32_t value);
+void RuntimeAddStringScriptParam(int32_t handle, const std::string& value);
+void RuntimeCompleteParamScriptExecute(int32_t handle);
+std::string RuntimeCompleteParamScriptFunction(int32_t handle);
+void RuntimeScriptExecute(int32_t number);
+std::string RuntimeScriptFunction(int32_t number);
+// The runtime's yield point. Nothing pumps the event loop inside an operation, so it does nothing.
+void RuntimeBackgroundTask();
+
+}  // namespace platform

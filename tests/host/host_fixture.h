@@ -1,0 +1,26 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "host/image_host.h"
+#include "platform/script_runtime.h"
+
+// A fresh image host installed as the script engine, and a temporary folder, for each test.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = platform::SetScriptEngine(&host_);
+    host_.SetLogSink([this](const std::string& line) { hostLog_.push_back(line); });
+    ASSERT_TRUE(tmp_.isValid());
+  }
+  void TearDown() override { platform::SetScriptEngine(previous_); }
+  std::string TempPath(const std::string& name) const {
+    return tmp_.path().toStdString() + "/" + name;
+  }
+
+  host::ImageHost host_;
+  QTemporaryDir tmp_;
+  std::vector<std::string> hostLog_;
+  platform::ScriptEngine* previous_ = nullptr;
+};

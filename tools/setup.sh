@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what the build needs (only what is missing), then configures and builds.
+# Sourced by run.sh and test.sh; BUILD_DIR names the build folder.
+set -euo pipefail
+
+VXM_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libmagick++-dev
+  libtiff-dev libcurl4-openssl-dev libx11-dev libavc1394-dev libraw1394-dev googletest
+  libgtest-dev libbenchmark-dev python3-pyftpdlib socat imagemagick fonts-dejavu-core xvfb xauth)
+
+vxm_install_packages() {
+  local missing=()
+  for p in "${VXM_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+vxm_build() {
+  local src
+  src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  BUILD_DIR="${BUILD_DIR:-$src/build}"
+  cmake -S "$src" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+}
