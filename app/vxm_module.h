@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The module of document globals and shared operations: the description of the front document
+// as the last entry point read it, the save folder, and the files of an FTP upload.
+namespace VXMModule {
+
+inline std::string docwidth;
+inline std::string docheight;
+inline std::string docres;
+inline std::string docmode;
+inline std::string docloc;  // the save folder, ending with "/"; empty when none is chosen
+inline std::string docpar;
+inline std::string docname;
+inline std::string tempfile;  // path of the production file being uploaded; empty when none
+inline std::string docchannels;
+inline std::string tempsepfile;
+inline int32_t tempsize = 0;
+
+// Repairs the grid settings of the application object in place.
+void FixOpacityValues();
+// True when the bug rectangle may be drawn on the format with this list text.
+bool BugGridInBounds(const std::string& formatText);
+
+}  // namespace VXMModule
+
+// The Document description (the getdocinfo answer), read so that a comma in the name or the
+// path shifts nothing: fields 1 to 4 from the left, 7 and 8 from the right, 5 and 6 between.
+struct DocumentDescription {
+  std::string width, height, resolution, mode, name, path, channels, pixelAspect;
+  // The document's folder: its path's parent folder ending with "/"; empty for an empty path.
+  std::string Folder() const;
+};
+DocumentDescription ParseDocumentDescription(const std::string& text);

@@ -1,0 +1,16 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Writes a file whole or not at all: the writer fills a temporary file beside the target,
+// which is then renamed over it. On failure (the writer returns false or raises, or the folder
+// cannot take the file) nothing is left behind and `error` says why in plain words.
+bool WriteReplacing(const std::string& target,
+                    const std::function<bool(const std::string& tempPath)>& writer,
+                    std::string* error = nullptr);
+bool WriteFileReplacing(const std::string& target, const std::string& bytes,
+                        std::string* error = nullptr);
+
+}  // namespace platform
