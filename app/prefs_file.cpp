@@ -1,7 +1,207 @@
-#include "app/app.h"
+#include "app/prefs_file.h"
 
-// Placeholder until the preferences file is built.
-void App::WritePrefs() { WriteUserPrefs(); }
-void App::ReadPrefs() { ReadUserPrefs(); }
-void App::ReadUserPrefs() {}
-void App::WriteUserPrefs() {}
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/app.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+namespace {
+
+enum class Kind { Byte, Text, Double };
+
+struct Field {
+  Kind kind;
+  int32_t App::*number;
+  std::string App::*text;
+};
+
+constexpr Field Byte(int32_t App::*m) {
+  return {Kind::Byte, m, nullptr};
+}
+constexpr Field Text(std::string App::*m) {
+  return {Kind::Text, nullptr, m};
+}
+constexpr Field Double(int32_t App::*m) {
+  return {Kind::Double, m, nullptr};
+}
+
+// File order.
+const Field kFields[] = {
+    Text(&App::windowposition),
+    Byte(&App::NewFile),
+    Byte(&App::VideoStill),
+    Byte(&App::Filter),
+    Byte(&App::alphapref),
+    Byte(&App::blurpref),
+    Byte(&App::grabpref),
+    Byte(&App::controlpref),
+    Byte(&App::myserialport),
+    Byte(&App::savefiletype),
+    Byte(&App::savefileformat),
+    Byte(&App::pksavefiletype),
+    Byte(&App::pksavefileformat),
+    Byte(&App::hdsgpref),
+    Byte(&App::shortcutkeys),
+    Byte(&App::modkey),
+    Byte(&App::enablequicksave),
+    Byte(&App::quicksavetype),
+    Byte(&App::defaultalpha),
+    Text(&App::defaultsavedir),
+    Byte(&App::miniview),
+    Text(&App::miniposition),
+    Byte(&App::defaultsepfiles),
+    Byte(&App::autoalpha),
+    Byte(&App::p2vformat),
+    Byte(&App::p2vpar),
+    Byte(&App::p2vborder),
+    Byte(&App::p2vr),
+    Byte(&App::p2vg),
+    Byte(&App::p2vb),
+    Byte(&App::minibutton4),
+    Byte(&App::p2valpha),
+    Byte(&App::bugbool),
+    Double(&App::bugx),
+    Double(&App::bugy),
+    Double(&App::bugw),
+    Double(&App::bugh),
+    Byte(&App::gridopacity),
+    Byte(&App::gridr),
+    Byte(&App::gridg),
+    Byte(&App::gridb),
+    Byte(&App::boxopacity),
+    Byte(&App::boxr),
+    Byte(&App::boxg),
+    Byte(&App::boxb),
+    Byte(&App::bugtype),
+};
+static_assert(std::size(kFields) == kUserPrefsFieldCount);
+
+constexpr size_t kMaxText = 0xFFFF;
+
+// The longest prefix of `s` that fits `max` bytes without splitting a UTF-8 character.
+std::string_view CutText(std::string_view s, size_t max) {
+  if (s.size() <= max) return s;
+  size_t cut = max;
+  auto continuation = [&](size_t i) { return (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
+  for (int back = 0; back < 3 && cut > 0 && continuation(cut); ++back) --cut;
+  // Not UTF-8 there: a plain cut is all that can be done.
+  if (continuation(cut)) cut = max;
+  return s.substr(0, cut);
+}
+
+void PutBigEndian(std::string& out, uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+uint64_t GetBigEndian(std::string_view in, size_t pos, int bytes) {
+  uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = (value << 8) | static_cast<unsigned char>(in[pos + i]);
+  return value;
+}
+
+int32_t DoubleToSetting(double d) {
+  if (!std::isfinite(d)) return 0;
+  const double whole = std::trunc(d);
+  if (whole < -2147483648.0 || whole > 2147483647.0) return 0;
+  return static_cast<int32_t>(whole);
+}
+
+}  // namespace
+
+std::string UserPrefsPath() {
+  return platform::PreferencesFolder() + kUserPrefsFileName;
+}
+
+std::string EncodeUserPrefs(const App& app) {
+  std::string out;
+  for (const Field& f : kFields) {
+    switch (f.kind) {
+      case Kind::Byte: {
+        const int32_t v = app.*f.number;
+        out.push_back(static_cast<char>(v < 0 ? 0 : v > 255 ? 255 : v));
+        break;
+      }
+      case Kind::Text: {
+        const std::string_view text = CutText(app.*f.text, kMaxText);
+        PutBigEndian(out, text.size(), 2);
+        out.append(text);
+        break;
+      }
+      case Kind::Double:
+        PutBigEndian(out, std::bit_cast<uint64_t>(static_cast<double>(app.*f.number)), 8);
+        break;
+    }
+  }
+  return out;
+}
+
+int DecodeUserPrefs(std::string_view bytes, App& app) {
+  size_t pos = 0;
+  int read = 0;
+  for (const Field& f : kFields) {
+    const size_t left = bytes.size() - pos;
+    switch (f.kind) {
+      case Kind::Byte:
+        if (left < 1) return read;
+        app.*f.number = static_cast<unsigned char>(bytes[pos]);
+        pos += 1;
+        break;
+      case Kind::Text: {
+        if (left < 2) return read;
+        const size_t length = GetBigEndian(bytes, pos, 2);
+        if (left - 2 < length) return read;
+        app.*f.text = std::string(bytes.substr(pos + 2, length));
+        pos += 2 + length;
+        break;
+      }
+      case Kind::Double:
+        if (left < 8) return read;
+        app.*f.number = DoubleToSetting(std::bit_cast<double>(GetBigEndian(bytes, pos, 8)));
+        pos += 8;
+        break;
+    }
+    ++read;
+  }
+  return read;
+}
+
+bool SaveUserPrefs(const App& app, std::string* error) {
+  return platform::WriteFileReplacing(UserPrefsPath(), EncodeUserPrefs(app), error);
+}
+
+void App::ReadPrefs() {
+  ReadUserPrefs();
+}
+
+void App::ReadUserPrefs() {
+  const std::string path = UserPrefsPath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    windowposition.clear();
+    return;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return;
+  // Nothing beyond the longest usable file is read, whatever lies there.
+  std::string bytes(kUserPrefsMaxSize, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  DecodeUserPrefs(bytes, *this);
+}
+
+void App::WritePrefs() {
+  WriteUserPrefs();
+}
+
+// Nothing is shown: this runs at quit and quitting must go on. The reason goes to the
+// standard error stream; callers that can tell the user use SaveUserPrefs.
+void App::WriteUserPrefs() {
+  std::string error;
+  if (!SaveUserPrefs(*this, &error))
+    std::fprintf(stderr, "Vexmoor PRO: the preferences were not saved. %s\n", error.c_str());
+}
