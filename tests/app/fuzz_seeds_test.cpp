@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fuzz/fuzz_entries.h"
+
+namespace {
+
+// Every seed file of a fuzz target, replayed through the target's own check.
+void ReplaySeeds(const std::string& target, std::string (*check)(std::string_view)) {
+  const std::filesystem::path folder = std::filesystem::path(VXM_FUZZ_SEEDS_DIR) / target;
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(check(bytes.str()), "") << entry.path().filename();
+    ++seeds;
+  }
+  EXPECT_GT(seeds, 0) << "no seeds in " << folder;
+}
+
+TEST(FuzzSeeds, PreferencesReader) {
+  ReplaySeeds("prefs_reader", CheckPrefsReader);
+}
+TEST(FuzzSeeds, DocumentDescriptionReader) {
+  ReplaySeeds("description_reader", CheckDescriptionReader);
+}
+
+}  // namespace
