@@ -30,8 +30,9 @@ TEST(DocumentDescription, FieldsAroundCommasInTheNameAndThePath) {
     Expected e;
   };
   const Case cases[] = {
-      {"720.0,486.0,72.0,RGB,still.psd,/work/a/still.psd,3,0.9",
-       {"720.0", "486.0", "72.0", "RGB", "still.psd", "/work/a/still.psd", "3", "0.9", "/work/a/"}},
+      {"720.0,486.0,72.0,RGB,still.psd,/home/ed/Stills/still.psd,3,0.9",
+       {"720.0", "486.0", "72.0", "RGB", "still.psd", "/home/ed/Stills/still.psd", "3", "0.9",
+        "/home/ed/Stills/"}},
       {"1920.0,1080.0,72.0,RGB,a,b.psd,/d/a,b.psd,4,1.0",
        {"1920.0", "1080.0", "72.0", "RGB", "a,b.psd", "/d/a,b.psd", "4", "1.0", "/d/"}},
       {"720.0,540.0,72.0,RGB,t.psd,/Jobs, 2024/News,Sport/t.psd,4,1.0",
