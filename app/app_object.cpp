@@ -11,4 +11,6 @@ App& TheApp() {
   return *gApp;
 }
 
-void ResetApp() { gApp = std::make_unique<App>(); }
+void ResetApp() {
+  gApp = std::make_unique<App>();
+}

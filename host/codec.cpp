@@ -53,8 +53,8 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
       // A warning still leaves a usable picture.
     }
     if (image.columns() == 0 || image.rows() == 0) return fail("The file holds no picture.");
-    if (image.colorSpace() != Magick::sRGBColorspace && image.colorSpace() != Magick::RGBColorspace &&
-        image.colorSpace() != Magick::GRAYColorspace)
+    if (image.colorSpace() != Magick::sRGBColorspace &&
+        image.colorSpace() != Magick::RGBColorspace && image.colorSpace() != Magick::GRAYColorspace)
       image.colorSpace(Magick::sRGBColorspace);
     DecodedImage out;
     out.pixels = FromMagick(image);

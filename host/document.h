@@ -21,8 +21,8 @@ struct Layer {
   Raster pixels;  // the document's size
   bool visible = true;
   uint8_t opacity = 255;
-  std::string layerSet;             // the layer set it sits in; empty at the top level
-  std::optional<TextStyle> text;    // set for a text layer
+  std::string layerSet;           // the layer set it sits in; empty at the top level
+  std::optional<TextStyle> text;  // set for a text layer
   bool isText() const { return text.has_value(); }
 };
 

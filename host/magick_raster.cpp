@@ -21,8 +21,7 @@ Raster FromMagick(const Magick::Image& image) {
   Raster out(static_cast<int>(image.columns()), static_cast<int>(image.rows()));
   if (out.empty()) return out;
   Magick::Image copy(image);
-  copy.write(0, 0, image.columns(), image.rows(), "RGBA", Magick::CharPixel,
-             out.pixels().data());
+  copy.write(0, 0, image.columns(), image.rows(), "RGBA", Magick::CharPixel, out.pixels().data());
   return out;
 }
 

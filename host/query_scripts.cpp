@@ -20,9 +20,8 @@ std::string DocumentDescription(const Document& d) {
 
 void RegisterQueryScripts(ImageHost& host) {
   // scriptingchk
-  host.Register(177, [](ImageHost&, const platform::ScriptRun&) {
-    return std::string(ImageHost::kVersion);
-  });
+  host.Register(
+      177, [](ImageHost&, const platform::ScriptRun&) { return std::string(ImageHost::kVersion); });
   // chkopndoc
   host.Register(178, [](ImageHost& h, const platform::ScriptRun&) {
     return platform::FormatInt(static_cast<long long>(h.Documents().size()));

@@ -9,7 +9,9 @@ Raster::Raster(int width, int height, Pixel fill)
       height_(std::max(0, height)),
       pixels_(static_cast<size_t>(width_) * height_, fill) {}
 
-void Raster::Fill(Pixel p) { std::fill(pixels_.begin(), pixels_.end(), p); }
+void Raster::Fill(Pixel p) {
+  std::fill(pixels_.begin(), pixels_.end(), p);
+}
 
 Channel::Channel(int width, int height, uint8_t fill)
     : width_(std::max(0, width)),
@@ -31,7 +33,7 @@ void BlendOver(Raster& dst, const Raster& src, uint8_t opacity) {
       }
       // Straight-alpha "over": out = s*sa + d*da*(1-sa), divided by the resulting alpha.
       const unsigned da = d[x].a;
-      const unsigned dw = da * (255 - sa);  // scaled by 255
+      const unsigned dw = da * (255 - sa);   // scaled by 255
       const unsigned oa255 = sa * 255 + dw;  // alpha scaled by 255
       auto mix = [&](uint8_t sc, uint8_t dc) {
         return static_cast<uint8_t>((sc * sa * 255u + dc * dw + oa255 / 2) / oa255);

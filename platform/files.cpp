@@ -1,11 +1,11 @@
 #include "platform/files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -19,12 +19,17 @@ std::string Folder(const std::string& path) {
 
 std::string Describe(int err, const std::string& target) {
   switch (err) {
-    case ENOENT: return "The folder for \"" + target + "\" does not exist.";
+    case ENOENT:
+      return "The folder for \"" + target + "\" does not exist.";
     case EACCES:
-    case EPERM: return "There is no permission to write \"" + target + "\".";
-    case ENOSPC: return "The disk is full; \"" + target + "\" could not be written.";
-    case EROFS: return "The disk is read-only; \"" + target + "\" could not be written.";
-    default: return "\"" + target + "\" could not be written: " + std::strerror(err) + ".";
+    case EPERM:
+      return "There is no permission to write \"" + target + "\".";
+    case ENOSPC:
+      return "The disk is full; \"" + target + "\" could not be written.";
+    case EROFS:
+      return "The disk is read-only; \"" + target + "\" could not be written.";
+    default:
+      return "\"" + target + "\" could not be written: " + std::strerror(err) + ".";
   }
 }
 

@@ -60,7 +60,9 @@ ScriptEngine* SetScriptEngine(ScriptEngine* engine) {
   return old;
 }
 
-ScriptEngine* CurrentScriptEngine() { return gEngine; }
+ScriptEngine* CurrentScriptEngine() {
+  return gEngine;
+}
 
 int AddScriptObserver(ScriptObserver observer) {
   int id = gNextObserver++;
@@ -94,10 +96,18 @@ void RuntimeAddStringScriptParam(int32_t handle, const std::string& value) {
   PendingRun(handle).args.push_back(std::move(a));
 }
 
-void RuntimeCompleteParamScriptExecute(int32_t handle) { Complete(handle, false); }
-std::string RuntimeCompleteParamScriptFunction(int32_t handle) { return Complete(handle, true); }
-void RuntimeScriptExecute(int32_t number) { RunPlain(number, false); }
-std::string RuntimeScriptFunction(int32_t number) { return RunPlain(number, true); }
+void RuntimeCompleteParamScriptExecute(int32_t handle) {
+  Complete(handle, false);
+}
+std::string RuntimeCompleteParamScriptFunction(int32_t handle) {
+  return Complete(handle, true);
+}
+void RuntimeScriptExecute(int32_t number) {
+  RunPlain(number, false);
+}
+std::string RuntimeScriptFunction(int32_t number) {
+  return RunPlain(number, true);
+}
 void RuntimeBackgroundTask() {}
 
 }  // namespace platform

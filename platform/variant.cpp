@@ -7,12 +7,18 @@ namespace platform {
 
 int Variant::Type() const {
   switch (value_.index()) {
-    case 1: return kInteger;
-    case 2: return kDouble;
-    case 3: return kBoolean;
-    case 4: return kString;
-    case 5: return kColor;
-    default: return kNil;
+    case 1:
+      return kInteger;
+    case 2:
+      return kDouble;
+    case 3:
+      return kBoolean;
+    case 4:
+      return kString;
+    case 5:
+      return kColor;
+    default:
+      return kNil;
   }
 }
 
@@ -25,7 +31,8 @@ int32_t Variant::ToInt32() const {
 
 std::string Variant::ToString() const {
   switch (value_.index()) {
-    case 1: return FormatInt(std::get<int32_t>(value_));
+    case 1:
+      return FormatInt(std::get<int32_t>(value_));
     case 2: {
       // Shortest text that reads back as the same value, as the runtime's Str does.
       double d = std::get<double>(value_);
@@ -36,8 +43,10 @@ std::string Variant::ToString() const {
       }
       return s;
     }
-    case 3: return std::get<bool>(value_) ? "True" : "False";
-    case 4: return std::get<std::string>(value_);
+    case 3:
+      return std::get<bool>(value_) ? "True" : "False";
+    case 4:
+      return std::get<std::string>(value_);
     case 5: {
       const Color& c = std::get<Color>(value_);
       static const char* hex = "0123456789ABCDEF";
@@ -48,13 +57,20 @@ std::string Variant::ToString() const {
       }
       return s;
     }
-    default: return "";
+    default:
+      return "";
   }
 }
 
-int VarType(const Variant& v) { return v.Type(); }
-int32_t VariantToInt32(const Variant& v) { return v.ToInt32(); }
-std::string VariantToString(const Variant& v) { return v.ToString(); }
+int VarType(const Variant& v) {
+  return v.Type();
+}
+int32_t VariantToInt32(const Variant& v) {
+  return v.ToInt32();
+}
+std::string VariantToString(const Variant& v) {
+  return v.ToString();
+}
 
 int ScriptParams::Ubound() const {
   if (!items_) throw NilObjectException();

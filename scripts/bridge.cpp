@@ -29,13 +29,15 @@ std::string RunScript(int32_t number, Kind kind, const ScriptParams& params) {
 }
 
 namespace {
-#define VXM_PROC(name, number) \
+#define VXM_PROC(name, number)                    \
   std::string run_##name(const ScriptParams& p) { \
-    ::name(p);                                       \
-    return {};                                       \
+    ::name(p);                                    \
+    return {};                                    \
   }
-#define VXM_QUERY(name, number) \
-  std::string run_##name(const ScriptParams& p) { return ::name(p); }
+#define VXM_QUERY(name, number)                   \
+  std::string run_##name(const ScriptParams& p) { \
+    return ::name(p);                             \
+  }
 #include "scripts/script_table.def"
 #undef VXM_PROC
 #undef VXM_QUERY
@@ -66,10 +68,12 @@ const ScriptInfo* FindByNumber(int32_t number) {
 
 }  // namespace scripts
 
-#define VXM_PROC(name, number) \
-  void name(const ScriptParams& params) { scripts::RunScript(number, scripts::Kind::Procedure, params); }
-#define VXM_QUERY(name, number) \
-  std::string name(const ScriptParams& params) { \
+#define VXM_PROC(name, number)                                    \
+  void name(const ScriptParams& params) {                         \
+    scripts::RunScript(number, scripts::Kind::Procedure, params); \
+  }
+#define VXM_QUERY(name, number)                                      \
+  std::string name(const ScriptParams& params) {                     \
     return scripts::RunScript(number, scripts::Kind::Query, params); \
   }
 #include "scripts/script_table.def"

@@ -24,8 +24,8 @@ TEST_F(QueryTest, DocumentDescriptions) {
   };
   const std::vector<Case> cases = {
       {"never saved", 720, 486, 1.0, false, "", ""},
-      {"non-square, three channels", 720, 486, 0.9, false, "/work/a/still.psd",
-       "720.0,486.0,72.0,RGB,still.psd,/work/a/still.psd,3,0.9"},
+      {"non-square, three channels", 720, 486, 0.9, false, "/home/pat/still.psd",
+       "720.0,486.0,72.0,RGB,still.psd,/home/pat/still.psd,3,0.9"},
       {"square, four channels", 720, 540, 1.0, true, "/x/t.psd",
        "720.0,540.0,72.0,RGB,t.psd,/x/t.psd,4,1.0"},
       {"PAL pixels are not square", 720, 576, 16.0 / 15.0, false, "/p.psd",

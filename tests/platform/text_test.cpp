@@ -10,9 +10,13 @@ TEST(Text, EqualityIgnoresLetterCase) {
     const char* b;
     bool equal;
   };
-  for (Case c : {Case{"ERROR", "error", true}, {"960 x 720 DVCPRO HD 720P", "960 x 720 DVCPRO HD 720p", true},
-                 {"8BIM", "8bim", true}, {"Ärger", "ärger", true}, {"abc", "abcd", false},
-                 {"", "", true}, {"a", "b", false}}) {
+  for (Case c : {Case{"ERROR", "error", true},
+                 {"960 x 720 DVCPRO HD 720P", "960 x 720 DVCPRO HD 720p", true},
+                 {"8BIM", "8bim", true},
+                 {"Ärger", "ärger", true},
+                 {"abc", "abcd", false},
+                 {"", "", true},
+                 {"a", "b", false}}) {
     EXPECT_EQ(platform::StrEq(c.a, c.b), c.equal) << c.a << " / " << c.b;
   }
 }

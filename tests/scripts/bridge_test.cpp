@@ -30,7 +30,8 @@ class BridgeTest : public ::testing::Test {
 std::string Describe(const platform::ScriptRun& run) {
   std::string s = run.parameterised ? "param" : "plain";
   s += run.function ? " function" : " execute";
-  for (const auto& a : run.args) s += a.isInteger ? " i:" + std::to_string(a.integer) : " s:" + a.text;
+  for (const auto& a : run.args)
+    s += a.isInteger ? " i:" + std::to_string(a.integer) : " s:" + a.text;
   return s;
 }
 
@@ -121,10 +122,17 @@ TEST(ScriptTable, HoldsEveryScriptOnceWithTheSixGaps) {
     const char* name;
     int number;
   };
-  for (Known k : {Known{"sndtxttolyr", 168}, {"cntlyrs", 213}, {"graphichd22", 203},
-                  {"hd3sdvidstill", 318}, {"SaveTIFF24bitDVL", 250}, {"SaveBMP32bitSP", 333},
-                  {"SaveTIFF32bitPAL", 236}, {"SaveTIFF32bitPALL", 243}, {"SavePSD24bitHD2", 303},
-                  {"photovideo", 266}, {"hdbnspsdsg", 289}}) {
+  for (Known k : {Known{"sndtxttolyr", 168},
+                  {"cntlyrs", 213},
+                  {"graphichd22", 203},
+                  {"hd3sdvidstill", 318},
+                  {"SaveTIFF24bitDVL", 250},
+                  {"SaveBMP32bitSP", 333},
+                  {"SaveTIFF32bitPAL", 236},
+                  {"SaveTIFF32bitPALL", 243},
+                  {"SavePSD24bitHD2", 303},
+                  {"photovideo", 266},
+                  {"hdbnspsdsg", 289}}) {
     const auto* info = scripts::FindByName(k.name);
     ASSERT_NE(info, nullptr) << k.name;
     EXPECT_EQ(info->number, k.number) << k.name;
