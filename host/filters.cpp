@@ -10,7 +10,7 @@ namespace host {
 void GaussianBlur(Raster& picture, double pixels) {
   if (picture.empty() || pixels <= 0) return;
   Magick::Image img = ToMagick(picture);
-  img.gaussianBlur(0.0, pixels);
+  img.blur(0.0, pixels);  // separable: the same Gaussian as a 2-D kernel, far quicker
   picture = FromMagick(img);
 }
 
