@@ -70,24 +70,41 @@ void RenderTextLayer(Layer& layer, int width, int height) {
   const TextStyle& style = *layer.text;
   if (style.text.empty() || !(style.size > 0)) return;
   EnsureMagick();
-  Magick::Image img(Magick::Geometry(static_cast<size_t>(width), static_cast<size_t>(height)),
-                    Magick::Color("none"));
-  img.density(Magick::Geometry(72, 72));  // so that the point size is the size in pixels
-  std::list<Magick::Drawable> draw;
+  // White text on a transparent canvas in the given font file ("" lets the library choose).
+  auto draw = [&](const std::string& font) {
+    Magick::Image img(Magick::Geometry(static_cast<size_t>(width), static_cast<size_t>(height)),
+                      Magick::Color("none"));
+    img.density(Magick::Geometry(72, 72));  // so that the point size is the size in pixels
+    std::list<Magick::Drawable> list;
+    if (!font.empty()) list.push_back(Magick::DrawableFont(font));
+    list.push_back(Magick::DrawablePointSize(style.size));
+    list.push_back(Magick::DrawableFillColor(Magick::Color("white")));
+    list.push_back(Magick::DrawableStrokeColor(Magick::Color("none")));
+    list.push_back(Magick::DrawableTextAntialias(true));
+    const double lineHeight = std::round(style.size * 1.2);
+    const std::vector<std::string> lines = Lines(style.text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].empty()) continue;
+      list.push_back(Magick::DrawableText(style.x, style.y + lineHeight * static_cast<double>(i),
+                                          lines[i], "UTF-8"));
+    }
+    try {
+      img.draw(list);
+    } catch (const Magick::Warning&) {
+      // What was drawn stands.
+    }
+    return img;
+  };
   const std::string font = ResolveFont(style.font);
-  if (!font.empty()) draw.push_back(Magick::DrawableFont(font));
-  draw.push_back(Magick::DrawablePointSize(style.size));
-  draw.push_back(Magick::DrawableFillColor(Magick::Color("white")));
-  draw.push_back(Magick::DrawableStrokeColor(Magick::Color("none")));
-  draw.push_back(Magick::DrawableTextAntialias(true));
-  const double lineHeight = std::round(style.size * 1.2);
-  const std::vector<std::string> lines = Lines(style.text);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    draw.push_back(Magick::DrawableText(style.x, style.y + lineHeight * static_cast<double>(i),
-                                        lines[i], "UTF-8"));
+  Magick::Image img;
+  try {
+    img = draw(font);
+  } catch (const Magick::Exception&) {
+    // A font file that cannot be read: the text still shows, in the fallback font.
+    const std::string fallback = ResolveFont("");
+    if (fallback == font) throw;
+    img = draw(fallback);
   }
-  img.draw(draw);
   // Drawn in white, so the coverage is the alpha; the style's colour goes on afterwards.
   Raster coverage = FromMagick(img);
   const Pixel c = style.color;

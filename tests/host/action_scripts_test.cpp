@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "host/filters.h"
 #include "host_fixture.h"
@@ -200,6 +202,19 @@ TEST_F(ActionScriptTest, SendTextToLayer) {
   EXPECT_GT(inked, 200);    // rendered in the fallback font
   EXPECT_GE(top, 40 - 30);  // capitals stand on the baseline at 40
   EXPECT_LE(bottom, 40 + 10);
+}
+
+TEST_F(ActionScriptTest, TextInAFontThatCannotBeReadStillShows) {
+  FILE* f = fopen(TempPath("broken.ttf").c_str(), "wb");
+  fputs("not a font", f);
+  fclose(f);
+  host::Document& d = host_.NewDocument(200, 60);
+  host::Layer l = Named("Name", host::Raster(200, 60));
+  l.text = host::TextStyle{"", TempPath("broken.ttf"), 30, kBlack, 10, 40};
+  d.layers.push_back(l);
+  sndtxttolyr({"Name", "Jane"});
+  const auto& px = d.layers[1].pixels.pixels();
+  EXPECT_GT(std::count_if(px.begin(), px.end(), [](Pixel p) { return p.a > 0; }), 100);
 }
 
 TEST_F(ActionScriptTest, PlaceStillFromTheClipboard) {
