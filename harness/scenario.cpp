@@ -5,6 +5,7 @@
 #include <charconv>
 #include <fstream>
 
+#include "harness/host_steps.h"
 #include "host/image_host.h"
 #include "platform/errors.h"
 #include "platform/script_runtime.h"
@@ -196,7 +197,7 @@ std::vector<Token> Tokenize(const std::string& line) {
 }
 
 Scenario::Scenario(std::ostream& log) : log_(log), host_(std::make_unique<host::ImageHost>()) {
-  static bool builtins = (RegisterBuiltinSteps(), true);
+  static bool builtins = (RegisterBuiltinSteps(), RegisterHostSteps(), true);
   (void)builtins;
   QTemporaryDir dir;
   dir.setAutoRemove(false);

@@ -12,6 +12,8 @@ namespace host {
 
 ImageHost::ImageHost() {
   RegisterQueryScripts(*this);
+  RegisterActionScripts(*this);
+  RegisterGridScripts(*this);
 }
 
 ImageHost::~ImageHost() = default;
