@@ -6,6 +6,7 @@
 #include "formats/action_recorder.h"
 #include "formats/format_actions.h"
 #include "formats/format_choice.h"
+#include "formats/palette_stand_in.h"
 #include "platform/controls.h"
 #include "platform/test_services.h"
 
@@ -13,54 +14,8 @@ namespace {
 
 using testing_formats::ActionRecorder;
 using Log = std::vector<std::string>;
-
-// The controls of the palette and the mini palette that the format actions read, by their names.
-class PaletteStandIn : public platform::Window {
- public:
-  PaletteStandIn() : Window("palette") {}
-  platform::PopupMenu* newimagepop = nullptr;
-  platform::PopupMenu* vidstillformat = nullptr;
-  platform::RadioButton* hdsgreg = nullptr;
-  platform::RadioButton* hdsgsd = nullptr;
-  int newImageChanges = 0;
-
- protected:
-  void Layout() override {
-    SetBackColor(formats::kRestingColour);
-    SetHasBackColor(true);
-  }
-  void CreateControls() override {
-    const std::vector<std::string> rows(VideoFormatListRows().begin(), VideoFormatListRows().end());
-    newimagepop = &Add<platform::PopupMenu>("newimagepop", platform::Rect{18, 46, 182, 20}, rows);
-    newimagepop->SetListIndex(2);
-    newimagepop->Change = [this] {
-      ++newImageChanges;
-      formats::RecordFormatChoice(*newimagepop, TheApp().NewFile);
-    };
-    vidstillformat =
-        &Add<platform::PopupMenu>("vidstillformat", platform::Rect{18, 46, 182, 20}, rows);
-    vidstillformat->SetListIndex(2);
-    vidstillformat->Change = [this] {
-      formats::RecordFormatChoice(*vidstillformat, TheApp().VideoStill);
-    };
-    auto& group = Add<platform::GroupBox>("GroupBox2", platform::Rect{7, 125, 205, 44}, "HD");
-    hdsgreg = &Add<platform::RadioButton>("hdsgreg", platform::Rect{23, 144, 80, 20}, "16:9");
-    hdsgsd = &Add<platform::RadioButton>("hdsgsd", platform::Rect{120, 144, 80, 20}, "4:3");
-    hdsgreg->SetContainer(&group);
-    hdsgsd->SetContainer(&group);
-  }
-};
-
-class MiniStandIn : public platform::Window {
- public:
-  MiniStandIn() : Window("mini") {}
-  platform::BevelButton* newbutton = nullptr;
-
- protected:
-  void CreateControls() override {
-    newbutton = &Add<platform::BevelButton>("newbutton", platform::Rect{0, 0, 40, 20}, "New");
-  }
-};
+using testing_formats::MiniStandIn;
+using testing_formats::PaletteStandIn;
 
 const char* const kGrid = "0,10,20,30,40,2,255,1,2,80,3,255,4,60";
 
