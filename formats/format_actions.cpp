@@ -39,6 +39,24 @@ void ShowResting(platform::Window& palette) {
   palette.SetBackColor(kRestingColour);
 }
 
+// Ends the busy indication on every way out, an error raised by a script included: the held
+// mini-palette button is released, then the palette turns grey.
+class RestingOnExit {
+ public:
+  explicit RestingOnExit(platform::Window& palette, platform::BevelButton* held = nullptr)
+      : palette_(palette), held_(held) {}
+  ~RestingOnExit() {
+    if (held_) held_->SetValue(false);
+    ShowResting(palette_);
+  }
+  RestingOnExit(const RestingOnExit&) = delete;
+  RestingOnExit& operator=(const RestingOnExit&) = delete;
+
+ private:
+  platform::Window& palette_;
+  platform::BevelButton* held_;
+};
+
 // The host is in front while the palette's actions run: the message comes from this program,
 // and the host is brought back once it has been read.
 void TellUser(const char* text) {
@@ -49,11 +67,6 @@ void TellUser(const char* text) {
 
 void RunWithGridSettings(ScriptProc script) {
   if (script) script(GridSettingsList());
-}
-
-void PressNewButton(platform::Window& miniPalette, bool pressed) {
-  if (auto* button = miniPalette.Find<platform::BevelButton>("newbutton"))
-    button->SetValue(pressed);
 }
 
 }  // namespace
@@ -79,17 +92,17 @@ void RecordFormatChoice(platform::PopupMenu& popup, int32_t& code) {
 
 void CreateNewFile(platform::Window& palette, platform::Window& miniPalette) {
   ShowBusy(palette);
-  PressNewButton(miniPalette, true);
+  auto* newbutton = miniPalette.Find<platform::BevelButton>("newbutton");
+  if (newbutton) newbutton->SetValue(true);
   miniPalette.Refresh(true);
+  const RestingOnExit resting(palette, newbutton);
 
   const std::string format = PopupText(palette, "newimagepop");
   if (!VXMModule::BugGridInBounds(format)) {
     TellUser(kBugGridMessage);
-  } else {
-    RunWithGridSettings(NewDocumentScript(format, ReadRadios(palette)));
+    return;
   }
-  PressNewButton(miniPalette, false);
-  ShowResting(palette);
+  RunWithGridSettings(NewDocumentScript(format, ReadRadios(palette)));
 }
 
 void PrepGraphic(platform::Window& palette) {
@@ -102,11 +115,11 @@ void PrepGraphic(platform::Window& palette) {
     return;
   }
   ShowBusy(palette);
+  const RestingOnExit resting(palette);
   const Layers layers = ReadLayerCount(cntlyrs({}));
   const Choice choice = GraphicChoice(format, layers, ReadRadios(palette));
   if (choice.message) TellUser(choice.message);
   RunWithGridSettings(choice.script);
-  ShowResting(palette);
 }
 
 void PrepVideoStill(platform::Window& palette) {
@@ -117,13 +130,12 @@ void PrepVideoStill(platform::Window& palette) {
     return;
   }
   ShowBusy(palette);
+  const RestingOnExit resting(palette);
   switch (ReadLayerCount(cntlyrs({}))) {
     case Layers::NoDocument:  // nothing to prepare, and nothing to tell
-      ShowResting(palette);
       return;
     case Layers::Several:
       TellUser(kNotAFrameMessage);
-      ShowResting(palette);
       return;
     case Layers::One:
       break;
@@ -137,25 +149,23 @@ void PrepVideoStill(platform::Window& palette) {
       StillChoice(format, VXMModule::docwidth, VXMModule::docheight, ReadRadios(palette));
   if (choice.message) TellUser(choice.message);
   RunWithGridSettings(choice.script);
-  ShowResting(palette);
 }
 
 void PrepCapturedStill(const std::string& format, const std::optional<SourceSize>& source,
                        platform::Window& palette) {
   // This program's own window is in front: the message needs no front switch, and the
-  // palette, hidden meanwhile, never changes colour.
+  // palette's colour is left as it is.
   if (!VXMModule::BugGridInBounds(format)) {
     platform::MsgBox(kBugGridMessage);
     return;
   }
   ShowBusy(palette);
-  if (source) {
-    const CapturedStillPlan plan =
-        PlanCapturedStill(format, source->width, source->height, TheApp().hdsgpref);
-    if (plan.deinterlace) deinterlaceeven({});
-    RunWithGridSettings(plan.script);
-  }
-  ShowResting(palette);
+  const RestingOnExit resting(palette);
+  if (!source) return;
+  const CapturedStillPlan plan =
+      PlanCapturedStill(format, source->width, source->height, TheApp().hdsgpref);
+  if (plan.deinterlace) deinterlaceeven({});
+  RunWithGridSettings(plan.script);
 }
 
 }  // namespace formats

@@ -8,6 +8,7 @@
 #include "formats/format_choice.h"
 #include "formats/palette_stand_in.h"
 #include "platform/controls.h"
+#include "platform/errors.h"
 #include "platform/test_services.h"
 
 namespace {
@@ -109,6 +110,27 @@ TEST_F(FormatActionsTest, NewImageRunsTheFormatsScriptWithTheGridSettingsWhileBu
   recorder_.log.clear();
   formats::CreateNewFile(*palette_, *mini_);
   EXPECT_EQ(recorder_.log, (Log{"d1sg [busy] 0,10,20,30,40,2,255,1,2,80,3,255,4,99"}));
+}
+
+TEST_F(FormatActionsTest, AScriptErrorPassesOnButLeavesThePaletteGreyAndTheButtonReleased) {
+  struct Failing : platform::ScriptEngine {
+    std::string RunScript(const platform::ScriptRun&) override {
+      throw platform::RuntimeError("The host failed.");
+    }
+  } failing;
+  platform::ScriptEngine* old = platform::SetScriptEngine(&failing);
+  auto grey = [this] { return recorder_.Colour() == " [grey]"; };
+  EXPECT_THROW(formats::CreateNewFile(*palette_, *mini_), platform::RuntimeError);
+  EXPECT_TRUE(grey());
+  EXPECT_FALSE(mini_->newbutton->Value());
+  EXPECT_THROW(formats::PrepGraphic(*palette_), platform::RuntimeError);
+  EXPECT_TRUE(grey());
+  EXPECT_THROW(formats::PrepVideoStill(*palette_), platform::RuntimeError);
+  EXPECT_TRUE(grey());
+  EXPECT_THROW(formats::PrepCapturedStill("", formats::SourceSize{720, 480}, *palette_),
+               platform::RuntimeError);
+  EXPECT_TRUE(grey());
+  platform::SetScriptEngine(old);
 }
 
 TEST_F(FormatActionsTest, NewImageForHdFollowsTheRadiosAtTheMomentOfTheAction) {
