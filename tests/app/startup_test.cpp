@@ -106,7 +106,9 @@ TEST_F(ShellTest, SwitchingWalksEveryProcessWithTheCode) {
     else
       VXMModule::SetVXMFront();
     EXPECT_EQ(rt_.processes.broughtForward, c.broughtForward) << c.creators.size();
-    if (!c.broughtForward.empty()) EXPECT_EQ(rt_.processes.Front(), c.front);
+    if (!c.broughtForward.empty()) {
+      EXPECT_EQ(rt_.processes.Front(), c.front);
+    }
   }
 }
 
