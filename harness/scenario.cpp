@@ -14,6 +14,8 @@
 
 namespace harness {
 
+void RegisterShellSteps();  // shell_steps.cpp
+
 namespace {
 
 std::map<std::string, Step>& Steps() {
@@ -152,6 +154,7 @@ void RegisterBuiltinSteps() {
       s.Log(std::string("nil list: ") + e.what());
     }
   });
+  RegisterShellSteps();
 }
 
 }  // namespace
@@ -209,6 +212,7 @@ Scenario::Scenario(std::ostream& log) : log_(log), host_(std::make_unique<host::
 }
 
 Scenario::~Scenario() {
+  while (!states_.empty()) states_.pop_back();
   platform::RemoveScriptObserver(observer_);
   if (platform::CurrentScriptEngine() == host_.get()) platform::SetScriptEngine(nullptr);
   QDir(QString::fromStdString(tempDir_)).removeRecursively();
