@@ -65,5 +65,7 @@ int ArgInt(const platform::ScriptRun& run, size_t i, int fallback = 0);
 
 // The host's script families; each registers its scripts' texts.
 void RegisterQueryScripts(ImageHost& host);
+void RegisterSaveScripts(ImageHost& host);
+void RegisterFileScripts(ImageHost& host);
 
 }  // namespace host
