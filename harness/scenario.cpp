@@ -22,14 +22,12 @@ std::map<std::string, Step>& Steps() {
   return steps;
 }
 
-std::string Quote(const std::string& s) {
-  return "\"" + s + "\"";
-}
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 std::string DescribeRun(const platform::ScriptRecord& rec) {
   const scripts::ScriptInfo* info = scripts::FindByNumber(rec.run.number);
-  std::string line =
-      "script " + platform::FormatInt(rec.run.number) + " " + (info ? info->name : "?") + ":";
+  std::string line = "script " + platform::FormatInt(rec.run.number) + " " +
+                     (info ? info->name : "?") + ":";
   if (!rec.run.parameterised) {
     line += " no parameters";
   } else if (rec.run.args.empty()) {
@@ -121,9 +119,8 @@ void RegisterBuiltinSteps() {
     if (a.size() != 1) throw StepError("open needs one path");
     std::string path = s.Path(a[0].text);
     host::Document* d = s.Host().Open(path);
-    if (d)
-      s.Log("host: opened " + d->name + " " + platform::FormatInt(d->width) + " x " +
-            platform::FormatInt(d->height));
+    if (d) s.Log("host: opened " + d->name + " " + platform::FormatInt(d->width) + " x " +
+                 platform::FormatInt(d->height));
   });
   // run NAME ARG...: runs a script through its wrapper
   Scenario::AddStep("run", [](Scenario& s, const std::vector<Token>& a) {
@@ -219,9 +216,7 @@ Scenario::~Scenario() {
   QDir(QString::fromStdString(tempDir_)).removeRecursively();
 }
 
-void Scenario::AddStep(const std::string& name, Step step) {
-  Steps()[name] = std::move(step);
-}
+void Scenario::AddStep(const std::string& name, Step step) { Steps()[name] = std::move(step); }
 
 std::string Scenario::Scrub(std::string line) const {
   for (size_t p; (p = line.find(tempDir_)) != std::string::npos;)
@@ -229,14 +224,11 @@ std::string Scenario::Scrub(std::string line) const {
   return line;
 }
 
-void Scenario::Log(const std::string& line) {
-  log_ << Scrub(line) << '\n';
-}
+void Scenario::Log(const std::string& line) { log_ << Scrub(line) << '\n'; }
 
 std::string Scenario::Path(const std::string& text) const {
   std::string out = text;
-  for (auto [var, value] :
-       {std::pair<std::string, std::string>{"$TMP", tempDir_}, {"$HERE", here_}})
+  for (auto [var, value] : {std::pair<std::string, std::string>{"$TMP", tempDir_}, {"$HERE", here_}})
     for (size_t p; (p = out.find(var)) != std::string::npos;) out.replace(p, var.size(), value);
   return out;
 }
