@@ -516,7 +516,13 @@ bool ReadLayerInfo(ByteReader in, int docW, int docH, std::vector<Layer>& layers
       if (rec.section != kNoSection || w == 0 || h == 0 || id < -1 || id > 2 || length < 2)
         continue;
       const unsigned compression = ch.U16();
-      plane.assign(static_cast<size_t>(w * h), 0);
+      // The data must be able to fill the plane before the plane is made.
+      const uint64_t pixels = static_cast<uint64_t>(w * h);
+      if ((compression == 0 && pixels > ch.left()) ||
+          (compression == 1 && (static_cast<uint64_t>(h) * 2 > ch.left() ||
+                                pixels > static_cast<uint64_t>(ch.left()) * 64)))
+        return false;
+      plane.assign(static_cast<size_t>(pixels), 0);
       bool good = false;
       if (compression == 0)
         good = ReadRawPlane(ch, plane.data(), plane.size());
@@ -554,9 +560,7 @@ bool ReadLayerInfo(ByteReader in, int docW, int docH, std::vector<Layer>& layers
   return true;
 }
 
-}  // namespace
-
-std::optional<Document> DecodePsd(std::string_view bytes) {
+std::optional<Document> DecodeLayeredPsd(std::string_view bytes) {
   ByteReader in(bytes);
   if (in.Bytes(4) != "8BPS" || in.U16() != 1) return std::nullopt;
   in.Skip(6);
@@ -566,6 +570,9 @@ std::optional<Document> DecodePsd(std::string_view bytes) {
   if (!in.ok() || channels < 3 || channels > 56 || depth != 8 || mode != 3 || w == 0 || h == 0 ||
       w > static_cast<uint32_t>(kMaxSide) || h > static_cast<uint32_t>(kMaxSide))
     return std::nullopt;
+  // Even packed, every row of every channel takes a few bytes: a header that promises more
+  // than the file can hold is broken.
+  if (bytes.size() / channels / h < 2 + 2 * ((w + 127) / 128)) return std::nullopt;
   Document doc;
   doc.width = static_cast<int>(w);
   doc.height = static_cast<int>(h);
@@ -650,6 +657,16 @@ std::optional<Document> DecodePsd(std::string_view bytes) {
   }
   doc.activeLayer = static_cast<int>(doc.layers.size()) - 1;
   return doc;
+}
+
+}  // namespace
+
+std::optional<Document> DecodePsd(std::string_view bytes) {
+  try {
+    return DecodeLayeredPsd(bytes);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // too large for this machine: the image library may still manage
+  }
 }
 
 std::optional<Document> ReadPsdFile(const std::string& path) {
