@@ -15,6 +15,7 @@
 namespace harness {
 
 void RegisterShellSteps();  // shell_steps.cpp
+void RegisterSaveSteps();  // save_steps.cpp
 
 namespace {
 
@@ -155,6 +156,7 @@ void RegisterBuiltinSteps() {
     }
   });
   RegisterShellSteps();
+  RegisterSaveSteps();
 }
 
 }  // namespace
