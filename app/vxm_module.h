@@ -23,6 +23,11 @@ void FixOpacityValues();
 // True when the bug rectangle may be drawn on the format with this list text.
 bool BugGridInBounds(const std::string& formatText);
 
+// Bring this program ("vxmp") or the image host ("8BIM") to the front: every running process
+// with that creator code is brought forward in list order, so the last one ends in front.
+void SetVXMFront();
+void SetPSFront();
+
 }  // namespace VXMModule
 
 // The Document description (the getdocinfo answer), read so that a comma in the name or the

@@ -1,0 +1,263 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/picture.h"
+#include "platform/variant.h"
+#include "platform/window.h"
+
+class QWidget;
+
+// The controls of the runtime's windows. A control is made by its window (Window::Add), lies at
+// a fixed position of the window's content area whatever its container, and is found by name.
+// A control's own event fires whenever its value changes, by the user or by code: a popup's
+// Change when ListIndex is set, a radio button's and a check box's Action when Value is set,
+// a tab panel's Change when Value is set. Handlers must tolerate being re-entered that way.
+
+namespace platform {
+
+// A font as the layouts name it; "System" is the desktop's own face. Sizes are in points of
+// the layouts, drawn as that many pixels; 0 is the runtime's default size.
+struct Font {
+  std::string name = "System";
+  int size = 0;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+};
+
+class Control {
+ public:
+  Control(Window& window, std::string name, Rect bounds, QWidget* widget);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& Name() const { return name_; }
+  Window& Owner() const { return window_; }
+
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetBounds(Rect bounds);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  void SetFont(const Font& font);
+  void SetHelpTag(const std::string& text);
+  void SetAcceptFocus(bool accept);
+
+  // The container: a group box, or one page of a tab panel. A control shows only while its
+  // container shows; radio buttons exclude each other only within their container.
+  void SetContainer(Control* container, int page = -1);
+  Control* Container() const { return container_; }
+  int Page() const { return page_; }
+  // Whether the control and every container around it are shown.
+  bool Shows() const;
+
+  bool IsFocused() const;
+  void SetFocus();
+  void Refresh();
+
+  // The control's own menu handlers: when the control has the focus, it answers a chosen
+  // entry before its window and the application do.
+  void AddMenuHandler(const std::string& entryName, MenuHandler handler);
+  const MenuHandler* FindMenuHandler(const std::string& entryName) const;
+
+  // Events.
+  std::function<void()> GotFocus, LostFocus;
+  virtual void Event_GotFocus();
+  virtual void Event_LostFocus();
+  // Raised while the menus are brought up to date and the control has the focus.
+  virtual void Event_EnableMenuItems() {}
+
+  QWidget* Widget() const { return widget_; }
+
+ private:
+  Window& window_;
+  std::string name_;
+  QWidget* widget_;
+  bool visible_ = true;
+  Control* container_ = nullptr;
+  int page_ = -1;
+  std::map<std::string, MenuHandler> menuHandlers_;
+};
+
+class PushButton : public Control {
+ public:
+  PushButton(Window& window, std::string name, Rect bounds, const std::string& caption);
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  // Return presses the default button, Escape the cancel button.
+  bool Default() const { return default_; }
+  void SetDefault(bool on);
+  bool Cancel() const { return cancel_; }
+  void SetCancel(bool on) { cancel_ = on; }
+  // Presses the button as a click would (nothing when it is disabled).
+  void Push();
+
+  std::function<void()> Action;
+  virtual void Event_Action();
+
+ private:
+  bool default_ = false;
+  bool cancel_ = false;
+};
+
+// A bevel button: a caption and an icon; Value shows it pressed.
+class BevelButton : public Control {
+ public:
+  BevelButton(Window& window, std::string name, Rect bounds, const std::string& caption);
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  void SetIcon(PicturePtr icon);
+  bool Value() const { return value_; }
+  void SetValue(bool pressed);
+  void Push();
+
+  std::function<void()> Action;
+  virtual void Event_Action();
+
+ private:
+  bool value_ = false;
+};
+
+class RadioButton : public Control {
+ public:
+  RadioButton(Window& window, std::string name, Rect bounds, const std::string& caption);
+  std::string Caption() const;
+  // Turning a button on turns off the others of its container and fires Action; turning it
+  // off fires nothing.
+  bool Value() const { return value_; }
+  void SetValue(bool on);
+
+  std::function<void()> Action;
+  virtual void Event_Action();
+
+ private:
+  bool value_ = false;
+};
+
+class CheckBox : public Control {
+ public:
+  CheckBox(Window& window, std::string name, Rect bounds, const std::string& caption);
+  std::string Caption() const;
+  // Action fires whenever the value changes.
+  bool Value() const { return value_; }
+  void SetValue(bool on);
+
+  std::function<void()> Action;
+  virtual void Event_Action();
+
+ private:
+  bool value_ = false;
+};
+
+class PopupMenu : public Control {
+ public:
+  PopupMenu(Window& window, std::string name, Rect bounds,
+            const std::vector<std::string>& rows = {});
+  void AddRow(const std::string& text);
+  void DeleteAllRows();
+  int ListCount() const;
+  std::string List(int row) const;
+  // The selected row, -1 for none; setting it fires Change when it changes.
+  int ListIndex() const;
+  void SetListIndex(int row);
+  // The text of the selected row ("" for none).
+  std::string Text() const;
+
+  std::function<void()> Change;
+  virtual void Event_Change();
+
+ private:
+  int last_ = -1;
+};
+
+// Tabs along the top; each tab is a page that other controls name as their container.
+class TabPanel : public Control {
+ public:
+  TabPanel(Window& window, std::string name, Rect bounds, const std::vector<std::string>& captions);
+  int PanelCount() const;
+  std::string Caption(int page) const;
+  // The page shown; setting it fires Change when it changes.
+  int Value() const;
+  void SetValue(int page);
+
+  std::function<void()> Change;
+  virtual void Event_Change();
+
+ private:
+  int last_ = 0;
+};
+
+class StaticText : public Control {
+ public:
+  enum class Align { Left, Centre, Right };
+  StaticText(Window& window, std::string name, Rect bounds, const std::string& text = {});
+  // Lines are separated by CR (13) or LF; both show as line breaks.
+  std::string Text() const { return text_; }
+  void SetText(const std::string& text);
+  void SetMultiline(bool on);
+  void SetTextColor(Color color);
+  void SetAlignment(Align align);
+
+ private:
+  std::string text_;
+};
+
+class GroupBox : public Control {
+ public:
+  GroupBox(Window& window, std::string name, Rect bounds, const std::string& caption);
+  std::string Caption() const;
+};
+
+class Separator : public Control {
+ public:
+  Separator(Window& window, std::string name, Rect bounds);
+};
+
+// A drawing area: its backdrop picture, and the mouse.
+class Canvas : public Control {
+ public:
+  Canvas(Window& window, std::string name, Rect bounds);
+  PicturePtr Backdrop() const { return backdrop_; }
+  void SetBackdrop(PicturePtr picture);
+
+  std::function<void()> MouseEnter, MouseExit;
+  // Answers whether the click is tracked further; x and y are relative to the canvas.
+  std::function<bool(int x, int y)> MouseDown;
+  virtual void Event_MouseEnter();
+  virtual void Event_MouseExit();
+  virtual bool Event_MouseDown(int x, int y);
+
+ private:
+  PicturePtr backdrop_;
+};
+
+// A one-line text field.
+class EditField : public Control {
+ public:
+  EditField(Window& window, std::string name, Rect bounds, const std::string& text = {});
+  std::string Text() const;
+  void SetText(const std::string& text);
+  // The text's length, in the units of the selection (characters).
+  int TextLength() const;
+  // The selection, in characters.
+  int SelStart() const;
+  int SelLength() const;
+  void SetSelStart(int start);
+  void SetSelLength(int length);
+  void SetReadOnly(bool on);
+  void SetPassword(bool on);
+
+  std::function<void()> TextChange;
+  virtual void Event_TextChange();
+};
+
+}  // namespace platform

@@ -1,0 +1,169 @@
+#include "platform/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/qt_internal.h"
+#include "platform/runtime.h"
+#include "platform/text.h"
+
+namespace platform {
+
+using internal::Q;
+
+namespace {
+
+class DesktopMessageBoxes : public MessageBoxService {
+ public:
+  int Show(const MessageBoxRequest& r) override {
+    QMessageBox box;
+    box.setWindowTitle(r.process == kHost ? QStringLiteral("Image Host")
+                                          : QStringLiteral("Vexmoor PRO"));
+    box.setText(internal::Lines(r.text));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setProperty(internal::kProcessProperty, Q(r.process));
+    std::vector<QPushButton*> buttons;
+    for (size_t i = 0; i < r.buttons.size(); ++i) {
+      QPushButton* b = box.addButton(Q(r.buttons[i]), QMessageBox::AcceptRole);
+      buttons.push_back(b);
+      if (static_cast<int>(i) == r.defaultButton) box.setDefaultButton(b);
+      if (static_cast<int>(i) == r.cancelButton) box.setEscapeButton(b);
+    }
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+      if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return r.cancelButton >= 0 ? r.cancelButton : r.defaultButton;
+  }
+  static constexpr const char* kHost = "8BIM";
+};
+
+QString NameFilter(const FileType& t) {
+  QStringList patterns;
+  for (const QString& e : Q(t.Extensions).split(';', Qt::SkipEmptyParts))
+    patterns << "*" + (e.startsWith('.') ? e : "." + e);
+  return Q(t.Name) + " (" + patterns.join(' ') + ")";
+}
+
+class DesktopFileDialogs : public FileDialogService {
+ public:
+  std::string Show(const FileDialogRequest& r) override {
+    QFileDialog dialog;
+    dialog.setProperty(internal::kProcessProperty, Q(r.process));
+    dialog.setWindowTitle(Q(r.prompt));
+    QStringList filters;
+    for (const FileType& t : r.types) filters << NameFilter(t);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    switch (r.kind) {
+      case FileDialogRequest::Open:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+      case FileDialogRequest::Save:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.selectFile(Q(r.defaultName));
+        break;
+      case FileDialogRequest::Folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    std::string path = dialog.selectedFiles().first().toStdString();
+    if (r.kind == FileDialogRequest::Folder && !path.empty() && path.back() != '/') path += '/';
+    return path;
+  }
+};
+
+MessageBoxService* gMessages = nullptr;
+FileDialogService* gFiles = nullptr;
+std::vector<FileType> gTypes;
+
+MessageBoxService& Messages() {
+  static DesktopMessageBoxes desktop;
+  return gMessages ? *gMessages : desktop;
+}
+
+FileDialogService& Files() {
+  static DesktopFileDialogs desktop;
+  return gFiles ? *gFiles : desktop;
+}
+
+}  // namespace
+
+MessageBoxService* SetMessageBoxService(MessageBoxService* service) {
+  MessageBoxService* old = gMessages;
+  gMessages = service;
+  return old;
+}
+
+void MsgBox(const std::string& text) {
+  MessageBoxRequest r;
+  r.text = text;
+  ShowMessageBox(r);
+}
+
+int ShowMessageBox(const MessageBoxRequest& request) {
+  int answer;
+  {
+    ModalScope modal;
+    answer = Messages().Show(request);
+  }
+  const bool valid = answer >= 0 && answer < static_cast<int>(request.buttons.size());
+  NotifyRuntime(RuntimeEvent::MessageShown, request.text, valid ? request.buttons[answer] : "");
+  return answer;
+}
+
+void RegisterFileType(const FileType& type) {
+  for (const FileType& t : gTypes)
+    if (StrEq(t.Name, type.Name)) return;
+  gTypes.push_back(type);
+}
+
+const std::vector<FileType>& RegisteredFileTypes() {
+  return gTypes;
+}
+
+FileDialogService* SetFileDialogService(FileDialogService* service) {
+  FileDialogService* old = gFiles;
+  gFiles = service;
+  return old;
+}
+
+std::string ShowFileDialog(const FileDialogRequest& request) {
+  std::string answer;
+  {
+    ModalScope modal;
+    answer = Files().Show(request);
+  }
+  NotifyRuntime(RuntimeEvent::FileDialogShown, request.prompt, answer);
+  return answer;
+}
+
+std::string GetOpenFile(const std::vector<FileType>& types, const std::string& prompt) {
+  FileDialogRequest r;
+  r.kind = FileDialogRequest::Open;
+  r.types = types;
+  r.prompt = prompt;
+  return ShowFileDialog(r);
+}
+
+std::string GetSaveFile(const std::string& prompt, const std::string& defaultName,
+                        const std::vector<FileType>& types) {
+  FileDialogRequest r;
+  r.kind = FileDialogRequest::Save;
+  r.prompt = prompt;
+  r.defaultName = defaultName;
+  r.types = types;
+  return ShowFileDialog(r);
+}
+
+std::string SelectFolder(const std::string& prompt) {
+  FileDialogRequest r;
+  r.kind = FileDialogRequest::Folder;
+  r.prompt = prompt;
+  return ShowFileDialog(r);
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Message boxes and file dialogs. Both run a nested loop; the desktop realisations are the
+// defaults, and tests put their own in place (they record what was asked and answer it).
+
+namespace platform {
+
+struct MessageBoxRequest {
+  std::string text;  // lines separated by CR (13) show as line breaks
+  std::vector<std::string> buttons{"OK"};
+  int defaultButton = 0;  // Return presses it
+  int cancelButton = -1;  // Escape presses it; -1: none
+  // The process whose message it is: this program's unless the image host shows it.
+  std::string process = "vxmp";
+};
+
+class MessageBoxService {
+ public:
+  virtual ~MessageBoxService() = default;
+  // Shows the message and answers the position of the button that was pressed.
+  virtual int Show(const MessageBoxRequest& request) = 0;
+};
+MessageBoxService* SetMessageBoxService(MessageBoxService* service);
+
+// A plain message box with one OK button.
+void MsgBox(const std::string& text);
+// Answers the position of the button pressed.
+int ShowMessageBox(const MessageBoxRequest& request);
+
+// A document type of the program: its name and extensions (".vxm"), and the Mac type and
+// creator codes it carries.
+struct FileType {
+  std::string Name;
+  std::string Extensions;  // one or more, separated by ";"
+  std::string MacType;
+  std::string MacCreator;
+};
+// Registers a document type once; registering the same name again changes nothing.
+void RegisterFileType(const FileType& type);
+const std::vector<FileType>& RegisteredFileTypes();
+
+struct FileDialogRequest {
+  enum Kind { Open, Save, Folder };
+  Kind kind = Open;
+  std::string prompt;
+  std::string defaultName;       // Save: the name offered
+  std::vector<FileType> types;   // Open and Save: the types offered; empty: any file
+  std::string process = "vxmp";  // whose dialog it is
+};
+
+class FileDialogService {
+ public:
+  virtual ~FileDialogService() = default;
+  // Answers the chosen path, "" when cancelled.
+  virtual std::string Show(const FileDialogRequest& request) = 0;
+};
+FileDialogService* SetFileDialogService(FileDialogService* service);
+
+// The chosen file's path, "" when cancelled.
+std::string GetOpenFile(const std::vector<FileType>& types = {}, const std::string& prompt = {});
+std::string GetSaveFile(const std::string& prompt, const std::string& defaultName,
+                        const std::vector<FileType>& types = {});
+// The chosen folder's path ending with "/", "" when cancelled.
+std::string SelectFolder(const std::string& prompt = {});
+// Runs any request through the installed service (with the nested-loop guard and the report).
+std::string ShowFileDialog(const FileDialogRequest& request);
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+#include "platform/runtime.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
+#include <deque>
+#include <vector>
+
+#include "platform/qt_internal.h"
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<std::pair<int, RuntimeObserver>> gObservers;
+int gNextObserver = 1;
+ApplicationDelegate* gDelegate = nullptr;
+bool gQuitting = false;
+int gModalDepth = 0;
+std::deque<std::function<void()>> gWaiting;
+
+class DesktopSystem : public SystemService {
+ public:
+  void Beep() override { QApplication::beep(); }
+  void ShowURL(const std::string& url) override {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+  }
+};
+
+SystemService& DefaultSystem() {
+  static DesktopSystem system;
+  return system;
+}
+SystemService* gSystem = nullptr;
+
+void RunWaiting() {
+  while (gModalDepth == 0 && !gWaiting.empty()) {
+    auto fn = std::move(gWaiting.front());
+    gWaiting.pop_front();
+    fn();
+  }
+}
+
+}  // namespace
+
+int AddRuntimeObserver(RuntimeObserver observer) {
+  const int id = gNextObserver++;
+  gObservers.emplace_back(id, std::move(observer));
+  return id;
+}
+
+void RemoveRuntimeObserver(int id) {
+  std::erase_if(gObservers, [id](const auto& p) { return p.first == id; });
+}
+
+void NotifyRuntime(RuntimeEvent::Kind kind, const std::string& text, const std::string& detail) {
+  const RuntimeEvent event{kind, text, detail};
+  auto observers = gObservers;  // an observer may remove itself
+  for (auto& [id, fn] : observers) fn(event);
+}
+
+ApplicationDelegate* SetApplicationDelegate(ApplicationDelegate* delegate) {
+  ApplicationDelegate* old = gDelegate;
+  gDelegate = delegate;
+  return old;
+}
+
+ApplicationDelegate* CurrentApplicationDelegate() {
+  return gDelegate;
+}
+
+int RunEventLoop() {
+  QApplication::setQuitOnLastWindowClosed(false);
+  internal::InstallEventFilter();
+  internal::StartKeyboard();
+  QTimer::singleShot(0, [] {
+    if (gDelegate) gDelegate->Open();
+  });
+  return QApplication::exec();
+}
+
+void Quit() {
+  if (gQuitting) return;
+  gQuitting = true;
+  CloseAllWindows();
+  if (gDelegate) gDelegate->Close();
+  QCoreApplication::exit(0);
+}
+
+bool Quitting() {
+  return gQuitting;
+}
+
+int ModalDepth() {
+  return gModalDepth;
+}
+
+ModalScope::ModalScope() {
+  ++gModalDepth;
+}
+
+ModalScope::~ModalScope() {
+  if (--gModalDepth == 0 && !gWaiting.empty()) {
+    // Deliver once the nested loop has really returned to the caller's event.
+    QTimer::singleShot(0, [] { RunWaiting(); });
+  }
+}
+
+void RunWhenIdle(std::function<void()> fn) {
+  if (gModalDepth == 0) {
+    fn();
+    return;
+  }
+  gWaiting.push_back(std::move(fn));
+}
+
+SystemService* SetSystemService(SystemService* service) {
+  SystemService* old = gSystem;
+  gSystem = service;
+  return old;
+}
+
+void Beep() {
+  NotifyRuntime(RuntimeEvent::Beep, {});
+  (gSystem ? *gSystem : DefaultSystem()).Beep();
+}
+
+void ShowURL(const std::string& url) {
+  NotifyRuntime(RuntimeEvent::AddressOpened, url);
+  (gSystem ? *gSystem : DefaultSystem()).ShowURL(url);
+}
+
+void ResetRuntimeState() {
+  gQuitting = false;
+  gModalDepth = 0;
+  gWaiting.clear();
+}
+
+}  // namespace platform

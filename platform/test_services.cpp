@@ -1,0 +1,77 @@
+#include "platform/test_services.h"
+
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace platform {
+
+void FakeProcesses::BringToFront(int index) {
+  if (index < 0 || index >= static_cast<int>(creators.size())) return;
+  broughtForward.push_back(index);
+  const std::string old = Front();
+  front = index;
+  if (old != creators[index]) FrontChanged(old, creators[index]);
+}
+
+void FakeProcesses::SwitchTo(const std::string& creator) {
+  int index = -1;
+  for (size_t i = 0; i < creators.size() && !creator.empty(); ++i)
+    if (StrEq(creators[i], creator)) index = static_cast<int>(i);
+  const std::string old = Front();
+  front = index;
+  const std::string now = Front();
+  if (old != now) FrontChanged(old, now);
+}
+
+std::string FakeProcesses::Front() const {
+  return front >= 0 && front < static_cast<int>(creators.size()) ? creators[front] : "";
+}
+
+int FakeMessageBoxes::Show(const MessageBoxRequest& request) {
+  shown.push_back(request);
+  if (onShow) onShow(request);
+  if (answers.empty()) return request.defaultButton;
+  const std::string answer = answers.front();
+  answers.pop_front();
+  for (size_t i = 0; i < request.buttons.size(); ++i)
+    if (StrEq(request.buttons[i], answer)) return static_cast<int>(i);
+  return request.defaultButton;
+}
+
+std::vector<std::string> FakeMessageBoxes::Texts() const {
+  std::vector<std::string> out;
+  for (const auto& r : shown) out.push_back(r.text);
+  return out;
+}
+
+std::string FakeFileDialogs::Show(const FileDialogRequest& request) {
+  asked.push_back(request);
+  if (answers.empty()) return {};
+  std::string answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+FakeRuntime::FakeRuntime()
+    : oldProcesses_(SetProcessService(&processes)),
+      oldKeyboard_(SetKeyboardService(&keyboard)),
+      oldMessages_(SetMessageBoxService(&messages)),
+      oldFiles_(SetFileDialogService(&files)),
+      oldSystem_(SetSystemService(&system)),
+      oldScreens_(SetScreenService(&screens)),
+      observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {}
+
+FakeRuntime::~FakeRuntime() {
+  CloseAllWindows();
+  DestroyClosedWindows();
+  RemoveRuntimeObserver(observer_);
+  SetProcessService(oldProcesses_);
+  SetKeyboardService(oldKeyboard_);
+  SetMessageBoxService(oldMessages_);
+  SetFileDialogService(oldFiles_);
+  SetSystemService(oldSystem_);
+  SetScreenService(oldScreens_);
+  ResetRuntimeState();
+}
+
+}  // namespace platform

@@ -1,0 +1,508 @@
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <map>
+
+#include "platform/controls.h"
+#include "platform/menus.h"
+#include "platform/process.h"
+#include "platform/qt_internal.h"
+#include "platform/runtime.h"
+
+namespace platform {
+
+using internal::Q;
+
+namespace {
+
+std::vector<Window*> gWindows;  // open windows, oldest first
+std::vector<Window*> gClosed;   // closed, waiting to be destroyed
+bool gDestroyScheduled = false;
+
+// The area the controls lie in; it paints the window's back colour itself, so that changing
+// the colour repaints nothing until the program asks for it.
+class ContentWidget : public QWidget {
+ public:
+  explicit ContentWidget(QWidget* parent) : QWidget(parent) {}
+  Color back{255, 255, 255};
+  bool hasBack = false;
+  Window* owner = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    const QColor c = hasBack ? QColor(back.r, back.g, back.b) : palette().color(QPalette::Window);
+    p.fillRect(e->rect(), c);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    if (owner && e->spontaneous()) owner->Event_Resized();
+  }
+};
+
+class WindowWidget : public QWidget {
+ public:
+  explicit WindowWidget(Window* owner) : owner_(owner) {
+    content = new ContentWidget(this);
+    content->owner = owner;
+  }
+  ContentWidget* content;
+  QMenuBar* menuBar = nullptr;
+  bool closeBox = true;
+
+  int MenuHeight() const { return menuBar ? menuBar->sizeHint().height() : 0; }
+  void Arrange() {
+    const int mh = MenuHeight();
+    if (menuBar) menuBar->setGeometry(0, 0, width(), mh);
+    content->setGeometry(0, mh, width(), std::max(0, height() - mh));
+  }
+  void Forget() { owner_ = nullptr; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    Arrange();
+  }
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (owner_ && closeBox) owner_->Close();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!owner_) return QWidget::keyPressEvent(e);
+    const bool ret = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool esc = e->key() == Qt::Key_Escape;
+    if ((ret || esc) && e->modifiers() == Qt::NoModifier) {
+      for (const auto& c : owner_->Controls()) {
+        auto* b = dynamic_cast<PushButton*>(c.get());
+        if (b && b->Shows() && b->Enabled() && ((ret && b->Default()) || (esc && b->Cancel()))) {
+          b->Push();
+          return;
+        }
+      }
+    }
+    QWidget::keyPressEvent(e);
+  }
+  bool event(QEvent* e) override {
+    if (owner_) {
+      if (e->type() == QEvent::WindowActivate) owner_->Event_Activate();
+      if (e->type() == QEvent::WindowDeactivate) owner_->Event_Deactivate();
+    }
+    return QWidget::event(e);
+  }
+
+ private:
+  Window* owner_;
+};
+
+// One filter for the whole application: it brings the menus up to date before a shortcut is
+// matched, and tells controls when they gain or lose the focus.
+class RuntimeFilter : public QObject {
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::ShortcutOverride:
+        if (auto* w = qobject_cast<QWidget*>(obj); w && dynamic_cast<WindowWidget*>(w->window()))
+          UpdateMenus();
+        break;
+      case QEvent::FocusIn:
+      case QEvent::FocusOut: {
+        // Moving between windows and opening a menu keep each window's focus where it is.
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        const QVariant v = obj->property("vxm_control");
+        if (!v.isValid()) break;
+        auto* control = reinterpret_cast<Control*>(v.value<quintptr>());
+        if (e->type() == QEvent::FocusIn)
+          control->Event_GotFocus();
+        else
+          control->Event_LostFocus();
+        break;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+namespace internal {
+void InstallEventFilter() {
+  static RuntimeFilter* filter = nullptr;
+  if (filter || !qApp) return;
+  filter = new RuntimeFilter;
+  qApp->installEventFilter(filter);
+}
+}  // namespace internal
+
+struct Window::Impl {
+  std::string className;
+  WindowWidget* widget = nullptr;
+  Frame frame = Frame::Document;
+  Placement placement = Placement::Default;
+  bool resizable = true;
+  bool visibleAtCreation = false;
+  bool closing = false;  // Event_Close is running
+  bool closed = false;
+  MenuBar* menuBar = nullptr;
+  std::string process = kThisCreator;
+  std::string floater;
+  QSize minSize{64, 64}, maxSize{32000, 32000};
+  QSize size{300, 300};
+  std::vector<std::unique_ptr<Control>> controls;
+  std::map<std::string, MenuHandler> handlers;
+  std::function<void()> closedCallback;
+
+  void ApplyFlags() {
+    Qt::WindowFlags f;
+    switch (frame) {
+      case Frame::Document:
+        f = Qt::Window;
+        break;
+      case Frame::ModalDialog:
+        f = Qt::Dialog;
+        break;
+      case Frame::Floating:
+        f = Qt::Tool;
+        break;
+      case Frame::GlobalFloating:
+        f = Qt::Tool | Qt::WindowStaysOnTopHint;
+        break;
+    }
+    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (widget->closeBox) f |= Qt::WindowCloseButtonHint;
+    if (resizable && frame == Frame::Document) f |= Qt::WindowMinMaxButtonsHint;
+    if (process.empty()) f |= Qt::WindowDoesNotAcceptFocus;
+    const bool wasVisible = widget->isVisible();
+    widget->setWindowFlags(f);
+    widget->setAttribute(Qt::WA_ShowWithoutActivating, process.empty() ||
+                                                           frame == Frame::GlobalFloating ||
+                                                           frame == Frame::Floating);
+    widget->setProperty(internal::kProcessProperty, Q(process));
+    if (wasVisible) widget->show();
+  }
+
+  void ApplySize() {
+    const int mh = widget->MenuHeight();
+    const QSize total(size.width(), size.height() + mh);
+    if (resizable) {
+      widget->setMinimumSize(minSize.width(), minSize.height() + mh);
+      widget->setMaximumSize(maxSize.width(), std::min(32000, maxSize.height() + mh));
+      widget->resize(total);
+    } else {
+      widget->setFixedSize(total);
+    }
+    widget->Arrange();
+  }
+};
+
+Window::Window(std::string className) : d_(std::make_unique<Impl>()) {
+  internal::InstallEventFilter();
+  d_->className = std::move(className);
+  d_->widget = new WindowWidget(this);
+  d_->widget->setObjectName(Q(d_->className));
+  d_->ApplyFlags();
+  d_->ApplySize();
+  gWindows.push_back(this);
+}
+
+Window::~Window() {
+  std::erase(gWindows, this);
+  std::erase(gClosed, this);
+  d_->widget->Forget();
+  delete d_->widget;  // the controls' widgets go with it
+  d_->controls.clear();
+}
+
+const std::string& Window::ClassName() const {
+  return d_->className;
+}
+
+void Window::Construct() {
+  Layout();
+  CreateControls();
+  AddMenuHandlers();
+  UpdateControlVisibility();
+  if (d_->placement == Placement::MainScreenCentre) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QRect a = s->availableGeometry();
+      const QSize t = d_->widget->size();
+      d_->widget->move(a.x() + (a.width() - t.width()) / 2, a.y() + (a.height() - t.height()) / 2);
+    }
+  }
+  Event_Open();
+  if (d_->visibleAtCreation && !d_->closed) SetVisible(true);
+}
+
+void Window::SetFrame(Frame frame) {
+  d_->frame = frame;
+  d_->ApplyFlags();
+}
+Window::Frame Window::GetFrame() const {
+  return d_->frame;
+}
+void Window::SetTitle(const std::string& title) {
+  d_->widget->setWindowTitle(Q(title));
+}
+std::string Window::Title() const {
+  return d_->widget->windowTitle().toStdString();
+}
+
+void Window::SetMinimumSize(int width, int height) {
+  d_->minSize = QSize(width, height);
+  d_->ApplySize();
+}
+
+void Window::SetMaximumSize(int width, int height) {
+  d_->maxSize = QSize(width, height);
+  d_->ApplySize();
+}
+
+void Window::SetResizable(bool resizable) {
+  d_->resizable = resizable;
+  if (resizable) {
+    d_->widget->setMinimumSize(0, 0);
+    d_->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  d_->ApplyFlags();
+  d_->ApplySize();
+}
+
+void Window::SetCloseBox(bool closeBox) {
+  d_->widget->closeBox = closeBox;
+  d_->ApplyFlags();
+}
+
+void Window::SetPlacement(Placement placement) {
+  d_->placement = placement;
+}
+void Window::SetVisibleAtCreation(bool visible) {
+  d_->visibleAtCreation = visible;
+}
+
+void Window::SetMenuBar(MenuBar* bar, bool shown) {
+  d_->menuBar = bar;
+  WindowWidget* w = d_->widget;
+  for (QAction* a : w->actions()) w->removeAction(a);
+  delete w->menuBar;
+  w->menuBar = nullptr;
+  if (!bar) return;
+  if (shown) {
+    w->menuBar = new QMenuBar(w);
+    for (const auto& heading : bar->Children()) {
+      QMenu* menu = w->menuBar->addMenu(Q(heading->Text()));
+      QObject::connect(menu, &QMenu::aboutToShow, [] { UpdateMenus(); });
+      for (const auto& entry : heading->Children()) {
+        if (entry->IsSeparator())
+          menu->addSeparator();
+        else
+          menu->addAction(entry->Action());
+      }
+    }
+    w->menuBar->show();
+  } else {
+    // Not drawn, but its shortcuts work while the window is in front.
+    for (const auto& heading : bar->Children())
+      for (const auto& entry : heading->Children())
+        if (!entry->IsSeparator()) w->addAction(entry->Action());
+  }
+  d_->ApplySize();
+}
+
+MenuBar* Window::GetMenuBar() const {
+  return d_->menuBar;
+}
+
+void Window::SetProcess(const std::string& creator) {
+  d_->process = creator;
+  d_->ApplyFlags();
+}
+const std::string& Window::Process() const {
+  return d_->process;
+}
+void Window::SetFloaterProcess(const std::string& creator) {
+  d_->floater = creator;
+}
+const std::string& Window::FloaterProcess() const {
+  return d_->floater;
+}
+
+bool Window::Visible() const {
+  return !d_->closed && d_->widget->isVisible();
+}
+
+void Window::SetVisible(bool visible) {
+  if (d_->closed || visible == Visible()) return;
+  if (visible) {
+    d_->widget->show();
+    d_->widget->raise();
+  } else {
+    d_->widget->hide();
+  }
+  NotifyRuntime(visible ? RuntimeEvent::WindowShown : RuntimeEvent::WindowHidden, d_->className);
+}
+
+int Window::Left() const {
+  return d_->widget->geometry().x();
+}
+int Window::Top() const {
+  return d_->widget->geometry().y();
+}
+int Window::Width() const {
+  return d_->size.width();
+}
+int Window::Height() const {
+  return d_->size.height();
+}
+
+void Window::SetLeft(int left) {
+  const QRect g = d_->widget->geometry();
+  d_->widget->move(d_->widget->pos() + QPoint(left - g.x(), 0));
+}
+
+void Window::SetTop(int top) {
+  const QRect g = d_->widget->geometry();
+  d_->widget->move(d_->widget->pos() + QPoint(0, top - g.y()));
+}
+
+void Window::SetWidth(int width) {
+  if (width == d_->size.width()) return;
+  d_->size.setWidth(width);
+  d_->ApplySize();
+  Event_Resized();
+}
+
+void Window::SetHeight(int height) {
+  if (height == d_->size.height()) return;
+  d_->size.setHeight(height);
+  d_->ApplySize();
+  Event_Resized();
+}
+
+Color Window::BackColor() const {
+  return d_->widget->content->back;
+}
+void Window::SetBackColor(Color color) {
+  d_->widget->content->back = color;
+  d_->widget->content->hasBack = true;
+}
+bool Window::HasBackColor() const {
+  return d_->widget->content->hasBack;
+}
+void Window::SetHasBackColor(bool on) {
+  d_->widget->content->hasBack = on;
+}
+
+void Window::Refresh(bool) {
+  d_->widget->content->repaint();
+}
+
+void Window::RefreshRect(int left, int top, int width, int height, bool) {
+  d_->widget->content->repaint(left, top, width, height);
+}
+
+void Window::Close() {
+  if (d_->closed || d_->closing) return;
+  d_->closing = true;
+  Event_Close();
+  d_->closed = true;
+  const bool wasVisible = d_->widget->isVisible();
+  d_->widget->hide();
+  if (wasVisible) NotifyRuntime(RuntimeEvent::WindowHidden, d_->className);
+  std::erase(gWindows, this);
+  gClosed.push_back(this);
+  if (d_->closedCallback) d_->closedCallback();
+  if (!gDestroyScheduled && qApp) {
+    gDestroyScheduled = true;
+    QTimer::singleShot(0, [] { DestroyClosedWindows(); });
+  }
+}
+
+bool Window::Closed() const {
+  return d_->closed;
+}
+
+Control* Window::FindControl(const std::string& name) const {
+  for (const auto& c : d_->controls)
+    if (c->Name() == name) return c.get();
+  return nullptr;
+}
+
+const std::vector<std::unique_ptr<Control>>& Window::Controls() const {
+  return d_->controls;
+}
+
+Control* Window::FocusControl() const {
+  QWidget* f = d_->widget->focusWidget();
+  if (!f) return nullptr;
+  for (const auto& c : d_->controls)
+    if (c->Widget() == f || c->Widget()->isAncestorOf(f)) return c.get();
+  return nullptr;
+}
+
+void Window::AddMenuHandler(const std::string& entryName, MenuHandler handler) {
+  d_->handlers[entryName] = std::move(handler);
+}
+
+const MenuHandler* Window::FindMenuHandler(const std::string& entryName) const {
+  auto it = d_->handlers.find(entryName);
+  return it == d_->handlers.end() ? nullptr : &it->second;
+}
+
+void Window::SetClosedCallback(std::function<void()> callback) {
+  d_->closedCallback = std::move(callback);
+}
+
+QWidget* Window::Widget() const {
+  return d_->widget;
+}
+QWidget* Window::ContentWidget() const {
+  return d_->widget->content;
+}
+
+void Window::UpdateControlVisibility() {
+  for (const auto& c : d_->controls) c->Widget()->setVisible(c->Shows());
+}
+
+void Window::Adopt(std::unique_ptr<Control> control) {
+  control->Widget()->show();
+  control->Widget()->raise();  // later controls lie on top
+  d_->controls.push_back(std::move(control));
+}
+
+std::vector<Window*> AllWindows() {
+  return gWindows;
+}
+
+Window* FrontWindow() {
+  QWidget* active = QApplication::activeWindow();
+  if (!active) return nullptr;
+  for (Window* w : gWindows)
+    if (w->Widget() == active) return w;
+  return nullptr;
+}
+
+void CloseAllWindows() {
+  auto windows = gWindows;
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (std::find(gWindows.begin(), gWindows.end(), *it) != gWindows.end()) (*it)->Close();
+  }
+}
+
+void DestroyClosedWindows() {
+  gDestroyScheduled = false;
+  auto closed = std::move(gClosed);
+  gClosed.clear();
+  for (Window* w : closed) delete w;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Vexmoor PRO: the program and, beside it, the image host it drives, with the host's window.
+#include <QApplication>
+#include <iostream>
+
+#include "app/startup.h"
+#include "host/host_window.h"
+#include "host/image_host.h"
+#include "platform/process.h"
+#include "platform/runtime.h"
+#include "platform/script_runtime.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::cerr << "Vexmoor PRO needs a graphical display, and none was found: neither DISPLAY nor "
+                 "WAYLAND_DISPLAY is set.  Start it from a desktop session, or under xvfb-run.\n";
+    return 1;
+  }
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Vexmoor PRO"));
+
+  host::ImageHost host;
+  platform::SetScriptEngine(&host);
+  host::HostWindow window(host);
+  // Closing the host's window or its File > Quit quits the whole program, as the program's own
+  // File > Quit does.
+  window.SetQuitHandler([] { platform::Quit(); });
+  platform::RegisterProcess(platform::kHostCreator, [&window] { window.BringForward(); });
+  window.BringForward();
+
+  const int code = app::_Main();
+
+  platform::UnregisterProcess(platform::kHostCreator);
+  platform::SetScriptEngine(nullptr);
+  return code;
+}
