@@ -1,11 +1,20 @@
 #include "host/host_files.h"
 
+#include "host/writers.h"
+
 namespace host {
 
-// Placeholder until the PSD writer exists.
-bool SaveDocumentAs(Document&, const std::string&, std::string* error) {
-  if (error) *error = "Saving documents is not available yet.";
-  return false;
+bool SaveDocumentAs(Document& doc, const std::string& path, std::string* error) {
+  try {
+    SaveFile(path, EncodePsd(doc, PsdOptions{doc.alpha.has_value(), true}));
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+  doc.path = path;
+  const size_t slash = path.find_last_of('/');
+  doc.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return true;
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "host/codec.h"
+#include "host/writers.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 
@@ -14,6 +15,8 @@ ImageHost::ImageHost() {
   RegisterQueryScripts(*this);
   RegisterActionScripts(*this);
   RegisterGridScripts(*this);
+  RegisterSaveScripts(*this);
+  RegisterFileScripts(*this);
 }
 
 ImageHost::~ImageHost() = default;
@@ -56,6 +59,15 @@ Document& ImageHost::NewDocument(int width, int height, double pixelAspect) {
 }
 
 Document* ImageHost::Open(const std::string& path, std::string* error) {
+  // A PSD is taken apart into its layers, text layers, guides and alpha channel; any other
+  // file, and a PSD the host cannot take apart, opens flattened as one layer.
+  if (std::optional<Document> psd = ReadPsdFile(path)) {
+    lastOpenFailed_ = false;
+    psd->path = path;
+    const size_t slash = path.find_last_of('/');
+    psd->name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return &Add(std::move(*psd));
+  }
   std::string why;
   auto decoded = ReadImageFile(path, &why);
   lastOpenFailed_ = !decoded;

@@ -67,5 +67,7 @@ int ArgInt(const platform::ScriptRun& run, size_t i, int fallback = 0);
 void RegisterQueryScripts(ImageHost& host);
 void RegisterActionScripts(ImageHost& host);
 void RegisterGridScripts(ImageHost& host);
+void RegisterSaveScripts(ImageHost& host);
+void RegisterFileScripts(ImageHost& host);
 
 }  // namespace host

@@ -22,6 +22,9 @@ Raster FromMagick(const Magick::Image& image) {
   if (out.empty()) return out;
   Magick::Image copy(image);
   copy.write(0, 0, image.columns(), image.rows(), "RGBA", Magick::CharPixel, out.pixels().data());
+  // Without alpha some readers (Targa) leave the fourth value unset: the picture is opaque.
+  if (!image.matte())
+    for (Pixel& p : out.pixels()) p.a = 255;
   return out;
 }
 

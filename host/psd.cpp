@@ -1,0 +1,665 @@
+// Photoshop documents: 8-bit RGB with layers, layer sets as groups, the alpha channel as an
+// extra channel. The host's own documents add two blocks that other readers skip: a text
+// block on each text layer and a document block with the guides.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "host/byte_io.h"
+#include "host/writers.h"
+#include "platform/errors.h"
+
+namespace host {
+
+namespace {
+
+constexpr char kHostTextKey[] = "vxmT";     // additional layer information: a text layer
+constexpr unsigned kHostResourceId = 4000;  // image resource: the host's document block
+constexpr char kHostResourceName[] = "Vexmoor host";
+constexpr unsigned kBlockVersion = 1;
+constexpr int kMaxSide = 30000;                   // the largest document a PSD can hold
+constexpr uint64_t kMaxLayerPixels = 1ull << 28;  // a layer record beyond this is broken
+
+enum SectionType : uint32_t { kNoSection = 0, kOpenFolder = 1, kClosedFolder = 2, kDivider = 3 };
+
+// ---- text ---------------------------------------------------------------------------------
+
+std::u16string Utf8ToUtf16(const std::string& s) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = c;
+    size_t used = 1;
+    if (extra > 0 && i + extra < s.size()) {
+      char32_t v = c & (0x3F >> extra);
+      bool good = true;
+      for (size_t k = 1; k <= extra && good; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        good = (cc & 0xC0) == 0x80;
+        v = (v << 6) | (cc & 0x3F);
+      }
+      // A malformed sequence is taken a byte at a time, as Latin-1.
+      if (good) {
+        cp = v;
+        used = extra + 1;
+      }
+    }
+    i += used;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(const std::u16string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// A name as a Pascal string of at most 255 bytes, cut on a character boundary, padded so the
+// whole takes a multiple of `multiple` bytes.
+void PascalString(ByteWriter& out, const std::string& text, size_t multiple) {
+  size_t n = std::min<size_t>(text.size(), 255);
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  out.U8(static_cast<unsigned>(n));
+  out.Raw(std::string_view(text).substr(0, n));
+  size_t total = n + 1;
+  while (total % multiple != 0) {
+    out.U8(0);
+    ++total;
+  }
+}
+
+void LongString(ByteWriter& out, const std::string& s) {
+  out.U32(static_cast<uint32_t>(s.size()));
+  out.Raw(s);
+}
+
+std::string ReadLongString(ByteReader& in) {
+  const uint32_t n = in.U32();
+  return std::string(in.Bytes(n));
+}
+
+// An additional layer information block: signature, key, length, data padded to 4 bytes.
+void TaggedBlock(ByteWriter& out, const char* key, const std::string& data) {
+  out.Raw("8BIM");
+  out.Raw(std::string_view(key, 4));
+  const size_t padded = (data.size() + 3) / 4 * 4;
+  out.U32(static_cast<uint32_t>(padded));
+  out.Raw(data);
+  out.Zeros(padded - data.size());
+}
+
+std::string TextBlock(const TextStyle& t) {
+  ByteWriter b;
+  b.U16(kBlockVersion);
+  LongString(b, t.text);
+  LongString(b, t.font);
+  b.F64(t.size);
+  b.U8(t.color.r);
+  b.U8(t.color.g);
+  b.U8(t.color.b);
+  b.U8(t.color.a);
+  b.I32(t.x);
+  b.I32(t.y);
+  return std::move(b.bytes());
+}
+
+std::optional<TextStyle> ReadTextBlock(ByteReader in) {
+  if (in.U16() != kBlockVersion) return std::nullopt;
+  TextStyle t;
+  t.text = ReadLongString(in);
+  t.font = ReadLongString(in);
+  t.size = in.F64();
+  t.color.r = static_cast<uint8_t>(in.U8());
+  t.color.g = static_cast<uint8_t>(in.U8());
+  t.color.b = static_cast<uint8_t>(in.U8());
+  t.color.a = static_cast<uint8_t>(in.U8());
+  t.x = in.I32();
+  t.y = in.I32();
+  if (!in.ok() || !std::isfinite(t.size)) return std::nullopt;
+  return t;
+}
+
+std::string GuidesBlock(const std::vector<Guide>& guides) {
+  ByteWriter b;
+  b.U16(kBlockVersion);
+  b.U32(static_cast<uint32_t>(guides.size()));
+  for (const Guide& g : guides) {
+    b.U8(g.filled ? 1 : 0);
+    b.I32(g.x);
+    b.I32(g.y);
+    b.I32(g.w);
+    b.I32(g.h);
+    b.U8(g.r);
+    b.U8(g.g);
+    b.U8(g.b);
+    b.I32(g.opacity);
+  }
+  return std::move(b.bytes());
+}
+
+std::vector<Guide> ReadGuidesBlock(ByteReader in) {
+  std::vector<Guide> out;
+  if (in.U16() != kBlockVersion) return out;
+  const uint32_t n = in.U32();
+  if (n > in.left() / 20) return out;  // each guide takes 20 bytes
+  for (uint32_t i = 0; i < n && in.ok(); ++i) {
+    Guide g;
+    g.filled = in.U8() != 0;
+    g.x = in.I32();
+    g.y = in.I32();
+    g.w = in.I32();
+    g.h = in.I32();
+    g.r = static_cast<uint8_t>(in.U8());
+    g.g = static_cast<uint8_t>(in.U8());
+    g.b = static_cast<uint8_t>(in.U8());
+    g.opacity = in.I32();
+    if (in.ok()) out.push_back(g);
+  }
+  return out;
+}
+
+// ---- pixels --------------------------------------------------------------------------------
+
+uint8_t Component(const Pixel& p, int c) {
+  switch (c) {
+    case 0:
+      return p.r;
+    case 1:
+      return p.g;
+    case 2:
+      return p.b;
+    default:
+      return p.a;
+  }
+}
+
+// One plane of a picture, RLE: the row byte counts, then the packed rows.
+void PackPlane(const Raster& r, int component, std::string& counts, std::string& data) {
+  std::vector<uint8_t> row(static_cast<size_t>(r.width()));
+  for (int y = 0; y < r.height(); ++y) {
+    const Pixel* p = r.row(y);
+    for (int x = 0; x < r.width(); ++x) row[static_cast<size_t>(x)] = Component(p[x], component);
+    const size_t before = data.size();
+    PackBits(row.data(), row.size(), data);
+    const size_t n = data.size() - before;
+    counts.push_back(static_cast<char>((n >> 8) & 0xFF));
+    counts.push_back(static_cast<char>(n & 0xFF));
+  }
+}
+
+// A layer channel: compression, then its data.
+std::string LayerChannel(const Raster& r, int component) {
+  std::string counts, data;
+  PackPlane(r, component, counts, data);
+  std::string out;
+  out.reserve(2 + counts.size() + data.size());
+  out.push_back(0);
+  out.push_back(1);  // RLE
+  out += counts;
+  out += data;
+  return out;
+}
+
+// Reads one plane of w x h into dst (w*h bytes): raw or RLE, as a layer channel or as part of
+// the flattened picture stores it.
+bool ReadRawPlane(ByteReader& in, uint8_t* dst, size_t n) {
+  std::string_view v = in.Bytes(n);
+  if (!in.ok()) return false;
+  std::memcpy(dst, v.data(), n);
+  return true;
+}
+
+bool ReadRlePlane(ByteReader& in, uint8_t* dst, int w, int h) {
+  std::vector<unsigned> counts(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) counts[static_cast<size_t>(y)] = in.U16();
+  for (int y = 0; y < h; ++y) {
+    std::string_view packed = in.Bytes(counts[static_cast<size_t>(y)]);
+    if (!in.ok() || !UnpackBits(packed, dst + static_cast<size_t>(y) * w, static_cast<size_t>(w)))
+      return false;
+  }
+  return in.ok();
+}
+
+// ---- layer records -------------------------------------------------------------------------
+
+struct Record {
+  std::string name;
+  const Raster* pixels = nullptr;  // nothing for a group's records
+  bool visible = true;
+  uint8_t opacity = 255;
+  SectionType section = kNoSection;
+  const TextStyle* text = nullptr;
+};
+
+void WriteRecord(ByteWriter& out, const Record& rec, const std::vector<std::string>& channels,
+                 bool hostBlocks) {
+  const int w = rec.pixels ? rec.pixels->width() : 0;
+  const int h = rec.pixels ? rec.pixels->height() : 0;
+  out.I32(0);
+  out.I32(0);
+  out.I32(h);
+  out.I32(w);
+  static const int kIds[] = {-1, 0, 1, 2};
+  out.U16(4);
+  for (int i = 0; i < 4; ++i) {
+    out.I16(kIds[i]);
+    out.U32(static_cast<uint32_t>(channels[static_cast<size_t>(i)].size()));
+  }
+  out.Raw("8BIM");
+  out.Raw(rec.section == kOpenFolder ? "pass" : "norm");
+  out.U8(rec.opacity);
+  out.U8(0);  // clipping: base
+  unsigned flags = rec.visible ? 0 : 0x02;
+  if (rec.section != kNoSection) flags |= 0x18;  // the pixels do not matter
+  out.U8(flags);
+  out.U8(0);
+  ByteWriter extra;
+  extra.U32(0);  // no layer mask
+  extra.U32(0);  // no blending ranges
+  PascalString(extra, rec.name, 4);
+  // The full name, as the Pascal name is cut at 255 bytes and read as Mac text by some.
+  ByteWriter luni;
+  const std::u16string wide = Utf8ToUtf16(rec.name);
+  luni.U32(static_cast<uint32_t>(wide.size()));
+  for (char16_t c : wide) luni.U16(c);
+  TaggedBlock(extra, "luni", luni.bytes());
+  if (rec.section != kNoSection) {
+    ByteWriter lsct;
+    lsct.U32(rec.section);
+    if (rec.section == kOpenFolder) {
+      lsct.Raw("8BIM");
+      lsct.Raw("pass");
+    }
+    TaggedBlock(extra, "lsct", lsct.bytes());
+  }
+  if (hostBlocks && rec.text) TaggedBlock(extra, kHostTextKey, TextBlock(*rec.text));
+  out.U32(static_cast<uint32_t>(extra.size()));
+  out.Raw(extra.bytes());
+}
+
+}  // namespace
+
+std::string EncodeLayerInfo(const std::vector<Layer>& layers, int width, int height,
+                            bool hostBlocks) {
+  (void)width;
+  (void)height;
+  // Layer sets become groups: a divider below each run of layers of one set, the group's own
+  // record above it. A set whose layers are not together becomes two groups of one name.
+  std::vector<Record> records;
+  std::string current;
+  auto closeSet = [&] {
+    if (!current.empty()) records.push_back({current, nullptr, true, 255, kOpenFolder, nullptr});
+  };
+  for (const Layer& layer : layers) {
+    if (layer.layerSet != current) {
+      closeSet();
+      current = layer.layerSet;
+      if (!current.empty())
+        records.push_back({"</Layer group>", nullptr, true, 255, kDivider, nullptr});
+    }
+    records.push_back({layer.name, &layer.pixels, layer.visible, layer.opacity, kNoSection,
+                       layer.text ? &*layer.text : nullptr});
+  }
+  closeSet();
+
+  std::vector<std::vector<std::string>> channels;
+  channels.reserve(records.size());
+  for (const Record& rec : records) {
+    std::vector<std::string> ch;
+    if (rec.pixels && !rec.pixels->empty()) {
+      for (int c : {3, 0, 1, 2}) ch.push_back(LayerChannel(*rec.pixels, c));
+    } else {
+      ch.assign(4, std::string("\0\0", 2));  // raw, no bytes
+    }
+    channels.push_back(std::move(ch));
+  }
+  ByteWriter out;
+  out.I16(static_cast<int>(records.size()));
+  for (size_t i = 0; i < records.size(); ++i) WriteRecord(out, records[i], channels[i], hostBlocks);
+  for (const auto& ch : channels)
+    for (const std::string& c : ch) out.Raw(c);
+  return std::move(out.bytes());
+}
+
+namespace {
+
+void Resource(ByteWriter& out, unsigned id, const std::string& name, const std::string& data) {
+  out.Raw("8BIM");
+  out.U16(id);
+  PascalString(out, name, 2);
+  out.U32(static_cast<uint32_t>(data.size()));
+  out.Raw(data);
+  out.PadTo(2);
+}
+
+uint32_t Fixed(double v) {
+  return static_cast<uint32_t>(std::lround(v * 65536.0));
+}
+
+}  // namespace
+
+std::string EncodePsd(const Document& doc, const PsdOptions& options) {
+  const int w = doc.width, h = doc.height;
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+    throw platform::RuntimeError("A PSD file cannot hold a picture of this size.");
+  const int channels = options.alphaChannel ? 4 : 3;
+  ByteWriter out;
+  out.Raw("8BPS");
+  out.U16(1);
+  out.Zeros(6);
+  out.U16(static_cast<unsigned>(channels));
+  out.U32(static_cast<uint32_t>(h));
+  out.U32(static_cast<uint32_t>(w));
+  out.U16(8);
+  out.U16(3);  // RGB
+  out.U32(0);  // no colour mode data
+
+  ByteWriter res;
+  {
+    ByteWriter r;
+    r.U32(Fixed(doc.resolution));
+    r.U16(1);  // pixels per inch
+    r.U16(1);  // width shown in inches
+    r.U32(Fixed(doc.resolution));
+    r.U16(1);
+    r.U16(1);
+    Resource(res, 1005, "", r.bytes());
+  }
+  {
+    ByteWriter r;
+    r.U32(2);
+    r.F64(doc.pixelAspect);
+    Resource(res, 1064, "", r.bytes());
+  }
+  if (options.alphaChannel) {
+    ByteWriter r;
+    PascalString(r, "Alpha 1", 1);
+    Resource(res, 1006, "", r.bytes());
+  }
+  if (options.hostBlocks)
+    Resource(res, kHostResourceId, kHostResourceName, GuidesBlock(doc.guides));
+  out.U32(static_cast<uint32_t>(res.size()));
+  out.Raw(res.bytes());
+
+  std::string info =
+      doc.layers.empty() ? std::string() : EncodeLayerInfo(doc.layers, w, h, options.hostBlocks);
+  if (info.size() % 2) info.push_back('\0');
+  out.U32(static_cast<uint32_t>(4 + info.size() + 4));
+  out.U32(static_cast<uint32_t>(info.size()));
+  out.Raw(info);
+  out.U32(0);  // no global layer mask
+
+  // The flattened picture, for readers that do not take layers apart.
+  const FlatPicture flat = Flatten(doc, options.alphaChannel);
+  std::string counts, data;
+  counts.reserve(static_cast<size_t>(h) * channels * 2);
+  for (int c = 0; c < channels; ++c) PackPlane(flat.pixels, c, counts, data);
+  out.U16(1);  // RLE
+  out.Raw(counts);
+  out.Raw(data);
+  return std::move(out.bytes());
+}
+
+namespace {
+
+struct ReadRecord {
+  Layer layer;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  std::vector<std::pair<int, uint32_t>> channels;  // id, length
+  SectionType section = kNoSection;
+};
+
+bool ReadLayerInfo(ByteReader in, int docW, int docH, std::vector<Layer>& layers,
+                   bool& mergedTransparency) {
+  int count = in.I16();
+  mergedTransparency = count < 0;
+  count = std::abs(count);
+  std::vector<ReadRecord> records(static_cast<size_t>(count));
+  for (ReadRecord& rec : records) {
+    rec.top = in.I32();
+    rec.left = in.I32();
+    rec.bottom = in.I32();
+    rec.right = in.I32();
+    const unsigned n = in.U16();
+    if (n > 56) return false;
+    for (unsigned i = 0; i < n; ++i) {
+      const int id = in.I16();
+      rec.channels.emplace_back(id, in.U32());
+    }
+    if (in.Bytes(4) != "8BIM") return false;
+    in.Skip(4);  // blend mode
+    rec.layer.opacity = static_cast<uint8_t>(in.U8());
+    in.U8();  // clipping
+    rec.layer.visible = (in.U8() & 0x02) == 0;
+    in.U8();
+    ByteReader extra = in.Sub(in.U32());
+    extra.Skip(extra.U32());  // layer mask
+    extra.Skip(extra.U32());  // blending ranges
+    const unsigned nameLen = extra.U8();
+    rec.layer.name = std::string(extra.Bytes(nameLen));
+    extra.Skip((4 - (nameLen + 1) % 4) % 4);
+    while (extra.ok() && extra.left() >= 12) {
+      const std::string_view sig = extra.Bytes(4);
+      if (sig != "8BIM" && sig != "8B64") break;
+      const std::string_view key = extra.Bytes(4);
+      ByteReader data = extra.Sub(extra.U32());
+      if (!extra.ok()) break;
+      if (key == "luni") {
+        const uint32_t chars = data.U32();
+        if (chars <= data.left() / 2) {
+          std::u16string wide;
+          for (uint32_t i = 0; i < chars; ++i) wide.push_back(static_cast<char16_t>(data.U16()));
+          rec.layer.name = Utf16ToUtf8(wide);
+        }
+      } else if (key == "lsct" || key == "lsdk") {
+        const uint32_t type = data.U32();
+        if (data.ok() && type <= kDivider) rec.section = static_cast<SectionType>(type);
+      } else if (key == std::string_view(kHostTextKey, 4)) {
+        rec.layer.text = ReadTextBlock(data);
+      }
+    }
+    if (!in.ok()) return false;
+  }
+
+  // Channel data, record by record, placed into layers of the document's size.
+  std::vector<uint8_t> plane;
+  std::vector<size_t> openGroups;
+  for (ReadRecord& rec : records) {
+    const int64_t w = int64_t{rec.right} - rec.left, h = int64_t{rec.bottom} - rec.top;
+    if (w < 0 || h < 0 || static_cast<uint64_t>(w * h) > kMaxLayerPixels) return false;
+    Raster& px = rec.layer.pixels;
+    const bool hasTransparency = std::any_of(rec.channels.begin(), rec.channels.end(),
+                                             [](auto& c) { return c.first == -1; });
+    if (rec.section == kNoSection) {
+      px = Raster(docW, docH);
+      // Without a transparency channel the layer is opaque inside its bounds.
+      if (!hasTransparency)
+        for (int y = std::max(0, rec.top); y < std::min<int64_t>(docH, rec.bottom); ++y)
+          for (int x = std::max(0, rec.left); x < std::min<int64_t>(docW, rec.right); ++x)
+            px.at(x, y).a = 255;
+    }
+    for (const auto& [id, length] : rec.channels) {
+      ByteReader ch = in.Sub(length);
+      if (!in.ok()) return false;
+      if (rec.section != kNoSection || w == 0 || h == 0 || id < -1 || id > 2 || length < 2)
+        continue;
+      const unsigned compression = ch.U16();
+      plane.assign(static_cast<size_t>(w * h), 0);
+      bool good = false;
+      if (compression == 0)
+        good = ReadRawPlane(ch, plane.data(), plane.size());
+      else if (compression == 1)
+        good = ReadRlePlane(ch, plane.data(), static_cast<int>(w), static_cast<int>(h));
+      else
+        return false;  // compressed with zip: left to the image library, flattened
+      if (!good) return false;
+      const int c = id == -1 ? 3 : id;
+      for (int64_t y = std::max<int64_t>(0, -rec.top); y < h; ++y) {
+        const int64_t dy = rec.top + y;
+        if (dy >= docH) break;
+        for (int64_t x = std::max<int64_t>(0, -rec.left); x < w; ++x) {
+          const int64_t dx = rec.left + x;
+          if (dx >= docW) break;
+          Pixel& p = px.at(static_cast<int>(dx), static_cast<int>(dy));
+          const uint8_t v = plane[static_cast<size_t>(y * w + x)];
+          (c == 0 ? p.r : c == 1 ? p.g : c == 2 ? p.b : p.a) = v;
+        }
+      }
+    }
+    if (rec.section == kDivider) {
+      openGroups.push_back(layers.size());
+    } else if (rec.section == kOpenFolder || rec.section == kClosedFolder) {
+      if (!openGroups.empty()) {
+        // Inner groups close first, so a layer keeps the innermost set's name.
+        for (size_t i = openGroups.back(); i < layers.size(); ++i)
+          if (layers[i].layerSet.empty()) layers[i].layerSet = rec.layer.name;
+        openGroups.pop_back();
+      }
+    } else {
+      layers.push_back(std::move(rec.layer));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Document> DecodePsd(std::string_view bytes) {
+  ByteReader in(bytes);
+  if (in.Bytes(4) != "8BPS" || in.U16() != 1) return std::nullopt;
+  in.Skip(6);
+  const unsigned channels = in.U16();
+  const uint32_t h = in.U32(), w = in.U32();
+  const unsigned depth = in.U16(), mode = in.U16();
+  if (!in.ok() || channels < 3 || channels > 56 || depth != 8 || mode != 3 || w == 0 || h == 0 ||
+      w > static_cast<uint32_t>(kMaxSide) || h > static_cast<uint32_t>(kMaxSide))
+    return std::nullopt;
+  Document doc;
+  doc.width = static_cast<int>(w);
+  doc.height = static_cast<int>(h);
+  in.Skip(in.U32());  // colour mode data
+
+  ByteReader res = in.Sub(in.U32());
+  while (res.ok() && res.left() >= 12) {
+    if (res.Bytes(4) != "8BIM") break;
+    const unsigned id = res.U16();
+    const unsigned nameLen = res.U8();
+    const std::string name(res.Bytes(nameLen));
+    if ((nameLen + 1) % 2) res.Skip(1);
+    const uint32_t size = res.U32();
+    ByteReader data = res.Sub(size);
+    if (size % 2) res.Skip(1);
+    if (!res.ok()) break;
+    if (id == 1005) {
+      const double r = data.U32() / 65536.0;
+      if (data.ok() && r > 0) doc.resolution = r;
+    } else if (id == 1064) {
+      data.U32();
+      const double a = data.F64();
+      if (data.ok() && std::isfinite(a) && a > 0.01 && a < 100) doc.pixelAspect = a;
+    } else if (id == kHostResourceId && name == kHostResourceName) {
+      doc.guides = ReadGuidesBlock(data);
+    }
+  }
+
+  bool mergedTransparency = false;
+  ByteReader section = in.Sub(in.U32());
+  if (!in.ok()) return std::nullopt;
+  if (section.left() >= 4) {
+    ByteReader info = section.Sub(section.U32());
+    if (!section.ok()) return std::nullopt;
+    if (info.size() >= 2 &&
+        !ReadLayerInfo(info, doc.width, doc.height, doc.layers, mergedTransparency))
+      return std::nullopt;
+  }
+
+  // The flattened picture: the picture itself when there are no layers, and the alpha
+  // channel, which follows the colour (and the merged transparency, where there is one).
+  const unsigned alphaIndex = mergedTransparency ? 4 : 3;
+  const bool needColour = doc.layers.empty();
+  const bool needAlpha = alphaIndex < channels;
+  if (needColour || needAlpha) {
+    const unsigned compression = in.U16();
+    const size_t planeSize = static_cast<size_t>(w) * h;
+    std::vector<std::vector<uint8_t>> planes(std::min(channels, alphaIndex + 1));
+    if (compression == 0) {
+      for (auto& p : planes) {
+        p.resize(planeSize);
+        if (!ReadRawPlane(in, p.data(), planeSize)) return std::nullopt;
+      }
+    } else if (compression == 1) {
+      // All row counts come first, channel after channel.
+      std::vector<unsigned> counts(static_cast<size_t>(h) * channels);
+      for (unsigned& c : counts) c = in.U16();
+      for (size_t c = 0; c < planes.size(); ++c) {
+        planes[c].resize(planeSize);
+        for (uint32_t y = 0; y < h; ++y) {
+          std::string_view packed = in.Bytes(counts[c * h + y]);
+          if (!in.ok() || !UnpackBits(packed, planes[c].data() + static_cast<size_t>(y) * w, w))
+            return std::nullopt;
+        }
+      }
+    } else {
+      return std::nullopt;
+    }
+    if (needColour) {
+      Layer bg;
+      bg.name = "Background";
+      bg.pixels = Raster(doc.width, doc.height);
+      std::vector<Pixel>& px = bg.pixels.pixels();
+      for (size_t i = 0; i < planeSize; ++i)
+        px[i] = Pixel{planes[0][i], planes[1][i], planes[2][i], 255};
+      doc.layers.push_back(std::move(bg));
+    }
+    if (needAlpha) {
+      doc.alpha = Channel(doc.width, doc.height);
+      doc.alpha->values() = std::move(planes[alphaIndex]);
+    }
+  }
+  doc.activeLayer = static_cast<int>(doc.layers.size()) - 1;
+  return doc;
+}
+
+std::optional<Document> ReadPsdFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  char magic[4] = {};
+  if (!in.read(magic, 4) || std::string_view(magic, 4) != "8BPS") return std::nullopt;
+  in.seekg(0);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return DecodePsd(bytes);
+}
+
+}  // namespace host

@@ -1,0 +1,90 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/magick_raster.h"
+#include "host/writers.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace host {
+
+namespace {
+
+// The plain words for a failed write, naming the file the user asked for (not the temporary).
+std::string DescribeWriteError(int err, const std::string& target) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      return "The disk is full; \"" + target + "\" could not be written.";
+    case EACCES:
+    case EPERM:
+      return "There is no permission to write \"" + target + "\".";
+    case EROFS:
+      return "The disk is read-only; \"" + target + "\" could not be written.";
+    default:
+      return "\"" + target + "\" could not be written: " + std::strerror(err) + ".";
+  }
+}
+
+}  // namespace
+
+void SaveFile(const std::string& path, const std::string& bytes) {
+  if (path.empty()) throw platform::RuntimeError("No file name was given for the save.");
+  if (path.back() == '/') throw platform::RuntimeError("\"" + path + "\" is a folder, not a file.");
+  std::string error;
+  const bool ok = platform::WriteReplacing(
+      path,
+      [&](const std::string& temp) {
+        FILE* f = std::fopen(temp.c_str(), "wb");
+        if (!f) throw platform::RuntimeError(DescribeWriteError(errno, path));
+        const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        const int writeErr = errno;
+        const bool closed = std::fclose(f) == 0;
+        if (!wrote || !closed)
+          throw platform::RuntimeError(DescribeWriteError(wrote ? errno : writeErr, path));
+        return true;
+      },
+      &error);
+  if (!ok) throw platform::RuntimeError(error);
+}
+
+FlatPicture Flatten(const Document& doc, bool withAlpha) {
+  FlatPicture out;
+  out.pixels = Composite(doc);
+  out.withAlpha = withAlpha;
+  out.resolution = doc.resolution;
+  const bool haveAlpha = withAlpha && doc.alpha && doc.alpha->width() == doc.width &&
+                         doc.alpha->height() == doc.height;
+  std::vector<Pixel>& px = out.pixels.pixels();
+  const std::vector<uint8_t>* alpha = haveAlpha ? &doc.alpha->values() : nullptr;
+  for (size_t i = 0; i < px.size(); ++i) {
+    Pixel& p = px[i];
+    // Over white, as the image editor flattens a picture with transparent parts.
+    if (p.a != 255) {
+      const unsigned a = p.a, rest = 255u * (255u - a);
+      p.r = static_cast<uint8_t>((p.r * a + rest + 127) / 255);
+      p.g = static_cast<uint8_t>((p.g * a + rest + 127) / 255);
+      p.b = static_cast<uint8_t>((p.b * a + rest + 127) / 255);
+    }
+    p.a = alpha ? (*alpha)[i] : 255;
+  }
+  return out;
+}
+
+std::string EncodeWithMagick(const FlatPicture& picture, const std::string& coder) {
+  Magick::Image img = ToMagick(picture.pixels);
+  const bool alpha = picture.withAlpha && coder != "JPEG";
+  if (!alpha) img.matte(false);
+  img.magick(coder);
+  img.depth(8);
+  if (coder == "JPEG") img.quality(95);
+  img.resolutionUnits(Magick::PixelsPerInchResolution);
+  img.density(Magick::Geometry(static_cast<size_t>(picture.resolution + 0.5),
+                               static_cast<size_t>(picture.resolution + 0.5)));
+  Magick::Blob blob;
+  img.write(&blob);
+  return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+}  // namespace host

@@ -1,0 +1,56 @@
+#pragma once
+// The host's image file writers. Each encodes a picture into the bytes of one file; SaveFile
+// puts them on the disk whole or not at all.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/document.h"
+#include "host/raster.h"
+
+namespace host {
+
+// A flattened picture ready to be written: colour in r, g, b; when `withAlpha` the alpha
+// channel (straight, not premultiplied) in a, otherwise a is ignored.
+struct FlatPicture {
+  Raster pixels;
+  bool withAlpha = false;
+  double resolution = 72.0;  // pixels per inch
+};
+
+std::string EncodeTarga(const FlatPicture& picture);
+std::string EncodeBmp(const FlatPicture& picture);
+// A TIFF of the picture; with layers (the document's, at the picture's size) it is a layered
+// TIFF that keeps them in the image editors' layer block beside the flattened picture.
+std::string EncodeTiff(const FlatPicture& picture, const std::vector<Layer>* layers = nullptr);
+std::string EncodePict(const FlatPicture& picture);
+// PNG and JPEG through the image library (JPEG never carries alpha).
+std::string EncodeWithMagick(const FlatPicture& picture, const std::string& coder);
+
+// What a PSD holds besides the layers.
+struct PsdOptions {
+  bool alphaChannel = false;  // the document's alpha channel (opaque when it has none)
+  bool hostBlocks = false;    // text layers and guides, for the host's own documents
+};
+std::string EncodePsd(const Document& doc, const PsdOptions& options);
+// Reads a PSD with its layers (8-bit RGB); nothing when the file is not one the host can take
+// apart, and then the caller reads it flattened. Never throws.
+std::optional<Document> DecodePsd(std::string_view bytes);
+// The same for a file: nothing when it is no PSD, cannot be read, or cannot be taken apart.
+std::optional<Document> ReadPsdFile(const std::string& path);
+
+// The layer block of a layered TIFF and of a PSD: layer count, records and channel data.
+std::string EncodeLayerInfo(const std::vector<Layer>& layers, int width, int height,
+                            bool hostBlocks);
+
+// Writes the bytes to path through a temporary file in the same folder, renamed into place.
+// Raises platform::RuntimeError with a plain message when the file cannot be written; nothing
+// is left behind then.
+void SaveFile(const std::string& path, const std::string& bytes);
+
+// The visible layers flattened over white, with the document's alpha channel (opaque when it
+// has none) in a when withAlpha.
+FlatPicture Flatten(const Document& doc, bool withAlpha);
+
+}  // namespace host
