@@ -14,6 +14,8 @@
 
 namespace harness {
 
+void RegisterSaveSteps();  // save_steps.cpp
+
 namespace {
 
 std::map<std::string, Step>& Steps() {
@@ -152,6 +154,7 @@ void RegisterBuiltinSteps() {
       s.Log(std::string("nil list: ") + e.what());
     }
   });
+  RegisterSaveSteps();
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ std::string EncodeWithMagick(const FlatPicture& picture, const std::string& code
   img.magick(coder);
   img.depth(8);
   if (coder == "JPEG") img.quality(95);
+  // RGB or RGBA as asked, even when the alpha is opaque throughout.
+  if (coder == "PNG") img.defineValue("png", "color-type", alpha ? "6" : "2");
   img.resolutionUnits(Magick::PixelsPerInchResolution);
   img.density(Magick::Geometry(static_cast<size_t>(picture.resolution + 0.5),
                                static_cast<size_t>(picture.resolution + 0.5)));

@@ -1,0 +1,20 @@
+#pragma once
+// What an image file holds, as another program reads it: for the acceptance harness, which
+// logs the files the host writes.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ImageFileInfo {
+  std::string type;  // "Targa", "TIFF", "layered TIFF", "PICT", "PSD", "BMP", "PNG", "JPEG"
+  int width = 0, height = 0;
+  int channels = 0;                 // 3, or 4 with alpha (a PSD: its colour and alpha channels)
+  std::vector<std::string> layers;  // layer names of a layered file, bottom first
+};
+
+// Nothing when the file is missing or no picture the host knows. Never throws.
+std::optional<ImageFileInfo> InspectImageFile(const std::string& path);
+
+}  // namespace host
