@@ -16,6 +16,8 @@ namespace harness {
 
 void RegisterSaveSteps();  // save_steps.cpp
 
+void RegisterExportSteps();  // export_steps.cpp
+
 namespace {
 
 std::map<std::string, Step>& Steps() {
@@ -155,6 +157,7 @@ void RegisterBuiltinSteps() {
     }
   });
   RegisterSaveSteps();
+  RegisterExportSteps();
 }
 
 }  // namespace
