@@ -12,13 +12,6 @@ namespace {
 using ActionScriptTest = HostTest;
 using host::Pixel;
 
-host::Layer Named(const std::string& name, host::Raster pixels) {
-  host::Layer l;
-  l.name = name;
-  l.pixels = std::move(pixels);
-  return l;
-}
-
 const Pixel kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 
 host::Document& Striped(host::ImageHost& h, int w, int height) {

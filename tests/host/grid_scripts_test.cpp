@@ -8,13 +8,6 @@ namespace {
 using GridScriptTest = HostTest;
 using host::Pixel;
 
-host::Layer Named(const std::string& name, host::Raster pixels) {
-  host::Layer l;
-  l.name = name;
-  l.pixels = std::move(pixels);
-  return l;
-}
-
 // The fourteen grid integers: bug off, grid green at full opacity, box red.
 ScriptParams Settings(std::vector<int32_t> v = {0, 0, 0, 0, 0, 0, 255, 0, 0, 100, 0, 255, 0, 100}) {
   ScriptParams p;

@@ -6,6 +6,14 @@
 #include "host/image_host.h"
 #include "platform/script_runtime.h"
 
+// A layer of the given name and pixels.
+inline host::Layer Named(const std::string& name, host::Raster pixels) {
+  host::Layer l;
+  l.name = name;
+  l.pixels = std::move(pixels);
+  return l;
+}
+
 // A fresh image host installed as the script engine, and a temporary folder, for each test.
 class HostTest : public ::testing::Test {
  protected:
