@@ -23,6 +23,7 @@ double LeadingVersionNumber(const std::string& answer) {
   const char* begin = first.data();
   if (!first.empty() && first[0] == '+') ++begin;
   auto r = std::from_chars(begin, first.data() + first.size(), value);
+  if (r.ec == std::errc::result_out_of_range) return first[0] == '-' ? -1.0 : 1e18;
   return r.ec == std::errc() ? static_cast<double>(value) : 0.0;
 }
 

@@ -17,6 +17,7 @@ namespace harness {
 void RegisterSaveSteps();  // save_steps.cpp
 
 void RegisterExportSteps();  // export_steps.cpp
+void RegisterShellSteps();  // shell_steps.cpp
 
 namespace {
 
@@ -158,6 +159,7 @@ void RegisterBuiltinSteps() {
   });
   RegisterSaveSteps();
   RegisterExportSteps();
+  RegisterShellSteps();
 }
 
 }  // namespace
@@ -215,6 +217,7 @@ Scenario::Scenario(std::ostream& log) : log_(log), host_(std::make_unique<host::
 }
 
 Scenario::~Scenario() {
+  while (!states_.empty()) states_.pop_back();
   platform::RemoveScriptObserver(observer_);
   if (platform::CurrentScriptEngine() == host_.get()) platform::SetScriptEngine(nullptr);
   QDir(QString::fromStdString(tempDir_)).removeRecursively();

@@ -46,6 +46,18 @@ class Scenario {
   // Steps are found by name; later parts of the program add their own.
   static void AddStep(const std::string& name, Step step);
 
+  // State that steps keep for the length of one run: made on first use (T is built from the
+  // scenario) and dropped, newest first, when the run ends, before its temporary folder goes.
+  template <class T>
+  T& State() {
+    static const char key = 0;
+    for (auto& [k, p] : states_)
+      if (k == &key) return *static_cast<T*>(p.get());
+    auto state = std::make_shared<T>(*this);
+    states_.emplace_back(&key, state);
+    return *state;
+  }
+
  private:
   std::string Scrub(std::string line) const;
 
@@ -54,6 +66,7 @@ class Scenario {
   std::string tempDir_;
   std::string here_;
   int observer_ = 0;
+  std::vector<std::pair<const void*, std::shared_ptr<void>>> states_;
 };
 
 std::vector<Token> Tokenize(const std::string& line);

@@ -390,7 +390,7 @@ int PopupMenu::ListIndex() const {
 }
 
 void PopupMenu::SetListIndex(int row) {
-  if (row < 0 || row >= ListCount()) row = -1;
+  if (row < -1 || row >= ListCount()) return;  // no such row: the selection stays
   static_cast<QComboBox*>(Widget())->setCurrentIndex(row);
 }
 

@@ -166,7 +166,8 @@ class PopupMenu : public Control {
   void DeleteAllRows();
   int ListCount() const;
   std::string List(int row) const;
-  // The selected row, -1 for none; setting it fires Change when it changes.
+  // The selected row, -1 for none; setting it fires Change when it changes. A row that does
+  // not exist leaves the selection as it is.
   int ListIndex() const;
   void SetListIndex(int row);
   // The text of the selected row ("" for none).

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <utility>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -33,7 +36,20 @@ std::string Describe(int err, const std::string& target) {
   }
 }
 
+std::vector<std::pair<int, std::function<void(const std::string&)>>> gWriteObservers;
+int gNextWriteObserver = 1;
+
 }  // namespace
+
+int AddFileWriteObserver(std::function<void(const std::string& path)> observer) {
+  const int id = gNextWriteObserver++;
+  gWriteObservers.emplace_back(id, std::move(observer));
+  return id;
+}
+
+void RemoveFileWriteObserver(int id) {
+  std::erase_if(gWriteObservers, [id](const auto& p) { return p.first == id; });
+}
 
 bool WriteReplacing(const std::string& target,
                     const std::function<bool(const std::string& tempPath)>& writer,
@@ -79,6 +95,8 @@ bool WriteReplacing(const std::string& target,
     if (error) *error = why;
     return false;
   }
+  auto observers = gWriteObservers;
+  for (auto& [id, fn] : observers) fn(target);
   return true;
 }
 

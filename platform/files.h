@@ -13,4 +13,9 @@ bool WriteReplacing(const std::string& target,
 bool WriteFileReplacing(const std::string& target, const std::string& bytes,
                         std::string* error = nullptr);
 
+// Observers are told the path of every file written whole this way (the acceptance harness logs
+// them); the returned id removes one again.
+int AddFileWriteObserver(std::function<void(const std::string& path)> observer);
+void RemoveFileWriteObserver(int id);
+
 }  // namespace platform

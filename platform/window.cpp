@@ -114,9 +114,11 @@ class RuntimeFilter : public QObject {
         break;
       case QEvent::FocusIn:
       case QEvent::FocusOut: {
-        // Moving between windows and opening a menu keep each window's focus where it is.
+        // Moving between windows and opening a menu keep each window's focus where it is: a
+        // field keeps it while its window is in the background.
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        if (reason == Qt::PopupFocusReason) break;
+        if (e->type() == QEvent::FocusOut && reason == Qt::ActiveWindowFocusReason) break;
         const QVariant v = obj->property("vxm_control");
         if (!v.isValid()) break;
         auto* control = reinterpret_cast<Control*>(v.value<quintptr>());
@@ -344,7 +346,7 @@ void Window::SetVisible(bool visible) {
   if (d_->closed || visible == Visible()) return;
   if (visible) {
     d_->widget->show();
-    d_->widget->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) d_->widget->raise();
   } else {
     d_->widget->hide();
   }
