@@ -14,10 +14,9 @@
 
 namespace harness {
 
-void RegisterSaveSteps();  // save_steps.cpp
-
-void RegisterExportSteps();  // export_steps.cpp
 void RegisterShellSteps();  // shell_steps.cpp
+void RegisterSaveSteps();  // save_steps.cpp
+void RegisterExportSteps();  // export_steps.cpp
 
 namespace {
 
@@ -157,9 +156,9 @@ void RegisterBuiltinSteps() {
       s.Log(std::string("nil list: ") + e.what());
     }
   });
+  RegisterShellSteps();
   RegisterSaveSteps();
   RegisterExportSteps();
-  RegisterShellSteps();
 }
 
 }  // namespace

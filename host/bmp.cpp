@@ -44,16 +44,18 @@ std::string EncodeBmp(const FlatPicture& picture) {
     out.U32(0x73524742);  // 'sRGB'
     out.Zeros(36 + 12);   // end points and gamma, unused with sRGB
   }
-  const size_t pad = rowBytes - static_cast<size_t>(w) * (alpha ? 4 : 3);
+  std::string& bytes = out.bytes();
+  const size_t start = bytes.size();
+  bytes.resize(start + imageBytes, '\0');  // the row padding stays zero
   for (int y = h - 1; y >= 0; --y) {
     const Pixel* row = px.row(y);
+    size_t at = start + static_cast<size_t>(h - 1 - y) * rowBytes;
     for (int x = 0; x < w; ++x) {
-      out.U8(row[x].b);
-      out.U8(row[x].g);
-      out.U8(row[x].r);
-      if (alpha) out.U8(row[x].a);
+      bytes[at++] = static_cast<char>(row[x].b);
+      bytes[at++] = static_cast<char>(row[x].g);
+      bytes[at++] = static_cast<char>(row[x].r);
+      if (alpha) bytes[at++] = static_cast<char>(row[x].a);
     }
-    out.Zeros(pad);
   }
   return std::move(out.bytes());
 }

@@ -1,5 +1,7 @@
 #include "host/export.h"
 
+#include <optional>
+
 #include "host/codec.h"
 #include "host/writers.h"
 
@@ -70,9 +72,12 @@ std::string EncodeAs(const Document& doc, FileType type, bool withAlpha, const F
   switch (type) {
     case FileType::Psd:
     case FileType::LayeredTiff: {
-      const Document framed = ReframeDocument(doc, g);
-      if (type == FileType::Psd) return EncodePsd(framed, PsdOptions{withAlpha, false});
-      return EncodeTiff(Flatten(framed, withAlpha), &framed.layers);
+      // At the document's own size the layers are written as they are, without a copy.
+      std::optional<Document> framed;
+      if (!g.Identity(doc.width, doc.height)) framed = ReframeDocument(doc, g);
+      const Document& out = framed ? *framed : doc;
+      if (type == FileType::Psd) return EncodePsd(out, PsdOptions{withAlpha, false});
+      return EncodeTiff(Flatten(out, withAlpha), &out.layers);
     }
     case FileType::Targa:
       return EncodeTarga(FlatAtFrame(doc, withAlpha, g));

@@ -205,31 +205,27 @@ uint8_t Component(const Pixel& p, int c) {
   }
 }
 
-// One plane of a picture, RLE: the row byte counts, then the packed rows.
-void PackPlane(const Raster& r, int component, std::string& counts, std::string& data) {
+// One plane of a picture, RLE, appended to out: its rows packed one after the other, their
+// byte counts (two bytes each) written at countsAt.
+void PackPlane(const Raster& r, int component, std::string& out, size_t countsAt) {
   std::vector<uint8_t> row(static_cast<size_t>(r.width()));
   for (int y = 0; y < r.height(); ++y) {
     const Pixel* p = r.row(y);
     for (int x = 0; x < r.width(); ++x) row[static_cast<size_t>(x)] = Component(p[x], component);
-    const size_t before = data.size();
-    PackBits(row.data(), row.size(), data);
-    const size_t n = data.size() - before;
-    counts.push_back(static_cast<char>((n >> 8) & 0xFF));
-    counts.push_back(static_cast<char>(n & 0xFF));
+    const size_t before = out.size();
+    PackBits(row.data(), row.size(), out);
+    const size_t n = out.size() - before;
+    out[countsAt++] = static_cast<char>((n >> 8) & 0xFF);
+    out[countsAt++] = static_cast<char>(n & 0xFF);
   }
 }
 
-// A layer channel: compression, then its data.
-std::string LayerChannel(const Raster& r, int component) {
-  std::string counts, data;
-  PackPlane(r, component, counts, data);
-  std::string out;
-  out.reserve(2 + counts.size() + data.size());
-  out.push_back(0);
-  out.push_back(1);  // RLE
-  out += counts;
-  out += data;
-  return out;
+// A layer channel: compression, the row counts, the packed rows.
+void AppendLayerChannel(ByteWriter& out, const Raster& r, int component) {
+  out.U16(1);  // RLE
+  const size_t counts = out.size();
+  out.Zeros(static_cast<size_t>(r.height()) * 2);
+  PackPlane(r, component, out.bytes(), counts);
 }
 
 // Reads one plane of w x h into dst (w*h bytes): raw or RLE, as a layer channel or as part of
@@ -263,7 +259,7 @@ struct Record {
   const TextStyle* text = nullptr;
 };
 
-void WriteRecord(ByteWriter& out, const Record& rec, const std::vector<std::string>& channels,
+void WriteRecord(ByteWriter& out, const Record& rec, const std::vector<uint32_t>& channels,
                  bool hostBlocks) {
   const int w = rec.pixels ? rec.pixels->width() : 0;
   const int h = rec.pixels ? rec.pixels->height() : 0;
@@ -275,7 +271,7 @@ void WriteRecord(ByteWriter& out, const Record& rec, const std::vector<std::stri
   out.U16(4);
   for (int i = 0; i < 4; ++i) {
     out.I16(kIds[i]);
-    out.U32(static_cast<uint32_t>(channels[static_cast<size_t>(i)].size()));
+    out.U32(channels[static_cast<size_t>(i)]);
   }
   out.Raw("8BIM");
   out.Raw(rec.section == kOpenFolder ? "pass" : "norm");
@@ -311,10 +307,7 @@ void WriteRecord(ByteWriter& out, const Record& rec, const std::vector<std::stri
 
 }  // namespace
 
-std::string EncodeLayerInfo(const std::vector<Layer>& layers, int width, int height,
-                            bool hostBlocks) {
-  (void)width;
-  (void)height;
+void EncodeLayerInfo(ByteWriter& out, const std::vector<Layer>& layers, bool hostBlocks) {
   // Layer sets become groups: a divider below each run of layers of one set, the group's own
   // record above it. A set whose layers are not together becomes two groups of one name.
   std::vector<Record> records;
@@ -334,23 +327,28 @@ std::string EncodeLayerInfo(const std::vector<Layer>& layers, int width, int hei
   }
   closeSet();
 
-  std::vector<std::vector<std::string>> channels;
-  channels.reserve(records.size());
+  // The channel data comes after all records, which give its lengths: pack it first.
+  ByteWriter data;
+  size_t estimate = 0;
+  for (const Record& rec : records)
+    if (rec.pixels) estimate += rec.pixels->pixels().size() * 2;
+  data.Reserve(estimate);
+  std::vector<std::vector<uint32_t>> sizes;  // per record, its four channels' lengths
   for (const Record& rec : records) {
-    std::vector<std::string> ch;
-    if (rec.pixels && !rec.pixels->empty()) {
-      for (int c : {3, 0, 1, 2}) ch.push_back(LayerChannel(*rec.pixels, c));
-    } else {
-      ch.assign(4, std::string("\0\0", 2));  // raw, no bytes
+    std::vector<uint32_t> ch;
+    for (int c : {3, 0, 1, 2}) {
+      const size_t before = data.size();
+      if (rec.pixels && !rec.pixels->empty())
+        AppendLayerChannel(data, *rec.pixels, c);
+      else
+        data.U16(0);  // raw, no bytes
+      ch.push_back(static_cast<uint32_t>(data.size() - before));
     }
-    channels.push_back(std::move(ch));
+    sizes.push_back(std::move(ch));
   }
-  ByteWriter out;
   out.I16(static_cast<int>(records.size()));
-  for (size_t i = 0; i < records.size(); ++i) WriteRecord(out, records[i], channels[i], hostBlocks);
-  for (const auto& ch : channels)
-    for (const std::string& c : ch) out.Raw(c);
-  return std::move(out.bytes());
+  for (size_t i = 0; i < records.size(); ++i) WriteRecord(out, records[i], sizes[i], hostBlocks);
+  out.Raw(data.bytes());
 }
 
 namespace {
@@ -413,22 +411,24 @@ std::string EncodePsd(const Document& doc, const PsdOptions& options) {
   out.U32(static_cast<uint32_t>(res.size()));
   out.Raw(res.bytes());
 
-  std::string info =
-      doc.layers.empty() ? std::string() : EncodeLayerInfo(doc.layers, w, h, options.hostBlocks);
-  if (info.size() % 2) info.push_back('\0');
-  out.U32(static_cast<uint32_t>(4 + info.size() + 4));
-  out.U32(static_cast<uint32_t>(info.size()));
-  out.Raw(info);
-  out.U32(0);  // no global layer mask
+  // Layer and mask information: its length, the layer information's length, the layers (an
+  // even count of bytes), no global layer mask.
+  const size_t sectionAt = out.size();
+  out.U32(0);
+  out.U32(0);
+  if (!doc.layers.empty()) EncodeLayerInfo(out, doc.layers, options.hostBlocks);
+  out.PadTo(2);
+  out.PatchU32(sectionAt + 4, static_cast<uint32_t>(out.size() - sectionAt - 8));
+  out.U32(0);
+  out.PatchU32(sectionAt, static_cast<uint32_t>(out.size() - sectionAt - 4));
 
-  // The flattened picture, for readers that do not take layers apart.
+  // The flattened picture, for readers that do not take layers apart: all row counts first.
   const FlatPicture flat = Flatten(doc, options.alphaChannel);
-  std::string counts, data;
-  counts.reserve(static_cast<size_t>(h) * channels * 2);
-  for (int c = 0; c < channels; ++c) PackPlane(flat.pixels, c, counts, data);
   out.U16(1);  // RLE
-  out.Raw(counts);
-  out.Raw(data);
+  const size_t counts = out.size();
+  out.Zeros(static_cast<size_t>(h) * channels * 2);
+  for (int c = 0; c < channels; ++c)
+    PackPlane(flat.pixels, c, out.bytes(), counts + static_cast<size_t>(c) * h * 2);
   return std::move(out.bytes());
 }
 
@@ -516,7 +516,13 @@ bool ReadLayerInfo(ByteReader in, int docW, int docH, std::vector<Layer>& layers
       if (rec.section != kNoSection || w == 0 || h == 0 || id < -1 || id > 2 || length < 2)
         continue;
       const unsigned compression = ch.U16();
-      plane.assign(static_cast<size_t>(w * h), 0);
+      // The data must be able to fill the plane before the plane is made.
+      const uint64_t pixels = static_cast<uint64_t>(w * h);
+      if ((compression == 0 && pixels > ch.left()) ||
+          (compression == 1 && (static_cast<uint64_t>(h) * 2 > ch.left() ||
+                                pixels > static_cast<uint64_t>(ch.left()) * 64)))
+        return false;
+      plane.assign(static_cast<size_t>(pixels), 0);
       bool good = false;
       if (compression == 0)
         good = ReadRawPlane(ch, plane.data(), plane.size());
@@ -554,9 +560,7 @@ bool ReadLayerInfo(ByteReader in, int docW, int docH, std::vector<Layer>& layers
   return true;
 }
 
-}  // namespace
-
-std::optional<Document> DecodePsd(std::string_view bytes) {
+std::optional<Document> DecodeLayeredPsd(std::string_view bytes) {
   ByteReader in(bytes);
   if (in.Bytes(4) != "8BPS" || in.U16() != 1) return std::nullopt;
   in.Skip(6);
@@ -566,6 +570,9 @@ std::optional<Document> DecodePsd(std::string_view bytes) {
   if (!in.ok() || channels < 3 || channels > 56 || depth != 8 || mode != 3 || w == 0 || h == 0 ||
       w > static_cast<uint32_t>(kMaxSide) || h > static_cast<uint32_t>(kMaxSide))
     return std::nullopt;
+  // Even packed, every row of every channel takes a few bytes: a header that promises more
+  // than the file can hold is broken.
+  if (bytes.size() / channels / h < 2 + 2 * ((w + 127) / 128)) return std::nullopt;
   Document doc;
   doc.width = static_cast<int>(w);
   doc.height = static_cast<int>(h);
@@ -650,6 +657,16 @@ std::optional<Document> DecodePsd(std::string_view bytes) {
   }
   doc.activeLayer = static_cast<int>(doc.layers.size()) - 1;
   return doc;
+}
+
+}  // namespace
+
+std::optional<Document> DecodePsd(std::string_view bytes) {
+  try {
+    return DecodeLayeredPsd(bytes);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // too large for this machine: the image library may still manage
+  }
 }
 
 std::optional<Document> ReadPsdFile(const std::string& path) {

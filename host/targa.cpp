@@ -28,13 +28,16 @@ std::string EncodeTarga(const FlatPicture& picture) {
   // Alpha bits, and rows from the top: the origin bit is honoured by the editors, and readers
   // that ignore it take rows in stored order.
   out.U8((alpha ? 8 : 0) | 0x20);
+  std::string& bytes = out.bytes();
+  size_t at = bytes.size();
+  bytes.resize(at + static_cast<size_t>(w) * h * bpp);
   for (int y = 0; y < h; ++y) {
     const Pixel* row = px.row(y);
     for (int x = 0; x < w; ++x) {
-      out.U8(row[x].b);
-      out.U8(row[x].g);
-      out.U8(row[x].r);
-      if (alpha) out.U8(row[x].a);
+      bytes[at++] = static_cast<char>(row[x].b);
+      bytes[at++] = static_cast<char>(row[x].g);
+      bytes[at++] = static_cast<char>(row[x].r);
+      if (alpha) bytes[at++] = static_cast<char>(row[x].a);
     }
   }
   // The version 2 extension says whether the alpha bits are meant to be used, so compositing

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/byte_io.h"
 #include "host/writers.h"
 #include "platform/errors.h"
 
@@ -69,16 +70,16 @@ std::string EncodeTiff(const FlatPicture& picture, const std::vector<Layer>* lay
   const bool alpha = picture.withAlpha;
   const int spp = alpha ? 4 : 3;
 
-  std::string block;
+  ByteWriter block;
   if (layers) {
     // Big-endian file, so the block is in the same byte order as a PSD's layer section.
-    block.assign("Adobe Photoshop Document Data Block", 36);  // with its terminating zero
-    const std::string info = EncodeLayerInfo(*layers, w, h, false);
-    block += "8BIMLayr";
-    const uint32_t len = static_cast<uint32_t>((info.size() + 3) / 4 * 4);
-    for (int i = 3; i >= 0; --i) block.push_back(static_cast<char>((len >> (8 * i)) & 0xFF));
-    block += info;
-    block.append(len - info.size(), '\0');
+    block.Raw(std::string_view("Adobe Photoshop Document Data Block", 36));  // with its zero
+    block.Raw("8BIMLayr");
+    const size_t lengthAt = block.size();
+    block.U32(0);
+    EncodeLayerInfo(block, *layers, false);
+    block.PadTo(4);
+    block.PatchU32(lengthAt, static_cast<uint32_t>(block.size() - lengthAt - 4));
   }
 
   MemoryFile file;
@@ -109,8 +110,9 @@ std::string EncodeTiff(const FlatPicture& picture, const std::vector<Layer>* lay
   TIFFSetField(tif, TIFFTAG_SOFTWARE, "Vexmoor PRO");
   const uint32_t rowsPerStrip = std::max<uint32_t>(1, 65536u / static_cast<uint32_t>(w * spp));
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-  if (!block.empty())
-    TIFFSetField(tif, TIFFTAG_IMAGESOURCEDATA, static_cast<uint32_t>(block.size()), block.data());
+  if (block.size() > 0)
+    TIFFSetField(tif, TIFFTAG_IMAGESOURCEDATA, static_cast<uint32_t>(block.size()),
+                 block.bytes().data());
 
   bool ok = true;
   std::vector<uint8_t> row(static_cast<size_t>(w) * spp);

@@ -40,9 +40,9 @@ std::optional<Document> DecodePsd(std::string_view bytes);
 // The same for a file: nothing when it is no PSD, cannot be read, or cannot be taken apart.
 std::optional<Document> ReadPsdFile(const std::string& path);
 
+class ByteWriter;
 // The layer block of a layered TIFF and of a PSD: layer count, records and channel data.
-std::string EncodeLayerInfo(const std::vector<Layer>& layers, int width, int height,
-                            bool hostBlocks);
+void EncodeLayerInfo(ByteWriter& out, const std::vector<Layer>& layers, bool hostBlocks);
 
 // Writes the bytes to path through a temporary file in the same folder, renamed into place.
 // Raises platform::RuntimeError with a plain message when the file cannot be written; nothing

@@ -170,6 +170,10 @@ TEST_F(HostFilesTest, BrokenPsdNeverBreaksTheReader) {
   ASSERT_TRUE(host::DecodePsd(bytes));
   for (size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 16)
     EXPECT_FALSE(host::DecodePsd(std::string_view(bytes).substr(0, cut))) << cut;
+  // A header that promises a picture far larger than the file asks for no memory to match.
+  std::string huge = bytes;
+  huge.replace(14, 8, std::string("\x00\x00\x75\x30\x00\x00\x75\x30", 8));  // 30000 x 30000
+  EXPECT_FALSE(host::DecodePsd(huge));
   uint32_t seed = 12345;
   for (int round = 0; round < 300; ++round) {
     std::string spoilt = bytes;

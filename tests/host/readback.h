@@ -102,6 +102,7 @@ inline std::vector<uint8_t> ReadPsdAlpha(const std::string& path) {
 
 // What a test wants to know of a written file.
 struct Picture {
+  std::string format;  // the image library's name of the type it found in the bytes
   int width = 0, height = 0;
   int channels = 0;
   host::Raster pixels;              // the flattened picture as a reader sees it
@@ -120,6 +121,7 @@ inline Picture Read(const std::string& path) {
     std::optional<Pict> own = ReadPict(path);
     EXPECT_TRUE(own.has_value()) << path;
     if (!own) return out;
+    out.format = "PICT";
     out.width = own->pixels.width();
     out.height = own->pixels.height();
     out.channels = own->components;
@@ -130,6 +132,7 @@ inline Picture Read(const std::string& path) {
   Magick::readImages(&images, path);
   if (images.empty()) return out;
   Magick::Image& first = images[0];
+  out.format = first.magick();
   out.width = static_cast<int>(first.columns());
   out.height = static_cast<int>(first.rows());
   out.channels = first.matte() ? 4 : 3;

@@ -96,8 +96,10 @@ TEST_F(SaveTest, EveryScriptWritesItsTypeAtItsFrame) {
     const char* word;
     const char* suffix;
     const char* ext;
-  } types[] = {{"Targa", "", "tga"}, {"TIFF", "", "tif"}, {"TIFF", "L", "tif"},
-               {"PICT", "", "pct"},  {"PSD", "", "psd"},  {"BMP", "", "bmp"}};
+    const char* format;
+  } types[] = {{"Targa", "", "tga", "TGA"},  {"TIFF", "", "tif", "TIFF"},
+               {"TIFF", "L", "tif", "TIFF"}, {"PICT", "", "pct", "PICT"},
+               {"PSD", "", "psd", "PSD"},    {"BMP", "", "bmp", "BMP"}};
   int written = 0;
   for (const Family& f : Families()) {
     int turn = 0;
@@ -116,6 +118,12 @@ TEST_F(SaveTest, EveryScriptWritesItsTypeAtItsFrame) {
 
         const readback::Picture p = readback::Read(path);
         const int fw = f.frameW ? f.frameW : w, fh = f.frameH ? f.frameH : h;
+        EXPECT_EQ(p.format.substr(0, std::string(t.format).size()), t.format) << what;  // BMP3
+        // Only the layered types carry layers, each at the frame.
+        const bool layered = *t.suffix || std::string(t.word) == "PSD";
+        const std::vector<std::string> layers =
+            layered ? std::vector<std::string>{"Background", "Art"} : std::vector<std::string>{};
+        EXPECT_EQ(p.layers, layers) << what;
         ASSERT_EQ(p.width, fw) << what;
         ASSERT_EQ(p.height, fh) << what;
         EXPECT_EQ(p.channels, bits == 32 ? 4 : 3) << what;
