@@ -1,10 +1,10 @@
 // Scenario steps of the broadcast export: the document globals as a save fills them, an export
 // with its outcome and messages, the automatic alpha channel and default file names.
-#include "app/app.h"
 #include "app/vxm_module.h"
 #include "export/export.h"
 #include "harness/scenario.h"
 #include "platform/dialogs.h"
+#include "platform/runtime.h"
 #include "platform/test_services.h"
 #include "scripts/bridge.h"
 
@@ -13,22 +13,40 @@ namespace harness {
 namespace {
 
 std::string Quote(const std::string& s) {
-  return "\"" + s + "\"";
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '"' || c == '\\')
+      out += std::string("\\") + c;
+    else
+      out += c;
+  }
+  return out + "\"";
 }
 
-// Answers and logs the message boxes shown during one step, when the run has no message
-// service of its own; otherwise that service sees them.
+// Before any program step has put the test services in place, the message boxes of one step
+// are answered by their default button and logged as the program steps log them; after that,
+// those services answer and log them.
 class StepMessages {
  public:
   explicit StepMessages(Scenario& s) {
-    fake_.onShow = [&s](const platform::MessageBoxRequest& r) {
-      s.Log("message " + Quote(r.text));
-    };
     previous_ = platform::SetMessageBoxService(&fake_);
-    if (previous_) platform::SetMessageBoxService(previous_);
+    if (previous_) {
+      platform::SetMessageBoxService(previous_);
+      return;
+    }
+    observer_ = platform::AddRuntimeObserver([&s](const platform::RuntimeEvent& e) {
+      if (e.kind == platform::RuntimeEvent::MessageShown)
+        s.Log("message " + Quote(e.text) + " -> " + Quote(e.detail));
+    });
   }
   ~StepMessages() {
-    if (!previous_) platform::SetMessageBoxService(nullptr);
+    if (previous_) return;
+    platform::RemoveRuntimeObserver(observer_);
+    platform::SetMessageBoxService(nullptr);
   }
   StepMessages(const StepMessages&) = delete;
   StepMessages& operator=(const StepMessages&) = delete;
@@ -36,6 +54,7 @@ class StepMessages {
  private:
   platform::FakeMessageBoxes fake_;
   platform::MessageBoxService* previous_ = nullptr;
+  int observer_ = 0;
 };
 
 const char* OutcomeText(VXMModule::ExportOutcome o) {
@@ -76,11 +95,9 @@ void RegisterExportSteps() {
         VXMModule::SaveProductionFile(s.Path(a[0].text), a[1].text, a[2].text, a.size() == 4);
     s.Log(std::string("export: ") + OutcomeText(o));
   });
-  // autoalpha PREF: the automatic alpha channel with App.alphapref set to PREF
+  // autoalpha: the automatic alpha channel, of the kind the alphapref setting names
   Scenario::AddStep("autoalpha", [](Scenario& s, const std::vector<Token>& a) {
-    int pref = 0;
-    if (a.size() != 1 || !IsInteger(a[0], &pref)) throw StepError("autoalpha needs a number");
-    TheApp().alphapref = pref;
+    if (!a.empty()) throw StepError("autoalpha takes no words");
     VXMModule::createautoalpha();
     s.Log("docchannels " + Quote(VXMModule::docchannels));
   });
