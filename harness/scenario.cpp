@@ -16,6 +16,7 @@ namespace harness {
 
 void RegisterShellSteps();  // shell_steps.cpp
 void RegisterSaveSteps();  // save_steps.cpp
+void RegisterExportSteps();  // export_steps.cpp
 
 namespace {
 
@@ -157,6 +158,7 @@ void RegisterBuiltinSteps() {
   });
   RegisterShellSteps();
   RegisterSaveSteps();
+  RegisterExportSteps();
 }
 
 }  // namespace
