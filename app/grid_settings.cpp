@@ -3,25 +3,8 @@
 #include "app/app.h"
 #include "app/canvas_table.h"
 #include "app/vxm_module.h"
-#include "platform/text.h"
 
 namespace {
-
-struct CanvasRow {
-  const char* text;
-  Canvas canvas;
-};
-
-// In lookup order.
-constexpr CanvasRow kCanvases[] = {
-    {"720 x 540 NTSC D1/DV", {720, 540}},     {"648 x 486 NTSC D1", {648, 486}},
-    {"864 x 480 NTSC DV Wide", {864, 480}},   {"768 x 576 PAL D1/DV", {768, 576}},
-    {"1024 x 576 PAL Wide", {1024, 576}},     {"1280 x 720 HDTV 720P", {1280, 720}},
-    {"1920 x 1080 HDTV 1080i", {1920, 1080}}, {"720 x 480 NTSC DV", {720, 480}},
-    {"720 x 480 NTSC DV Wide", {720, 480}},   {"720 x 486 NTSC D1", {720, 486}},
-    {"720 x 576 PAL D1/DV", {720, 576}},      {"720 x 576 PAL D1/DV Wide", {720, 576}},
-    {"960 x 720 DVCPRO HD 720p", {960, 720}}, {"1440 x 1080 DVCPRO HD 1080i", {1440, 1080}},
-};
 
 // An opacity of 0 would hide the grid and one above 100 is not a percentage.
 void FixOpacity(int32_t& opacity) {
@@ -34,13 +17,6 @@ void FixColour(int32_t& r, int32_t g, int32_t b) {
 }
 
 }  // namespace
-
-Canvas CanvasForFormat(std::string_view formatText) {
-  for (const CanvasRow& row : kCanvases) {
-    if (platform::StrEq(row.text, formatText)) return row.canvas;
-  }
-  return {};
-}
 
 namespace VXMModule {
 

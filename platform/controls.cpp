@@ -24,10 +24,17 @@ using internal::S;
 namespace internal {
 QFont ToQFont(const Font& font) {
   QFont f = QApplication::font();
-  if (!font.name.empty() && font.name != "System") f.setFamily(Q(font.name));
-  // Layout sizes are Mac points, drawn there as that many pixels; a little more reads better
-  // on this desktop and still fits the controls' fixed sizes.
-  if (font.size > 0) f.setPixelSize(font.size + 2);
+  if (!font.name.empty() && font.name != "System") {
+    f.setFamily(Q(font.name));
+  } else {
+    // The layouts were made for a narrow sans-serif system face; a Helvetica-like one fits
+    // their fixed sizes, the desktop's own face being the last resort.
+    f.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial"), f.family()});
+  }
+  // Layout sizes are Mac points, drawn there as that many pixels; the controls' fixed sizes
+  // were made for that.
+  if (font.size > 0) f.setPixelSize(font.size);
   f.setBold(font.bold);
   f.setItalic(font.italic);
   f.setUnderline(font.underline);

@@ -1,0 +1,171 @@
+#include "formats/format_actions.h"
+
+#include "app/app.h"
+#include "app/video_formats.h"
+#include "app/vxm_module.h"
+#include "formats/format_choice.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "scripts/bridge.h"
+
+namespace formats {
+
+namespace {
+
+std::string PopupText(const platform::Window& w, const char* name) {
+  const auto* popup = w.Find<platform::PopupMenu>(name);
+  return popup ? popup->Text() : std::string();
+}
+
+bool RadioOn(const platform::Window& w, const char* name) {
+  const auto* radio = w.Find<platform::RadioButton>(name);
+  return radio && radio->Value();
+}
+
+SafeGridRadios ReadRadios(const platform::Window& palette) {
+  return {RadioOn(palette, "hdsgreg"), RadioOn(palette, "hdsgsd")};
+}
+
+// The busy colour shows in the palette's top strip before the host starts working; the rest of
+// the palette takes it at its next redraw.
+void ShowBusy(platform::Window& palette) {
+  palette.SetBackColor(kBusyColour);
+  palette.RefreshRect(0, 0, 220, 27, true);
+}
+
+void ShowResting(platform::Window& palette) {
+  palette.SetBackColor(kRestingColour);
+}
+
+// Ends the busy indication on every way out, an error raised by a script included: the held
+// mini-palette button is released, then the palette turns grey.
+class RestingOnExit {
+ public:
+  explicit RestingOnExit(platform::Window& palette, platform::BevelButton* held = nullptr)
+      : palette_(palette), held_(held) {}
+  ~RestingOnExit() {
+    if (held_) held_->SetValue(false);
+    ShowResting(palette_);
+  }
+  RestingOnExit(const RestingOnExit&) = delete;
+  RestingOnExit& operator=(const RestingOnExit&) = delete;
+
+ private:
+  platform::Window& palette_;
+  platform::BevelButton* held_;
+};
+
+// The host is in front while the palette's actions run: the message comes from this program,
+// and the host is brought back once it has been read.
+void TellUser(const char* text) {
+  VXMModule::SetVXMFront();
+  platform::MsgBox(text);
+  VXMModule::SetPSFront();
+}
+
+void RunWithGridSettings(ScriptProc script) {
+  if (script) script(GridSettingsList());
+}
+
+}  // namespace
+
+platform::ScriptParams GridSettingsList() {
+  const App& a = TheApp();
+  return {a.bugbool, a.bugx, a.bugy,       a.bugw,  a.bugh,  a.bugtype, a.boxr,
+          a.boxg,    a.boxb, a.boxopacity, a.gridr, a.gridg, a.gridb,   a.gridopacity};
+}
+
+void RecordFormatChoice(platform::PopupMenu& popup, int32_t& code) {
+  if (const VideoFormat* f = FindVideoFormat(popup.Text())) code = f->code;
+  // Headings, separators and the blank row are no choice: the first format of the block is.
+  if (const int32_t row = popup.ListIndex(); row == 0 || row == 1) {
+    popup.SetListIndex(kFirstSquareRow);
+    code = kFirstSquareRow;
+  }
+  if (const int32_t row = popup.ListIndex(); row >= 9 && row <= 11) {
+    popup.SetListIndex(kFirstNonSquareRow);
+    code = kFirstNonSquareRow;
+  }
+}
+
+void CreateNewFile(platform::Window& palette, platform::Window& miniPalette) {
+  ShowBusy(palette);
+  auto* newbutton = miniPalette.Find<platform::BevelButton>("newbutton");
+  if (newbutton) newbutton->SetValue(true);
+  miniPalette.Refresh(true);
+  const RestingOnExit resting(palette, newbutton);
+
+  const std::string format = PopupText(palette, "newimagepop");
+  if (!VXMModule::BugGridInBounds(format)) {
+    TellUser(kBugGridMessage);
+    return;
+  }
+  RunWithGridSettings(NewDocumentScript(format, ReadRadios(palette)));
+}
+
+void PrepGraphic(platform::Window& palette) {
+  const std::string format = PopupText(palette, "vidstillformat");
+  // Refused before any colour change; the grey is set all the same, for the R shortcut has
+  // turned the palette red already.
+  if (!VXMModule::BugGridInBounds(format)) {
+    TellUser(kBugGridMessage);
+    ShowResting(palette);
+    return;
+  }
+  ShowBusy(palette);
+  const RestingOnExit resting(palette);
+  const Layers layers = ReadLayerCount(cntlyrs({}));
+  const Choice choice = GraphicChoice(format, layers, ReadRadios(palette));
+  if (choice.message) TellUser(choice.message);
+  RunWithGridSettings(choice.script);
+}
+
+void PrepVideoStill(platform::Window& palette) {
+  const std::string format = PopupText(palette, "vidstillformat");
+  if (!VXMModule::BugGridInBounds(format)) {
+    TellUser(kBugGridMessage);
+    ShowResting(palette);
+    return;
+  }
+  ShowBusy(palette);
+  const RestingOnExit resting(palette);
+  switch (ReadLayerCount(cntlyrs({}))) {
+    case Layers::NoDocument:  // nothing to prepare, and nothing to tell
+      return;
+    case Layers::Several:
+      TellUser(kNotAFrameMessage);
+      return;
+    case Layers::One:
+      break;
+  }
+  const DocumentDescription doc = ParseDocumentDescription(getdocinfo({}));
+  VXMModule::docwidth = doc.width;
+  VXMModule::docheight = doc.height;
+  VXMModule::docres = doc.resolution;
+
+  const Choice choice =
+      StillChoice(format, VXMModule::docwidth, VXMModule::docheight, ReadRadios(palette));
+  if (choice.message) TellUser(choice.message);
+  RunWithGridSettings(choice.script);
+}
+
+void PrepCapturedStill(const std::string& format, const std::optional<SourceSize>& source,
+                       platform::Window& palette) {
+  // This program's own window is in front: the message needs no front switch, and the
+  // palette's colour is left as it is.
+  if (!VXMModule::BugGridInBounds(format)) {
+    platform::MsgBox(kBugGridMessage);
+    return;
+  }
+  ShowBusy(palette);
+  const RestingOnExit resting(palette);
+  if (!source) return;
+  const CapturedStillPlan plan =
+      PlanCapturedStill(format, source->width, source->height, TheApp().hdsgpref);
+  if (plan.deinterlace) deinterlaceeven({});
+  RunWithGridSettings(plan.script);
+}
+
+}  // namespace formats

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/variant.h"
+
+namespace platform {
+class PopupMenu;
+class Window;
+}  // namespace platform
+
+// The format actions of the palette and the capture window: New Image, Graphic, Video Still,
+// the preparation of a captured still, and the format popups' change handler. Each works on the
+// palette window it is given and finds the palette's controls by name (newimagepop,
+// vidstillformat, hdsgreg, hdsgsd; newbutton on the mini palette).
+
+namespace formats {
+
+inline constexpr platform::Color kBusyColour{203, 70, 70};
+inline constexpr platform::Color kRestingColour{203, 203, 203};
+
+// The 14 grid and bug-grid settings, as every format script takes them, read now.
+platform::ScriptParams GridSettingsList();
+
+// The change handler of a format popup: records the chosen format's code in `code` and moves a
+// selection off a heading, separator or blank row onto the first format of its block. Setting
+// the selection from here raises the popup's change event again; the nested run finds a format
+// row and leaves the same state. The caller refreshes the Square/Non-Square label after it.
+void RecordFormatChoice(platform::PopupMenu& popup, int32_t& code);
+
+// New Image: a new document of the format in newimagepop, with the mini palette's New button
+// held pressed while it works.
+void CreateNewFile(platform::Window& palette, platform::Window& miniPalette);
+// Graphic: converts the front document to the format in vidstillformat.
+void PrepGraphic(platform::Window& palette);
+// Video Still: prepares the front one-layer still for the format in vidstillformat.
+void PrepVideoStill(platform::Window& palette);
+
+// The frame size of the capture source.
+struct SourceSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+// Prepares the still that the capture window has just placed, for the format chosen in the
+// capture window (its text) and the capture source's frame size (none when the grabber reports
+// no frame, which prepares nothing). It runs from this program's own window, so its message
+// switches no front process.
+void PrepCapturedStill(const std::string& format, const std::optional<SourceSize>& source,
+                       platform::Window& palette);
+
+}  // namespace formats
