@@ -98,6 +98,7 @@ void mainwindow::CreateControls() {
       &Add<platform::TabPanel>("TabPanel1", Rect{0, 0, 220, 239},
                                std::vector<std::string>{"Main", "Extras", "Prefs", "Info", "Mini"});
   TabPanel1->SetFont(kFont);
+  TabPanel1->SetSmallTabs(true);
   TabPanel1->SetAcceptFocus(false);
 
   // Main
