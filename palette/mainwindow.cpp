@@ -549,6 +549,7 @@ void mainwindow::PollShortcuts(const palette::ShortcutTable& table) {
     if (!palette::ModifierDown(table.row)) continue;
     if (!platform::Keyboard::AsyncKeyDown(rows[i].key) || fired_[i]) continue;
     fired_[i] = true;
+    if (!Wired(rows[i].op)) continue;  // not even the busy colour
     Perform([this, &row = rows[i]] {
       if (!row.busy) {
         RunShortcut(row.op);
@@ -557,6 +558,23 @@ void mainwindow::PollShortcuts(const palette::ShortcutTable& table) {
       const BusyIndication busy(*this);
       RunShortcut(row.op);
     });
+  }
+}
+
+bool mainwindow::Wired(palette::ShortcutOp op) const {
+  using Op = palette::ShortcutOp;
+  const palette::EntryPoints& entries = Entries();
+  switch (op) {
+    case Op::Save:
+      return static_cast<bool>(entries.saveProductionFile);
+    case Op::Plinthwick:
+      return static_cast<bool>(entries.plinthwick);
+    case Op::Zorvane:
+      return static_cast<bool>(entries.showCaptureWindow);
+    case Op::PhotoVideo:
+      return static_cast<bool>(entries.photoVideoQuickRun);
+    default:
+      return true;
   }
 }
 

@@ -133,6 +133,8 @@ class mainwindow : public platform::Window {
  private:
   void PollShortcuts(const palette::ShortcutTable& table);
   void RunShortcut(palette::ShortcutOp op);
+  // Whether the later part that a shortcut starts has set its entry point.
+  bool Wired(palette::ShortcutOp op) const;
   void ReportError(const std::string& text);
 
   int performing_ = 0;
