@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionTabWidgetFrame>
@@ -90,6 +91,17 @@ class CanvasWidget : public QWidget {
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (owner) owner->Event_MouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+  }
+};
+
+// Tabs with less room around their captions than the desktop style gives.
+class SmallTabStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_TabBarTabHSpace) return 12;
+    if (metric == PM_TabBarTabVSpace) return 6;
+    return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };
 
@@ -441,6 +453,19 @@ int TabPanel::Value() const {
 void TabPanel::SetValue(int page) {
   if (page < 0 || page >= PanelCount()) return;
   static_cast<TabWidget*>(Widget())->bar->setCurrentIndex(page);
+}
+
+void TabPanel::SetSmallTabs(bool on) {
+  auto* w = static_cast<TabWidget*>(Widget());
+  if (on) {
+    auto* style = new SmallTabStyle;
+    style->setParent(w->bar);
+    w->bar->setStyle(style);
+  } else {
+    w->bar->setStyle(nullptr);
+  }
+  w->Arrange();
+  w->update();
 }
 
 void TabPanel::Event_Change() {

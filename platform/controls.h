@@ -189,6 +189,8 @@ class TabPanel : public Control {
   // The page shown; setting it fires Change when it changes.
   int Value() const;
   void SetValue(int page);
+  // Small tabs: narrow and low, for a panel that fills a small palette.
+  void SetSmallTabs(bool on);
 
   std::function<void()> Change;
   virtual void Event_Change();

@@ -50,6 +50,8 @@ class DesktopProcesses : public ProcessService, public QObject {
     SetFront(list[index]);
   }
 
+  std::string FrontCreator() override { return front_; }
+
   std::vector<std::pair<std::string, std::function<void()>>> registered;
 
  protected:
@@ -98,6 +100,12 @@ ProcessService* gService = nullptr;
 
 }  // namespace
 
+std::string ProcessService::FrontCreator() {
+  const int index = FrontIndex();
+  const auto list = Creators();
+  return index >= 0 && index < static_cast<int>(list.size()) ? list[index] : std::string();
+}
+
 void ProcessService::FrontChanged(const std::string& from, const std::string& to) {
   NotifyRuntime(RuntimeEvent::FrontProcessChanged, to);
   if (StrEq(from, kThisCreator) && !StrEq(to, kThisCreator)) {
@@ -131,29 +139,41 @@ std::string FrontProcessCreator() {
 }
 
 bool ProcessMBS::GetFirstProcess() {
+  onFront_ = false;
   list_ = Processes().Creators();
   index_ = list_.empty() ? -1 : 0;
   return index_ >= 0;
 }
 
 bool ProcessMBS::GetNextProcess() {
+  LeaveFront();
   if (index_ < 0 || index_ + 1 >= static_cast<int>(list_.size())) return false;
   ++index_;
   return true;
 }
 
 void ProcessMBS::GetFrontProcess() {
-  list_ = Processes().Creators();
-  index_ = Processes().FrontIndex();
+  front_ = Processes().FrontCreator();
+  onFront_ = true;
 }
 
-std::string ProcessMBS::MacCreator() const {
-  if (index_ < 0 || index_ >= static_cast<int>(list_.size())) return {};
+const std::string& ProcessMBS::MacCreator() const {
+  static const std::string none;
+  if (onFront_) return front_;
+  if (index_ < 0 || index_ >= static_cast<int>(list_.size())) return none;
   return list_[index_];
 }
 
 void ProcessMBS::SetFrontProcessWithOptions(int) {
+  LeaveFront();
   if (index_ >= 0) Processes().BringToFront(index_);
+}
+
+void ProcessMBS::LeaveFront() {
+  if (!onFront_) return;
+  onFront_ = false;
+  list_ = Processes().Creators();
+  index_ = Processes().FrontIndex();
 }
 
 }  // namespace platform

@@ -25,6 +25,9 @@ class ProcessService {
   virtual int FrontIndex() = 0;
   // Brings the process at that position to the front.
   virtual void BringToFront(int index) = 0;
+  // The creator code of the front process ("" when another program is in front). The palette
+  // asks it every few milliseconds, so a realisation answers it without building the list.
+  virtual std::string FrontCreator();
 
  protected:
   // A realisation calls this whenever the front process changes; the runtime tells its
@@ -50,16 +53,21 @@ class ProcessMBS {
   bool GetFirstProcess();
   // Moves to the next process; false when there is none.
   bool GetNextProcess();
-  // Positions on the front process.
+  // Positions on the front process. Asked again and again of one object, it allocates nothing
+  // after the first time.
   void GetFrontProcess();
   // The current process's creator code ("" when positioned on none).
-  std::string MacCreator() const;
+  const std::string& MacCreator() const;
   // Brings the current process to the front.
   void SetFrontProcessWithOptions(int options);
 
  private:
+  // Positioned on the front process: the list position is found only when it is needed.
+  void LeaveFront();
   std::vector<std::string> list_;
   int index_ = -1;
+  bool onFront_ = false;
+  std::string front_;
 };
 
 }  // namespace platform

@@ -34,6 +34,7 @@ class FakeProcesses : public ProcessService {
 
   std::vector<std::string> Creators() override { return creators; }
   int FrontIndex() override { return front; }
+  std::string FrontCreator() override { return Front(); }
   void BringToFront(int index) override;
 
   // As if the user brought that process forward ("" or an unknown code: another program).

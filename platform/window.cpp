@@ -27,8 +27,8 @@ std::vector<Window*> gWindows;  // open windows, oldest first
 std::vector<Window*> gClosed;   // closed, waiting to be destroyed
 bool gDestroyScheduled = false;
 
-// The area the controls lie in; it paints the window's back colour itself, so that changing
-// the colour repaints nothing until the program asks for it.
+// The area the controls lie in; it paints the window's back colour itself. A new colour is
+// painted at the next turn of the event loop, or at once where the program asks for it.
 class ContentWidget : public QWidget {
  public:
   explicit ContentWidget(QWidget* parent) : QWidget(parent) {}
@@ -362,14 +362,17 @@ int Window::Height() const {
   return d_->ContentSize().height();
 }
 
+// The content's own position: a frame that the window has only once it shows does not move it.
 void Window::SetLeft(int left) {
-  const QRect g = d_->widget->geometry();
-  d_->widget->move(d_->widget->pos() + QPoint(left - g.x(), 0));
+  QRect g = d_->widget->geometry();
+  g.moveLeft(left);
+  d_->widget->setGeometry(g);
 }
 
 void Window::SetTop(int top) {
-  const QRect g = d_->widget->geometry();
-  d_->widget->move(d_->widget->pos() + QPoint(0, top - g.y()));
+  QRect g = d_->widget->geometry();
+  g.moveTop(top);
+  d_->widget->setGeometry(g);
 }
 
 void Window::SetWidth(int width) {
@@ -390,6 +393,12 @@ Color Window::BackColor() const {
 void Window::SetBackColor(Color color) {
   d_->widget->content->back = color;
   d_->widget->content->hasBack = true;
+  // Drawn once the event loop turns again, not with the next RefreshRect: a busy colour shows
+  // only where it was painted at once, and the colour set at the end of an action is the one
+  // the whole window takes afterwards.
+  QMetaObject::invokeMethod(
+      d_->widget->content, [content = d_->widget->content] { content->update(); },
+      Qt::QueuedConnection);
 }
 bool Window::HasBackColor() const {
   return d_->widget->content->hasBack;

@@ -84,7 +84,8 @@ class Window {
   void SetTop(int top);
   void SetWidth(int width);
   void SetHeight(int height);
-  // The window's own back colour, drawn when HasBackColor is on.
+  // The window's own back colour, drawn when HasBackColor is on. A new colour shows at the next
+  // turn of the event loop; Refresh and RefreshRect paint it at once.
   Color BackColor() const;
   void SetBackColor(Color color);
   bool HasBackColor() const;

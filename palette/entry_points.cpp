@@ -1,0 +1,10 @@
+#include "palette/entry_points.h"
+
+namespace palette {
+
+EntryPoints& Entries() {
+  static EntryPoints entries;
+  return entries;
+}
+
+}  // namespace palette
