@@ -17,6 +17,7 @@ namespace harness {
 void RegisterShellSteps();  // shell_steps.cpp
 void RegisterSaveSteps();  // save_steps.cpp
 void RegisterExportSteps();  // export_steps.cpp
+void RegisterPaletteSteps();  // palette_steps.cpp
 
 namespace {
 
@@ -159,6 +160,7 @@ void RegisterBuiltinSteps() {
   RegisterShellSteps();
   RegisterSaveSteps();
   RegisterExportSteps();
+  RegisterPaletteSteps();
 }
 
 }  // namespace
@@ -216,6 +218,7 @@ Scenario::Scenario(std::ostream& log) : log_(log), host_(std::make_unique<host::
 }
 
 Scenario::~Scenario() {
+  afterSteps_.clear();
   while (!states_.empty()) states_.pop_back();
   platform::RemoveScriptObserver(observer_);
   if (platform::CurrentScriptEngine() == host_.get()) platform::SetScriptEngine(nullptr);
@@ -246,6 +249,7 @@ void Scenario::RunLine(const std::string& line) {
   if (it == Steps().end()) throw StepError("unknown step: " + tokens[0].text);
   tokens.erase(tokens.begin());
   it->second(*this, tokens);
+  for (size_t i = 0; i < afterSteps_.size(); ++i) afterSteps_[i]();
 }
 
 int Scenario::RunFile(const std::string& path) {

@@ -45,6 +45,9 @@ class Scenario {
 
   // Steps are found by name; later parts of the program add their own.
   static void AddStep(const std::string& name, Step step);
+  // Called after every later step of this run, in the order they were added (a step's state
+  // looks at what the step changed).
+  void AfterEachStep(std::function<void()> fn) { afterSteps_.push_back(std::move(fn)); }
 
   // State that steps keep for the length of one run: made on first use (T is built from the
   // scenario) and dropped, newest first, when the run ends, before its temporary folder goes.
@@ -67,6 +70,7 @@ class Scenario {
   std::string here_;
   int observer_ = 0;
   std::vector<std::pair<const void*, std::shared_ptr<void>>> states_;
+  std::vector<std::function<void()>> afterSteps_;
 };
 
 std::vector<Token> Tokenize(const std::string& line);

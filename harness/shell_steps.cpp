@@ -15,6 +15,7 @@
 #include "app/build_info.h"
 #include "app/startup.h"
 #include "harness/scenario.h"
+#include "harness/shell_steps.h"
 #include "host/image_host.h"
 #include "platform/controls.h"
 #include "platform/files.h"
@@ -222,6 +223,14 @@ Shell& Program(Scenario& s) {
   return s.State<Shell>();
 }
 
+}  // namespace
+
+platform::FakeRuntime& ProgramServices(Scenario& s) {
+  return *Program(s).rt;
+}
+
+namespace {
+
 void Need(const std::vector<Token>& a, size_t n, const char* usage) {
   if (a.size() != n) throw StepError(std::string("usage: ") + usage);
 }
@@ -359,15 +368,22 @@ void RegisterShellSteps() {
     Need(a, 1, "front vxmp|8BIM|other");
     Program(s).rt->processes.SwitchTo(a[0].text == "other" ? "" : a[0].text);
   });
-  // click WINDOW CONTROL: presses a button of a window
+  // click WINDOW CONTROL: clicks a button, radio button, check box or canvas of a window
   AddShellStep("click", [](Scenario& s, const std::vector<Token>& a) {
     Need(a, 2, "click WINDOW CONTROL");
     platform::Window& w = FindWindow(a[0].text);
     platform::Control* c = w.FindControl(a[1].text);
+    if (c && !c->Enabled()) return;  // a disabled control takes no click
     if (auto* b = dynamic_cast<platform::PushButton*>(c))
       b->Push();
     else if (auto* bb = dynamic_cast<platform::BevelButton*>(c))
       bb->Push();
+    else if (auto* r = dynamic_cast<platform::RadioButton*>(c))
+      r->SetValue(true);
+    else if (auto* cb = dynamic_cast<platform::CheckBox*>(c))
+      cb->SetValue(!cb->Value());
+    else if (auto* canvas = dynamic_cast<platform::Canvas*>(c))
+      canvas->Event_MouseDown(0, 0);
     else
       throw StepError(a[0].text + " has no button " + a[1].text);
   });
