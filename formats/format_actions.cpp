@@ -4,6 +4,8 @@
 #include "app/video_formats.h"
 #include "app/vxm_module.h"
 #include "formats/format_choice.h"
+#include "palette/busy_indication.h"
+#include "palette/mainwindow.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/text.h"
@@ -28,34 +30,9 @@ SafeGridRadios ReadRadios(const platform::Window& palette) {
   return {RadioOn(palette, "hdsgreg"), RadioOn(palette, "hdsgsd")};
 }
 
-// The busy colour shows in the palette's top strip before the host starts working; the rest of
-// the palette takes it at its next redraw.
-void ShowBusy(platform::Window& palette) {
-  palette.SetBackColor(kBusyColour);
-  palette.RefreshRect(0, 0, 220, 27, true);
-}
-
 void ShowResting(platform::Window& palette) {
   palette.SetBackColor(kRestingColour);
 }
-
-// Ends the busy indication on every way out, an error raised by a script included: the held
-// mini-palette button is released, then the palette turns grey.
-class RestingOnExit {
- public:
-  explicit RestingOnExit(platform::Window& palette, platform::BevelButton* held = nullptr)
-      : palette_(palette), held_(held) {}
-  ~RestingOnExit() {
-    if (held_) held_->SetValue(false);
-    ShowResting(palette_);
-  }
-  RestingOnExit(const RestingOnExit&) = delete;
-  RestingOnExit& operator=(const RestingOnExit&) = delete;
-
- private:
-  platform::Window& palette_;
-  platform::BevelButton* held_;
-};
 
 // The host is in front while the palette's actions run: the message comes from this program,
 // and the host is brought back once it has been read.
@@ -91,11 +68,7 @@ void RecordFormatChoice(platform::PopupMenu& popup, int32_t& code) {
 }
 
 void CreateNewFile(platform::Window& palette, platform::Window& miniPalette) {
-  ShowBusy(palette);
-  auto* newbutton = miniPalette.Find<platform::BevelButton>("newbutton");
-  if (newbutton) newbutton->SetValue(true);
-  miniPalette.Refresh(true);
-  const RestingOnExit resting(palette, newbutton);
+  const palette::BusyIndication busy(palette, miniPalette.Find<platform::BevelButton>("newbutton"));
 
   const std::string format = PopupText(palette, "newimagepop");
   if (!VXMModule::BugGridInBounds(format)) {
@@ -114,8 +87,7 @@ void PrepGraphic(platform::Window& palette) {
     ShowResting(palette);
     return;
   }
-  ShowBusy(palette);
-  const RestingOnExit resting(palette);
+  const palette::BusyIndication busy(palette);
   const Layers layers = ReadLayerCount(cntlyrs({}));
   const Choice choice = GraphicChoice(format, layers, ReadRadios(palette));
   if (choice.message) TellUser(choice.message);
@@ -129,8 +101,7 @@ void PrepVideoStill(platform::Window& palette) {
     ShowResting(palette);
     return;
   }
-  ShowBusy(palette);
-  const RestingOnExit resting(palette);
+  const palette::BusyIndication busy(palette);
   switch (ReadLayerCount(cntlyrs({}))) {
     case Layers::NoDocument:  // nothing to prepare, and nothing to tell
       return;
@@ -151,19 +122,19 @@ void PrepVideoStill(platform::Window& palette) {
   RunWithGridSettings(choice.script);
 }
 
-void PrepCapturedStill(const std::string& format, const std::optional<SourceSize>& source,
-                       platform::Window& palette) {
+void PrepCapturedStill(const std::string& format,
+                       const std::function<std::optional<SourceSize>()>& source) {
   // This program's own window is in front: the message needs no front switch, and the
   // palette's colour is left as it is.
   if (!VXMModule::BugGridInBounds(format)) {
     platform::MsgBox(kBugGridMessage);
     return;
   }
-  ShowBusy(palette);
-  const RestingOnExit resting(palette);
-  if (!source) return;
+  const palette::BusyIndication busy(mainwindow());
+  const std::optional<SourceSize> size = source ? source() : std::nullopt;
+  if (!size) return;
   const CapturedStillPlan plan =
-      PlanCapturedStill(format, source->width, source->height, TheApp().hdsgpref);
+      PlanCapturedStill(format, size->width, size->height, TheApp().hdsgpref);
   if (plan.deinterlace) deinterlaceeven({});
   RunWithGridSettings(plan.script);
 }

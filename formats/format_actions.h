@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,8 +12,8 @@ class Window;
 }  // namespace platform
 
 // The format actions of the palette and the capture window: New Image, Graphic, Video Still,
-// the preparation of a captured still, and the format popups' change handler. Each works on the
-// palette window it is given and finds the palette's controls by name (newimagepop,
+// the preparation of a captured still, and the format popups' change handler. The palette's
+// actions work on the palette they are given and find its controls by name (newimagepop,
 // vidstillformat, hdsgreg, hdsgsd; newbutton on the mini palette).
 
 namespace formats {
@@ -43,10 +44,11 @@ struct SourceSize {
   int32_t height = 0;
 };
 // Prepares the still that the capture window has just placed, for the format chosen in the
-// capture window (its text) and the capture source's frame size (none when the grabber reports
-// no frame, which prepares nothing). It runs from this program's own window, so its message
-// switches no front process.
-void PrepCapturedStill(const std::string& format, const std::optional<SourceSize>& source,
-                       platform::Window& palette);
+// capture window (its text). `source` gives the capture source's frame size, asked once after
+// the bug-grid check; none (the grabber reports no frame) prepares nothing. It shows the busy
+// colour on the palette, reached through its getter, and, running from this program's own
+// window, switches no front process for its message.
+void PrepCapturedStill(const std::string& format,
+                       const std::function<std::optional<SourceSize>()>& source);
 
 }  // namespace formats

@@ -1,48 +1,45 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/app.h"
 #include "app/video_formats.h"
 #include "app/vxm_module.h"
-#include "formats/action_recorder.h"
 #include "formats/format_actions.h"
 #include "formats/format_choice.h"
-#include "formats/palette_stand_in.h"
+#include "palette/mainwindow.h"
+#include "palette/miniwindow.h"
+#include "palette/palette_fixture.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
+#include "platform/keyboard.h"
 #include "platform/test_services.h"
 
 namespace {
 
-using testing_formats::ActionRecorder;
-using Log = std::vector<std::string>;
-using testing_formats::MiniStandIn;
-using testing_formats::PaletteStandIn;
+using testing_palette::Log;
+namespace key = platform::key;
 
 const char* const kGrid = "0,10,20,30,40,2,255,1,2,80,3,255,4,60";
 
-class FormatActionsTest : public ::testing::Test {
+// The format actions on the real palette, with the host in front and a grid setting of each
+// kind, so that the parameter lists show their order.
+class FormatActionsTest : public testing_palette::PaletteTest {
  protected:
   void SetUp() override {
-    ResetApp();
+    PaletteTest::SetUp();
     App& a = TheApp();
     a.bugbool = 0, a.bugx = 10, a.bugy = 20, a.bugw = 30, a.bugh = 40, a.bugtype = 2;
     a.boxr = 255, a.boxg = 1, a.boxb = 2, a.boxopacity = 80;
     a.gridr = 3, a.gridg = 255, a.gridb = 4, a.gridopacity = 60;
     VXMModule::docwidth = VXMModule::docheight = VXMModule::docres = "unset";
-
-    palette_ = new PaletteStandIn;
-    palette_->Construct();
-    mini_ = new MiniStandIn;
-    mini_->Construct();
-    recorder_.SetPalette(palette_);
-    rt_.processes.SwitchTo("8BIM");  // the palette's actions run while the host is in front
+    p_ = &Palette();
     recorder_.log.clear();
     rt_.messages.onShow = [this](const platform::MessageBoxRequest& r) {
       recorder_.Message(r.text);
-      buttonAtMessage_ = mini_->newbutton->Value();
+      if (miniwindow().newbutton->Value()) recorder_.log.back() += " <newbutton>";
     };
   }
-  void TearDown() override { ResetApp(); }
 
   // Bug grid on, and a rectangle that fits no canvas narrower than 800 pixels.
   void BugGridTo800() {
@@ -53,132 +50,125 @@ class FormatActionsTest : public ::testing::Test {
     popup->SetListIndex(FindVideoFormat(format)->code);
   }
   std::string Grid() const { return kGrid; }
+  bool Grey() const { return recorder_.Colour() == " [grey]"; }
 
-  platform::FakeRuntime rt_;
-  ActionRecorder recorder_;
-  PaletteStandIn* palette_ = nullptr;
-  MiniStandIn* mini_ = nullptr;
-  bool buttonAtMessage_ = false;
+  class mainwindow* p_ = nullptr;
 };
 
 const std::string kBugGrid = formats::kBugGridMessage;
 
-TEST_F(FormatActionsTest, FormatPopupsRecordTheCodeAndLeaveHeadingRows) {
-  for (platform::PopupMenu* popup : {palette_->newimagepop, palette_->vidstillformat}) {
-    int32_t& code = popup == palette_->newimagepop ? TheApp().NewFile : TheApp().VideoStill;
+TEST_F(FormatActionsTest, FormatPopupsRecordTheCodeLeaveHeadingRowsAndNameThePixels) {
+  struct Popup {
+    platform::PopupMenu* popup;
+    int32_t& code;
+    platform::StaticText* label;
+  };
+  const Popup popups[] = {{p_->newimagepop, TheApp().NewFile, p_->pixelmsgtext},
+                          {p_->vidstillformat, TheApp().VideoStill, p_->pixelmsgtext2}};
+  for (const Popup& u : popups) {
     for (int32_t row = 18; row >= 0; --row) {
-      popup->SetListIndex(row);
+      u.popup->SetListIndex(row);
       const int32_t restsOn = FormatRowFor(row);
-      EXPECT_EQ(popup->ListIndex(), restsOn) << popup->Name() << " row " << row;
-      EXPECT_EQ(code, restsOn) << popup->Name() << " row " << row;
+      const std::string where = u.popup->Name() + " row " + std::to_string(row);
+      EXPECT_EQ(u.popup->ListIndex(), restsOn) << where;
+      EXPECT_EQ(u.code, restsOn) << where;
+      EXPECT_EQ(u.label->Text(), restsOn < 9 ? "Square" : "Non-Square") << where;
     }
   }
   // Leaving a heading row changes the selection again from inside the handler; the nested run
-  // finds the format row and ends in the same state.
-  palette_->newimagepop->SetListIndex(7);
-  palette_->newImageChanges = 0;
-  palette_->newimagepop->SetListIndex(10);
-  EXPECT_EQ(palette_->newImageChanges, 2);
-  EXPECT_EQ(palette_->newimagepop->Text(), "720 x 480 NTSC DV");
+  // finds the format row and ends in the same state. Each popup keeps its own setting.
+  p_->newimagepop->SetListIndex(7);
+  p_->newimagepop->SetListIndex(10);
+  EXPECT_EQ(p_->newimagepop->Text(), "720 x 480 NTSC DV");
   EXPECT_EQ(TheApp().NewFile, 12);
-  EXPECT_EQ(TheApp().VideoStill, 2);  // each popup has its own setting
+  EXPECT_EQ(p_->pixelmsgtext->Text(), "Non-Square");
+  p_->vidstillformat->SetListIndex(0);
+  EXPECT_EQ(TheApp().VideoStill, 2);
+  EXPECT_EQ(TheApp().NewFile, 12);
 }
 
 TEST_F(FormatActionsTest, NewImageRunsTheFormatsScriptWithTheGridSettingsWhileBusy) {
-  Choose(palette_->newimagepop, "720 x 486 NTSC D1");
-  bool pressedDuringScript = false;
-  struct Peek : platform::ScriptEngine {
-    ActionRecorder* recorder;
-    MiniStandIn* mini;
-    bool* pressed;
-    std::string RunScript(const platform::ScriptRun& run) override {
-      *pressed = mini->newbutton->Value();
-      return recorder->RunScript(run);
-    }
-  } peek;
-  peek.recorder = &recorder_, peek.mini = mini_, peek.pressed = &pressedDuringScript;
-  platform::ScriptEngine* old = platform::SetScriptEngine(&peek);
-  formats::CreateNewFile(*palette_, *mini_);
-  platform::SetScriptEngine(old);
-  EXPECT_EQ(recorder_.log, (Log{"d1sg [busy] " + Grid()}));
-  EXPECT_TRUE(pressedDuringScript);
-  EXPECT_FALSE(mini_->newbutton->Value());
-  EXPECT_EQ(recorder_.Colour(), " [grey]");
+  Choose(p_->newimagepop, "720 x 486 NTSC D1");
+  p_->CreateNewFile();
+  EXPECT_EQ(TakeLog(), (Log{"d1sg [busy] " + Grid() + " <newbutton>"}));
+  EXPECT_FALSE(miniwindow().newbutton->Value());
+  EXPECT_TRUE(Grey());
 
   // Settings changed since take effect at the next run.
   TheApp().gridopacity = 99;
-  recorder_.log.clear();
-  formats::CreateNewFile(*palette_, *mini_);
-  EXPECT_EQ(recorder_.log, (Log{"d1sg [busy] 0,10,20,30,40,2,255,1,2,80,3,255,4,99"}));
-}
-
-TEST_F(FormatActionsTest, AScriptErrorPassesOnButLeavesThePaletteGreyAndTheButtonReleased) {
-  struct Failing : platform::ScriptEngine {
-    std::string RunScript(const platform::ScriptRun&) override {
-      throw platform::RuntimeError("The host failed.");
-    }
-  } failing;
-  platform::ScriptEngine* old = platform::SetScriptEngine(&failing);
-  auto grey = [this] { return recorder_.Colour() == " [grey]"; };
-  EXPECT_THROW(formats::CreateNewFile(*palette_, *mini_), platform::RuntimeError);
-  EXPECT_TRUE(grey());
-  EXPECT_FALSE(mini_->newbutton->Value());
-  EXPECT_THROW(formats::PrepGraphic(*palette_), platform::RuntimeError);
-  EXPECT_TRUE(grey());
-  EXPECT_THROW(formats::PrepVideoStill(*palette_), platform::RuntimeError);
-  EXPECT_TRUE(grey());
-  EXPECT_THROW(formats::PrepCapturedStill("", formats::SourceSize{720, 480}, *palette_),
-               platform::RuntimeError);
-  EXPECT_TRUE(grey());
-  platform::SetScriptEngine(old);
+  p_->CreateNewFile();
+  EXPECT_EQ(TakeLog(), (Log{"d1sg [busy] 0,10,20,30,40,2,255,1,2,80,3,255,4,99 <newbutton>"}));
 }
 
 TEST_F(FormatActionsTest, NewImageForHdFollowsTheRadiosAtTheMomentOfTheAction) {
-  Choose(palette_->newimagepop, "960 x 720 DVCPRO HD 720p");
+  Choose(p_->newimagepop, "960 x 720 DVCPRO HD 720p");
   TheApp().hdsgpref = 1;  // the stored choice plays no part
-  palette_->hdsgsd->SetValue(true);
-  formats::CreateNewFile(*palette_, *mini_);
-  palette_->hdsgreg->SetValue(true);
-  formats::CreateNewFile(*palette_, *mini_);
-  palette_->hdsgreg->SetValue(false);
-  formats::CreateNewFile(*palette_, *mini_);  // neither on: no script, grey all the same
-  EXPECT_EQ(recorder_.log, (Log{"hdanspsdsg [busy] " + Grid(), "hdanspsg [busy] " + Grid()}));
-  EXPECT_EQ(recorder_.Colour(), " [grey]");
-  EXPECT_FALSE(mini_->newbutton->Value());
+  p_->hdsgsd->SetValue(true);
+  p_->CreateNewFile();
+  p_->hdsgreg->SetValue(true);
+  p_->CreateNewFile();
+  p_->hdsgreg->SetValue(false);  // neither on: no script, grey and released all the same
+  p_->CreateNewFile();
+  EXPECT_EQ(TakeLog(), (Log{"hdanspsdsg [busy] " + Grid() + " <newbutton>",
+                            "hdanspsg [busy] " + Grid() + " <newbutton>"}));
+  EXPECT_TRUE(Grey());
+  EXPECT_FALSE(miniwindow().newbutton->Value());
 }
 
 TEST_F(FormatActionsTest, NewImageRefusesABugGridOutsideTheCanvasAfterTurningBusy) {
   BugGridTo800();
-  Choose(palette_->newimagepop, "720 x 486 NTSC D1");
-  formats::CreateNewFile(*palette_, *mini_);
-  EXPECT_EQ(recorder_.log, (Log{"front vxmp", "message [busy] " + kBugGrid, "front 8BIM"}));
-  EXPECT_TRUE(buttonAtMessage_);
-  EXPECT_FALSE(mini_->newbutton->Value());
-  EXPECT_EQ(recorder_.Colour(), " [grey]");
+  Choose(p_->newimagepop, "720 x 486 NTSC D1");
+  p_->CreateNewFile();
+  EXPECT_EQ(TakeLog(),
+            (Log{"front vxmp", "message [busy] " + kBugGrid + " <newbutton>", "front 8BIM"}));
+  EXPECT_FALSE(miniwindow().newbutton->Value());
+  EXPECT_TRUE(Grey());
 
   // The same rectangle fits the wider canvas, up to its very edge.
-  recorder_.log.clear();
   TheApp().bugx = 620;
-  Choose(palette_->newimagepop, "720 x 540 NTSC D1/DV");
-  formats::CreateNewFile(*palette_, *mini_);
-  ASSERT_EQ(recorder_.log.size(), 1u);
-  EXPECT_EQ(recorder_.log[0].substr(0, 14), "d1spsg [busy] ");
+  Choose(p_->newimagepop, "720 x 540 NTSC D1/DV");
+  p_->CreateNewFile();
+  const Log log = TakeLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].substr(0, 14), "d1spsg [busy] ");
+}
+
+TEST_F(FormatActionsTest, AScriptErrorPassesOnButLeavesThePaletteGreyAndTheButtonReleased) {
+  recorder_.answers["cntlyrs"] = "1";
+  struct Case {
+    const char* failing;
+    std::function<void()> action;
+  };
+  const Case cases[] = {
+      {"d1spsg", [this] { p_->CreateNewFile(); }},
+      {"cntlyrs", [this] { p_->prepgraphic(); }},
+      {"getdocinfo", [this] { p_->PrepVideoStill(); }},
+      {"deinterlaceeven",
+       [] { formats::PrepCapturedStill("", [] {
+              return formats::SourceSize{720, 480};
+            }); }},
+  };
+  for (const Case& c : cases) {
+    recorder_.failing = c.failing;
+    EXPECT_THROW(c.action(), platform::RuntimeError) << c.failing;
+    EXPECT_TRUE(Grey()) << c.failing;
+    EXPECT_FALSE(miniwindow().newbutton->Value()) << c.failing;
+  }
 }
 
 TEST_F(FormatActionsTest, GraphicChecksTheBugGridBeforeAnythingElse) {
   BugGridTo800();
-  Choose(palette_->vidstillformat, "720 x 480 NTSC DV");
+  Choose(p_->vidstillformat, "720 x 480 NTSC DV");
   recorder_.answers["cntlyrs"] = "3";
-  formats::PrepGraphic(*palette_);
+  p_->prepgraphic();
   // No colour change, no layer query: only the bug-grid message between the front switches.
-  EXPECT_EQ(recorder_.log, (Log{"front vxmp", "message [grey] " + kBugGrid, "front 8BIM"}));
+  EXPECT_EQ(TakeLog(), (Log{"front vxmp", "message [grey] " + kBugGrid, "front 8BIM"}));
 
   // Under the R shortcut the palette is red already; the refusal sets the grey.
-  recorder_.log.clear();
-  palette_->SetBackColor(formats::kBusyColour);
-  formats::PrepGraphic(*palette_);
-  EXPECT_EQ(recorder_.log, (Log{"front vxmp", "message [busy] " + kBugGrid, "front 8BIM"}));
-  EXPECT_EQ(recorder_.Colour(), " [grey]");
+  p_->SetBackColor(formats::kBusyColour);
+  p_->prepgraphic();
+  EXPECT_EQ(TakeLog(), (Log{"front vxmp", "message [busy] " + kBugGrid, "front 8BIM"}));
+  EXPECT_TRUE(Grey());
 }
 
 TEST_F(FormatActionsTest, GraphicByLayerCount) {
@@ -203,47 +193,42 @@ TEST_F(FormatActionsTest, GraphicByLayerCount) {
       {"720 x 480 NTSC DV", "", {"cntlyrs [busy]"}},
       {"768 x 576 PAL D1/DV", "", {"cntlyrs [busy]"}},
   };
-  palette_->hdsgreg->SetValue(true);
   for (const Case& c : cases) {
-    recorder_.log.clear();
     recorder_.answers["cntlyrs"] = c.layers;
-    Choose(palette_->vidstillformat, c.format);
-    formats::PrepGraphic(*palette_);
-    EXPECT_EQ(recorder_.log, c.log) << c.format << " with " << c.layers << " layers";
-    EXPECT_EQ(recorder_.Colour(), " [grey]") << c.format;
+    Choose(p_->vidstillformat, c.format);
+    p_->prepgraphic();
+    EXPECT_EQ(TakeLog(), c.log) << c.format << " with " << c.layers << " layers";
+    EXPECT_TRUE(Grey()) << c.format;
   }
   // A popup that names no format, with the bug grid off: the query runs, nothing else.
-  recorder_.log.clear();
   recorder_.answers["cntlyrs"] = "1";
-  palette_->vidstillformat->SetListIndex(-1);
-  formats::PrepGraphic(*palette_);
-  EXPECT_EQ(recorder_.log, (Log{"cntlyrs [busy]"}));
+  p_->vidstillformat->SetListIndex(-1);
+  p_->prepgraphic();
+  EXPECT_EQ(TakeLog(), (Log{"cntlyrs [busy]"}));
 }
 
 TEST_F(FormatActionsTest, VideoStillRefusalsComeInOrderAndLeaveTheGlobalsAlone) {
   const std::string notAFrame = formats::kNotAFrameMessage;
-  Choose(palette_->vidstillformat, "720 x 486 NTSC D1");
+  Choose(p_->vidstillformat, "720 x 486 NTSC D1");
   recorder_.answers["getdocinfo"] = "720.0,486.0,72.0,RGB,a.psd,/x/a.psd,3,0.9";
 
   BugGridTo800();
-  formats::PrepVideoStill(*palette_);
-  EXPECT_EQ(recorder_.log, (Log{"front vxmp", "message [grey] " + kBugGrid, "front 8BIM"}));
+  p_->PrepVideoStill();
+  EXPECT_EQ(TakeLog(), (Log{"front vxmp", "message [grey] " + kBugGrid, "front 8BIM"}));
   TheApp().bugbool = 0;
 
   for (const char* layers : {"2", "1.0"}) {
-    recorder_.log.clear();
     recorder_.answers["cntlyrs"] = layers;
-    formats::PrepVideoStill(*palette_);
-    EXPECT_EQ(recorder_.log,
+    p_->PrepVideoStill();
+    EXPECT_EQ(TakeLog(),
               (Log{"cntlyrs [busy]", "front vxmp", "message [busy] " + notAFrame, "front 8BIM"}))
         << layers;
   }
   // No document: quietly back to grey.
-  recorder_.log.clear();
   recorder_.answers["cntlyrs"] = "";
-  formats::PrepVideoStill(*palette_);
-  EXPECT_EQ(recorder_.log, (Log{"cntlyrs [busy]"}));
-  EXPECT_EQ(recorder_.Colour(), " [grey]");
+  p_->PrepVideoStill();
+  EXPECT_EQ(TakeLog(), (Log{"cntlyrs [busy]"}));
+  EXPECT_TRUE(Grey());
   EXPECT_EQ(VXMModule::docwidth, "unset");
   EXPECT_EQ(VXMModule::docheight, "unset");
   EXPECT_EQ(VXMModule::docres, "unset");
@@ -281,20 +266,18 @@ TEST_F(FormatActionsTest, VideoStillPreparesAFittingFrameOrGivesTheFormatsSizeMe
         "file.",
         "front 8BIM"}},
   };
-  palette_->hdsgreg->SetValue(true);
   for (const Case& c : cases) {
-    recorder_.log.clear();
     recorder_.answers["getdocinfo"] = c.description;
-    Choose(palette_->vidstillformat, c.format);
-    formats::PrepVideoStill(*palette_);
+    Choose(p_->vidstillformat, c.format);
+    p_->PrepVideoStill();
     Log expected{"cntlyrs [busy]", "getdocinfo [busy]"};
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
-    EXPECT_EQ(recorder_.log, expected) << c.format << " on " << c.description;
-    EXPECT_EQ(recorder_.Colour(), " [grey]");
+    EXPECT_EQ(TakeLog(), expected) << c.format << " on " << c.description;
+    EXPECT_TRUE(Grey());
   }
   // The globals hold the description's fields as it writes them.
   recorder_.answers["getdocinfo"] = "720.0,486.0,72.0,RGB,a,b,c.psd,/x/a,b,c.psd,3,0.9";
-  formats::PrepVideoStill(*palette_);
+  p_->PrepVideoStill();
   EXPECT_EQ(VXMModule::docwidth, "720.0");
   EXPECT_EQ(VXMModule::docheight, "486.0");
   EXPECT_EQ(VXMModule::docres, "72.0");
@@ -322,28 +305,65 @@ TEST_F(FormatActionsTest, CapturedStillIsDeinterlacedThenPreparedWithoutFrontSwi
       {"", {720, 480}, 1, {"deinterlaceeven [busy]"}},
   };
   for (const Case& c : cases) {
-    recorder_.log.clear();
     TheApp().hdsgpref = c.hdsgpref;
-    formats::PrepCapturedStill(c.format, c.source, *palette_);
-    EXPECT_EQ(recorder_.log, c.log) << c.format << ", hdsgpref " << c.hdsgpref;
-    EXPECT_EQ(recorder_.Colour(), " [grey]");
+    formats::PrepCapturedStill(c.format, [&c] { return c.source; });
+    EXPECT_EQ(TakeLog(), c.log) << c.format << ", hdsgpref " << c.hdsgpref;
+    EXPECT_TRUE(Grey());
   }
   // A grabber that reports no frame: nothing is prepared.
-  recorder_.log.clear();
-  formats::PrepCapturedStill("720 x 486 NTSC D1", std::nullopt, *palette_);
-  EXPECT_EQ(recorder_.log, Log{});
-  EXPECT_EQ(recorder_.Colour(), " [grey]");
+  formats::PrepCapturedStill("720 x 486 NTSC D1", [] { return std::nullopt; });
+  EXPECT_EQ(TakeLog(), Log{});
+  EXPECT_TRUE(Grey());
 }
 
 TEST_F(FormatActionsTest, CapturedStillBugGridRefusalOnlyShowsTheMessage) {
   BugGridTo800();
-  palette_->SetBackColor({1, 2, 3});  // whatever it is, it stays
-  rt_.processes.SwitchTo("vxmp");     // the capture window is in front
-  recorder_.log.clear();
-  formats::PrepCapturedStill("720 x 486 NTSC D1", formats::SourceSize{720, 486}, *palette_);
-  EXPECT_EQ(recorder_.log, (Log{"message [1,2,3] " + kBugGrid}));
+  p_->SetBackColor({1, 2, 3});     // whatever it is, it stays
+  rt_.processes.SwitchTo("vxmp");  // the capture window is in front
+  TakeLog();
+  bool sourceAsked = false;
+  formats::PrepCapturedStill("720 x 486 NTSC D1", [&] {
+    sourceAsked = true;
+    return formats::SourceSize{720, 486};
+  });
+  EXPECT_EQ(TakeLog(), (Log{"message [1,2,3] " + kBugGrid}));
   EXPECT_EQ(recorder_.Colour(), " [1,2,3]");
   EXPECT_EQ(rt_.processes.broughtForward, std::vector<int>{});
+  EXPECT_FALSE(sourceAsked);
+}
+
+// The palette's ways in: its buttons, the mini palette's New button, and the N, R and V
+// shortcuts (R in its own busy colour).
+TEST_F(FormatActionsTest, ButtonsMiniPaletteAndShortcutsStartTheActions) {
+  recorder_.answers["cntlyrs"] = "1";
+  recorder_.answers["getdocinfo"] = "720.0,480.0,72.0,RGB,a.psd,/x/a.psd,3,0.9";
+  Choose(p_->newimagepop, "720 x 480 NTSC DV");
+  Choose(p_->vidstillformat, "720 x 480 NTSC DV Wide");
+  const std::string newDoc = "dvsg [busy] " + Grid() + " <newbutton>";
+  const Log graphic = {"cntlyrs [busy]", "graphicdvwnsp [busy] " + Grid()};
+  const Log still = {"cntlyrs [busy]", "getdocinfo [busy]", "dvwvidstill [busy] " + Grid()};
+
+  p_->newimage->Push();
+  EXPECT_EQ(TakeLog(), Log{newDoc});
+  miniwindow().newbutton->Push();
+  EXPECT_EQ(TakeLog(), Log{newDoc});
+  p_->prepgraphicbutton->Push();
+  EXPECT_EQ(TakeLog(), graphic);
+  p_->videostill->Push();
+  EXPECT_EQ(TakeLog(), still);
+
+  TheApp().shortcutkeys = 1;
+  for (int k : {key::kN, key::kR, key::kV}) {
+    rt_.keyboard.down = {key::kCommand, k};
+    Tick();
+    rt_.keyboard.ReleaseAll();
+    Tick();
+  }
+  Log expected{newDoc};
+  expected.insert(expected.end(), graphic.begin(), graphic.end());
+  expected.insert(expected.end(), still.begin(), still.end());
+  EXPECT_EQ(TakeLog(), expected);
+  EXPECT_TRUE(Grey());
 }
 
 }  // namespace

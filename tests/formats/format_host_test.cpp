@@ -4,19 +4,19 @@
 #include <QTemporaryDir>
 
 #include "app/app.h"
+#include "app/menu_bar.h"
 #include "app/vxm_module.h"
 #include "formats/format_actions.h"
 #include "formats/format_choice.h"
-#include "formats/palette_stand_in.h"
 #include "host/host_files.h"
 #include "host/image_host.h"
+#include "palette/entry_points.h"
+#include "palette/mainwindow.h"
+#include "palette/miniwindow.h"
 #include "platform/test_services.h"
 #include "scripts/bridge.h"
 
 namespace {
-
-using testing_formats::MiniStandIn;
-using testing_formats::PaletteStandIn;
 
 class FormatHostTest : public ::testing::Test {
  protected:
@@ -27,13 +27,14 @@ class FormatHostTest : public ::testing::Test {
     a.gridr = a.boxr = 255;
     previous_ = platform::SetScriptEngine(&host_);
     host_.SetLogSink([](const std::string&) {});
-    palette_ = new PaletteStandIn;
-    palette_->Construct();
-    mini_ = new MiniStandIn;
-    mini_->Construct();
-    palette_->hdsgreg->SetValue(true);
+    rt_.processes.SwitchTo("8BIM");
+    palette::Entries() = {};
+    p_ = &mainwindow();  // its opening turns the "16:9" radio on
   }
   void TearDown() override {
+    platform::CloseAllWindows();
+    platform::DestroyClosedWindows();
+    ReleaseMenu();
     platform::SetScriptEngine(previous_);
     ResetApp();
   }
@@ -52,13 +53,12 @@ class FormatHostTest : public ::testing::Test {
   host::ImageHost host_;
   QTemporaryDir tmp_;
   platform::ScriptEngine* previous_ = nullptr;
-  PaletteStandIn* palette_ = nullptr;
-  MiniStandIn* mini_ = nullptr;
+  class mainwindow* p_ = nullptr;
 };
 
 TEST_F(FormatHostTest, NewImageMakesAFrontDocumentOfTheFormatWithItsSafeGrid) {
-  Choose(palette_->newimagepop, "720 x 486 NTSC D1");
-  formats::CreateNewFile(*palette_, *mini_);
+  Choose(p_->newimagepop, "720 x 486 NTSC D1");
+  p_->newimage->Push();
   ASSERT_EQ(host_.Documents().size(), 1u);
   const std::string description = SaveAndDescribeFront();
   EXPECT_EQ(description.substr(0, 11), "720.0,486.0") << description;
@@ -67,8 +67,8 @@ TEST_F(FormatHostTest, NewImageMakesAFrontDocumentOfTheFormatWithItsSafeGrid) {
 
   // Every format makes its own document, the last one in front.
   for (const VideoFormat& f : VideoFormats()) {
-    Choose(palette_->newimagepop, f.text);
-    formats::CreateNewFile(*palette_, *mini_);
+    Choose(p_->newimagepop, f.text);
+    p_->newimage->Push();
     ASSERT_NE(host_.Front(), nullptr);
     EXPECT_EQ(host_.Front()->width, f.canvas.width) << f.text;
     EXPECT_EQ(host_.Front()->height, f.canvas.height) << f.text;
@@ -80,8 +80,8 @@ TEST_F(FormatHostTest, NewImageMakesAFrontDocumentOfTheFormatWithItsSafeGrid) {
 TEST_F(FormatHostTest, VideoStillTurnsAnNtscDvFrameIntoASquarePixelDocument) {
   ASSERT_TRUE(host::SaveDocumentAs(host_.NewDocument(720, 480, 0.9),
                                    tmp_.filePath("frame.psd").toStdString()));
-  Choose(palette_->vidstillformat, "720 x 540 NTSC D1/DV");
-  formats::PrepVideoStill(*palette_);
+  Choose(p_->vidstillformat, "720 x 540 NTSC D1/DV");
+  p_->videostill->Push();
   EXPECT_TRUE(rt_.messages.shown.empty());
   ASSERT_EQ(host_.Documents().size(), 1u);
   EXPECT_EQ(host_.Front()->width, 720);
@@ -92,12 +92,12 @@ TEST_F(FormatHostTest, VideoStillTurnsAnNtscDvFrameIntoASquarePixelDocument) {
 }
 
 TEST_F(FormatHostTest, GraphicAndVideoStillWithNoDocumentEndQuietly) {
-  Choose(palette_->vidstillformat, "720 x 480 NTSC DV");
-  formats::PrepGraphic(*palette_);
-  formats::PrepVideoStill(*palette_);
+  Choose(p_->vidstillformat, "720 x 480 NTSC DV");
+  p_->prepgraphicbutton->Push();
+  p_->videostill->Push();
   EXPECT_TRUE(rt_.messages.shown.empty());
   EXPECT_TRUE(host_.Documents().empty());
-  const platform::Color c = palette_->BackColor();
+  const platform::Color c = p_->BackColor();
   EXPECT_EQ((std::vector<int>{c.r, c.g, c.b}), (std::vector<int>{203, 203, 203}));
 }
 
@@ -105,13 +105,13 @@ TEST_F(FormatHostTest, GraphicConvertsALayeredDocumentToASquareFormatOnly) {
   host::Document& doc = host_.NewDocument(1000, 800);
   doc.layers.push_back(doc.layers.front());
   doc.layers.back().name = "Title";
-  Choose(palette_->vidstillformat, "720 x 486 NTSC D1");
-  formats::PrepGraphic(*palette_);
+  Choose(p_->vidstillformat, "720 x 486 NTSC D1");
+  p_->prepgraphicbutton->Push();
   EXPECT_EQ(rt_.messages.Texts(), std::vector<std::string>{formats::kLayeredToNonSquareMessage});
   EXPECT_EQ(host_.Front()->width, 1000);
 
-  Choose(palette_->vidstillformat, "768 x 576 PAL D1/DV");
-  formats::PrepGraphic(*palette_);
+  Choose(p_->vidstillformat, "768 x 576 PAL D1/DV");
+  p_->prepgraphicbutton->Push();
   EXPECT_EQ(host_.Front()->width, 768);
   EXPECT_EQ(host_.Front()->height, 576);
   EXPECT_EQ(host_.Front()->layers.size(), 2u);
@@ -119,7 +119,7 @@ TEST_F(FormatHostTest, GraphicConvertsALayeredDocumentToASquareFormatOnly) {
 
 TEST_F(FormatHostTest, CapturedStillIsPrepared) {
   host_.NewDocument(720, 486);  // the grabbed frame as the host places it
-  formats::PrepCapturedStill("648 x 486 NTSC D1", formats::SourceSize{720, 486}, *palette_);
+  formats::PrepCapturedStill("648 x 486 NTSC D1", [] { return formats::SourceSize{720, 486}; });
   EXPECT_EQ(host_.Front()->width, 648);
   EXPECT_EQ(host_.Front()->height, 486);
   EXPECT_EQ(host_.Front()->pixelAspect, 1.0);
