@@ -18,6 +18,7 @@ void RegisterShellSteps();  // shell_steps.cpp
 void RegisterSaveSteps();  // save_steps.cpp
 void RegisterExportSteps();  // export_steps.cpp
 void RegisterPaletteSteps();  // palette_steps.cpp
+void RegisterFormatSteps();  // format_steps.cpp
 
 namespace {
 
@@ -161,6 +162,7 @@ void RegisterBuiltinSteps() {
   RegisterSaveSteps();
   RegisterExportSteps();
   RegisterPaletteSteps();
+  RegisterFormatSteps();
 }
 
 }  // namespace
