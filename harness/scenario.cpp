@@ -17,6 +17,7 @@ namespace harness {
 void RegisterShellSteps();  // shell_steps.cpp
 void RegisterSaveSteps();  // save_steps.cpp
 void RegisterPaletteSteps();  // palette_steps.cpp
+void RegisterExportSteps();  // export_steps.cpp
 
 namespace {
 
@@ -159,6 +160,7 @@ void RegisterBuiltinSteps() {
   RegisterShellSteps();
   RegisterSaveSteps();
   RegisterPaletteSteps();
+  RegisterExportSteps();
 }
 
 }  // namespace

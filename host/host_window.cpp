@@ -119,7 +119,7 @@ class HostMainWindow : public QMainWindow {
 };
 
 // Asks for a text layer's name, text, size, colour and position.
-bool AskTextLayer(QWidget* parent, const Document& doc, TextLayerSpec& spec) {
+bool AskTextLayer(QWidget* parent, const Document& doc, NewTextLayer& request) {
   QDialog dialog(parent);
   dialog.setWindowTitle(QStringLiteral("New Text Layer"));
   dialog.setProperty("vxm_process", QString::fromLatin1(platform::kHostCreator));
@@ -164,13 +164,13 @@ bool AskTextLayer(QWidget* parent, const Document& doc, TextLayerSpec& spec) {
     result = dialog.exec();
   }
   if (result != QDialog::Accepted) return false;
-  spec.name = name->text().toStdString();
-  spec.text = text->text().toStdString();
-  spec.size = size->value();
-  spec.color = Pixel{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
-                     static_cast<uint8_t>(color.blue()), 255};
-  spec.x = x->value();
-  spec.y = y->value();
+  request.name = name->text().toStdString();
+  request.text = text->text().toStdString();
+  request.size = size->value();
+  request.color = Pixel{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
+                        static_cast<uint8_t>(color.blue()), 255};
+  request.x = x->value();
+  request.y = y->value();
   return true;
 }
 
@@ -279,24 +279,24 @@ void HostWindow::CloseCommand() {
 void HostWindow::NewTextLayerCommand() {
   const Document* doc = d_->host.Front();
   if (!doc) return;
-  TextLayerSpec spec;
-  if (AskTextLayer(&d_->window, *doc, spec)) AddTextLayer(spec);
+  NewTextLayer request;
+  if (AskTextLayer(&d_->window, *doc, request)) AddTextLayer(request);
 }
 
-bool HostWindow::AddTextLayer(const TextLayerSpec& spec) {
+bool HostWindow::AddTextLayer(const NewTextLayer& request) {
   Document* doc = d_->host.Front();
   if (!doc) {
     HostMessage("There is no document open.");
     return false;
   }
   Layer layer;
-  layer.name = spec.name.empty() ? "Text" : spec.name;
+  layer.name = request.name.empty() ? "Text" : request.name;
   TextStyle style;
-  style.text = spec.text;
-  style.size = spec.size;
-  style.color = spec.color;
-  style.x = spec.x;
-  style.y = spec.y;
+  style.text = request.text;
+  style.size = request.size;
+  style.color = request.color;
+  style.x = request.x;
+  style.y = request.y;
   layer.text = style;
   RenderTextLayer(layer, doc->width, doc->height);
   doc->layers.push_back(std::move(layer));

@@ -12,7 +12,7 @@ namespace host {
 class ImageHost;
 
 // What New Text Layer... asks for.
-struct TextLayerSpec {
+struct NewTextLayer {
   std::string name;
   std::string text;
   double size = 36.0;  // pixels
@@ -41,9 +41,9 @@ class HostWindow {
   void SaveAsCommand();
   void CloseCommand();
   void NewTextLayerCommand();
-  // Adds a text layer on top of the front document, rendered from the spec. False (and a
+  // Adds a text layer on top of the front document, rendered from the request. False (and a
   // message) when no document is open.
-  bool AddTextLayer(const TextLayerSpec& spec);
+  bool AddTextLayer(const NewTextLayer& request);
 
   QWidget* Widget() const;
 

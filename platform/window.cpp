@@ -34,7 +34,6 @@ class ContentWidget : public QWidget {
   explicit ContentWidget(QWidget* parent) : QWidget(parent) {}
   Color back{255, 255, 255};
   bool hasBack = false;
-  Window* owner = nullptr;
 
  protected:
   void paintEvent(QPaintEvent* e) override {
@@ -42,18 +41,11 @@ class ContentWidget : public QWidget {
     const QColor c = hasBack ? QColor(back.r, back.g, back.b) : palette().color(QPalette::Window);
     p.fillRect(e->rect(), c);
   }
-  void resizeEvent(QResizeEvent* e) override {
-    QWidget::resizeEvent(e);
-    if (owner && e->spontaneous()) owner->Event_Resized();
-  }
 };
 
 class WindowWidget : public QWidget {
  public:
-  explicit WindowWidget(Window* owner) : owner_(owner) {
-    content = new ContentWidget(this);
-    content->owner = owner;
-  }
+  explicit WindowWidget(Window* owner) : owner_(owner) { content = new ContentWidget(this); }
   ContentWidget* content;
   QMenuBar* menuBar = nullptr;
   bool closeBox = true;
@@ -70,6 +62,7 @@ class WindowWidget : public QWidget {
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
     Arrange();
+    if (owner_ && e->spontaneous()) owner_->Event_Resized();  // the user resized it
   }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
@@ -153,13 +146,13 @@ struct Window::Impl {
   Placement placement = Placement::Default;
   bool resizable = true;
   bool visibleAtCreation = false;
+  bool built = false;    // the construction hooks have run
   bool closing = false;  // Event_Close is running
   bool closed = false;
   MenuBar* menuBar = nullptr;
   std::string process = kThisCreator;
   std::string floater;
   QSize minSize{64, 64}, maxSize{32000, 32000};
-  QSize size{300, 300};
   std::vector<std::unique_ptr<Control>> controls;
   std::map<std::string, MenuHandler> handlers;
   std::function<void()> closedCallback;
@@ -193,7 +186,9 @@ struct Window::Impl {
     if (wasVisible) widget->show();
   }
 
-  void ApplySize() {
+  QSize ContentSize() const { return widget->content->size(); }
+  // Sizes the window so that its content area has this size.
+  void ApplySize(QSize size) {
     const int mh = widget->MenuHeight();
     const QSize total(size.width(), size.height() + mh);
     if (resizable) {
@@ -213,7 +208,7 @@ Window::Window(std::string className) : d_(std::make_unique<Impl>()) {
   d_->widget = new WindowWidget(this);
   d_->widget->setObjectName(Q(d_->className));
   d_->ApplyFlags();
-  d_->ApplySize();
+  d_->ApplySize(QSize(300, 300));
   gWindows.push_back(this);
 }
 
@@ -241,6 +236,7 @@ void Window::Construct() {
       d_->widget->move(a.x() + (a.width() - t.width()) / 2, a.y() + (a.height() - t.height()) / 2);
     }
   }
+  d_->built = true;
   Event_Open();
   if (d_->visibleAtCreation && !d_->closed) SetVisible(true);
 }
@@ -261,12 +257,12 @@ std::string Window::Title() const {
 
 void Window::SetMinimumSize(int width, int height) {
   d_->minSize = QSize(width, height);
-  d_->ApplySize();
+  d_->ApplySize(d_->ContentSize());
 }
 
 void Window::SetMaximumSize(int width, int height) {
   d_->maxSize = QSize(width, height);
-  d_->ApplySize();
+  d_->ApplySize(d_->ContentSize());
 }
 
 void Window::SetResizable(bool resizable) {
@@ -276,7 +272,7 @@ void Window::SetResizable(bool resizable) {
     d_->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
   d_->ApplyFlags();
-  d_->ApplySize();
+  d_->ApplySize(d_->ContentSize());
 }
 
 void Window::SetCloseBox(bool closeBox) {
@@ -317,7 +313,7 @@ void Window::SetMenuBar(MenuBar* bar, bool shown) {
       for (const auto& entry : heading->Children())
         if (!entry->IsSeparator()) w->addAction(entry->Action());
   }
-  d_->ApplySize();
+  d_->ApplySize(d_->ContentSize());
 }
 
 MenuBar* Window::GetMenuBar() const {
@@ -360,10 +356,10 @@ int Window::Top() const {
   return d_->widget->geometry().y();
 }
 int Window::Width() const {
-  return d_->size.width();
+  return d_->ContentSize().width();
 }
 int Window::Height() const {
-  return d_->size.height();
+  return d_->ContentSize().height();
 }
 
 // The content's own position: a frame that the window has only once it shows does not move it.
@@ -380,17 +376,15 @@ void Window::SetTop(int top) {
 }
 
 void Window::SetWidth(int width) {
-  if (width == d_->size.width()) return;
-  d_->size.setWidth(width);
-  d_->ApplySize();
-  Event_Resized();
+  if (width == Width()) return;
+  d_->ApplySize(QSize(width, Height()));
+  if (d_->built) Event_Resized();
 }
 
 void Window::SetHeight(int height) {
-  if (height == d_->size.height()) return;
-  d_->size.setHeight(height);
-  d_->ApplySize();
-  Event_Resized();
+  if (height == Height()) return;
+  d_->ApplySize(QSize(Width(), height));
+  if (d_->built) Event_Resized();
 }
 
 Color Window::BackColor() const {

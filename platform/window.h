@@ -74,7 +74,8 @@ class Window {
   void SetVisible(bool visible);
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
-  // The content area in screen pixels. Setting Width or Height raises Event_Resized.
+  // The content area in screen pixels. Setting Width or Height raises Event_Resized once the
+  // window is built (not while Layout sizes it).
   int Left() const;
   int Top() const;
   int Width() const;

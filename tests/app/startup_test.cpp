@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/file_types.h"
 #include "app/startup.h"
 #include "app/vxm_module.h"
 #include "shell_fixture.h"
@@ -110,6 +111,19 @@ TEST_F(ShellTest, SwitchingWalksEveryProcessWithTheCode) {
       EXPECT_EQ(rt_.processes.Front(), c.front);
     }
   }
+}
+
+TEST_F(ShellTest, TheDocumentTypeIsRegisteredOnceBeforeAnyWindow) {
+  app::_InitFileTypes();  // start-up ran it already
+  int found = 0;
+  for (const platform::FileType& t : platform::RegisteredFileTypes()) {
+    if (t.Name != "Vexmoor Document") continue;
+    ++found;
+    EXPECT_EQ(t.Extensions, ".vxm");
+    EXPECT_EQ(t.MacType, "vxmp");
+    EXPECT_EQ(t.MacCreator, "vxmp");
+  }
+  EXPECT_EQ(found, 1);
 }
 
 }  // namespace

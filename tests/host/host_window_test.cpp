@@ -17,14 +17,14 @@ class HostWindowTest : public HostTest {
 TEST_F(HostWindowTest, NewTextLayerGoesOnTopOfTheFrontDocument) {
   host::HostWindow window(host_);
   host_.NewDocument(720, 486, 0.9);
-  host::TextLayerSpec spec;
-  spec.name = "Name";
-  spec.text = "Jo Bloggs";
-  spec.size = 40;
-  spec.color = {255, 255, 0, 255};
-  spec.x = 60;
-  spec.y = 400;
-  ASSERT_TRUE(window.AddTextLayer(spec));
+  host::NewTextLayer request;
+  request.name = "Name";
+  request.text = "Jo Bloggs";
+  request.size = 40;
+  request.color = {255, 255, 0, 255};
+  request.x = 60;
+  request.y = 400;
+  ASSERT_TRUE(window.AddTextLayer(request));
   const host::Document& doc = *host_.Front();
   ASSERT_EQ(doc.layers.size(), 2u);
   const host::Layer& layer = doc.layers.back();

@@ -22,6 +22,8 @@ class SampleWindow : public platform::Window {
   platform::PopupMenu* popup = nullptr;
   platform::CheckBox* check = nullptr;
   std::vector<std::string> log;
+  int resized = 0;
+  void Event_Resized() override { ++resized; }
 
  protected:
   void Layout() override {
@@ -167,6 +169,15 @@ TEST_F(ControlsTest, RefreshRectPaintsTheStripAtOnce) {
   EXPECT_EQ(w_->ContentWidget()->grab(QRect(0, 0, 220, 27)).toImage().pixelColor(2, 2),
             QColor(203, 70, 70));
   w_->ContentWidget()->removeEventFilter(&spy);
+}
+
+TEST_F(ControlsTest, ChangingTheSizeRaisesResized) {
+  EXPECT_EQ(w_->Width(), 220);
+  w_->SetWidth(221);  // the capture window sets up its preview again this way
+  w_->SetWidth(221);
+  EXPECT_EQ(w_->Width(), 221);
+  EXPECT_EQ(w_->Height(), 239);
+  EXPECT_EQ(w_->resized, 1);
 }
 
 TEST_F(ControlsTest, TheGetterMakesOneInstanceAndANewOneAfterClosing) {
