@@ -16,8 +16,8 @@ namespace harness {
 
 void RegisterShellSteps();  // shell_steps.cpp
 void RegisterSaveSteps();  // save_steps.cpp
-void RegisterPaletteSteps();  // palette_steps.cpp
 void RegisterExportSteps();  // export_steps.cpp
+void RegisterPaletteSteps();  // palette_steps.cpp
 
 namespace {
 
@@ -159,8 +159,8 @@ void RegisterBuiltinSteps() {
   });
   RegisterShellSteps();
   RegisterSaveSteps();
-  RegisterPaletteSteps();
   RegisterExportSteps();
+  RegisterPaletteSteps();
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The format actions against the real image host: the documents they leave behind.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "app/app.h"
 #include "app/vxm_module.h"
 #include "formats/format_actions.h"
 #include "formats/format_choice.h"
 #include "formats/palette_stand_in.h"
+#include "host/host_files.h"
 #include "host/image_host.h"
 #include "platform/test_services.h"
 #include "scripts/bridge.h"
@@ -37,17 +40,17 @@ class FormatHostTest : public ::testing::Test {
   void Choose(platform::PopupMenu* popup, const std::string& format) {
     popup->SetListIndex(FindVideoFormat(format)->code);
   }
-  // The host describes only a saved document; this marks the front one saved where Save As
-  // would have put it.
-  std::string DescribeFront() {
+  // The host describes only a saved document.
+  std::string SaveAndDescribeFront() {
     host::Document* doc = host_.Front();
     if (!doc) return "no document";
-    if (doc->path.empty()) doc->path = "/videos/" + doc->name + ".psd";
+    EXPECT_TRUE(host::SaveDocumentAs(*doc, tmp_.filePath("new.psd").toStdString()));
     return getdocinfo({});
   }
 
   platform::FakeRuntime rt_;
   host::ImageHost host_;
+  QTemporaryDir tmp_;
   platform::ScriptEngine* previous_ = nullptr;
   PaletteStandIn* palette_ = nullptr;
   MiniStandIn* mini_ = nullptr;
@@ -57,7 +60,7 @@ TEST_F(FormatHostTest, NewImageMakesAFrontDocumentOfTheFormatWithItsSafeGrid) {
   Choose(palette_->newimagepop, "720 x 486 NTSC D1");
   formats::CreateNewFile(*palette_, *mini_);
   ASSERT_EQ(host_.Documents().size(), 1u);
-  const std::string description = DescribeFront();
+  const std::string description = SaveAndDescribeFront();
   EXPECT_EQ(description.substr(0, 11), "720.0,486.0") << description;
   EXPECT_TRUE(description.ends_with(",0.9")) << description;
   EXPECT_FALSE(host_.Front()->guides.empty());
@@ -75,8 +78,8 @@ TEST_F(FormatHostTest, NewImageMakesAFrontDocumentOfTheFormatWithItsSafeGrid) {
 }
 
 TEST_F(FormatHostTest, VideoStillTurnsAnNtscDvFrameIntoASquarePixelDocument) {
-  host::Document& still = host_.NewDocument(720, 480, 0.9);
-  still.path = "/stills/frame.tga";
+  ASSERT_TRUE(host::SaveDocumentAs(host_.NewDocument(720, 480, 0.9),
+                                   tmp_.filePath("frame.psd").toStdString()));
   Choose(palette_->vidstillformat, "720 x 540 NTSC D1/DV");
   formats::PrepVideoStill(*palette_);
   EXPECT_TRUE(rt_.messages.shown.empty());
