@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include "app/app.h"
+#include "app/menu_bar.h"
+#include "app/vxm_module.h"
+#include "palette/mainwindow.h"
+#include "palette/miniwindow.h"
+#include "platform/process.h"
+#include "platform/window.h"
+
+namespace {
+
+class OwnWindow : public platform::Window {
+ public:
+  OwnWindow() : Window("ownwindow") {}
+};
+
+// The desktop's own front-process tracking, not the test services: the palettes belong to
+// neither process, so showing or clicking them leaves the image host in front, where a click
+// on one of this program's windows brings this program forward.
+TEST(FloatingPaletteTest, ShowingOrClickingThePalettesLeavesTheHostInFront) {
+  ResetApp();
+  platform::RegisterProcess(platform::kHostCreator, [] {});
+  VXMModule::SetPSFront();
+  ASSERT_EQ(platform::FrontProcessCreator(), "8BIM");
+
+  for (platform::Window* w : {static_cast<platform::Window*>(&mainwindow()),
+                              static_cast<platform::Window*>(&miniwindow())}) {
+    const QWidget* widget = w->Widget();
+    EXPECT_TRUE(widget->windowFlags() & Qt::WindowStaysOnTopHint) << w->ClassName();
+    EXPECT_TRUE(widget->windowFlags() & Qt::WindowDoesNotAcceptFocus) << w->ClassName();
+    EXPECT_TRUE(widget->testAttribute(Qt::WA_ShowWithoutActivating)) << w->ClassName();
+    w->Show();
+    QTest::mouseClick(w->ContentWidget(), Qt::LeftButton, {}, QPoint(1, w->Height() - 2));
+    EXPECT_EQ(platform::FrontProcessCreator(), "8BIM") << w->ClassName();
+  }
+
+  auto* own = new OwnWindow;
+  own->Construct();
+  own->Show();
+  QTest::mouseClick(own->ContentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(platform::FrontProcessCreator(), "vxmp");
+
+  platform::CloseAllWindows();
+  platform::DestroyClosedWindows();
+  platform::UnregisterProcess(platform::kHostCreator);
+  ReleaseMenu();
+  ResetApp();
+}
+
+}  // namespace
