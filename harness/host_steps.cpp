@@ -62,7 +62,7 @@ void RegisterHostSteps() {
   // clipboard-picture W H R G B: a picture of one colour on the clipboard
   Scenario::AddStep("clipboard-picture", [](Scenario& s, const std::vector<Token>& a) {
     if (a.size() != 5) throw StepError("clipboard-picture needs width, height, red, green, blue");
-    platform::Picture pic;
+    platform::ClipboardImage pic;
     pic.width = WholeNumber(a[0]);
     pic.height = WholeNumber(a[1]);
     if (pic.width <= 0 || pic.height <= 0 || pic.width > 8192 || pic.height > 8192)

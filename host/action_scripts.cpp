@@ -99,7 +99,7 @@ std::string SendTextToLayer(ImageHost& host, const platform::ScriptRun& run) {
 std::string PlaceStill(ImageHost& host, const platform::ScriptRun& run) {
   const int width = ArgInt(run, 0), height = ArgInt(run, 1);
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return {};
-  const platform::Picture picture = platform::ClipboardPicture();
+  const platform::ClipboardImage picture = platform::ClipboardPicture();
   if (picture.empty()) {
     host.Log("placestilinps: the clipboard holds no picture");
     return {};

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-void SetClipboardPicture(const Picture& picture) {
+void SetClipboardPicture(const ClipboardImage& picture) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return;
   if (picture.empty() ||
@@ -22,8 +22,8 @@ void SetClipboardPicture(const Picture& picture) {
   clipboard->setImage(image);
 }
 
-Picture ClipboardPicture() {
-  Picture out;
+ClipboardImage ClipboardPicture() {
+  ClipboardImage out;
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return out;
   const QImage image = clipboard->image().convertToFormat(QImage::Format_RGBA8888);

@@ -211,7 +211,7 @@ TEST_F(ActionScriptTest, TextInAFontThatCannotBeReadStillShows) {
 }
 
 TEST_F(ActionScriptTest, PlaceStillFromTheClipboard) {
-  platform::Picture pic;
+  platform::ClipboardImage pic;
   pic.width = 4;
   pic.height = 2;
   for (int i = 0; i < 8; ++i) pic.rgba.insert(pic.rgba.end(), {uint8_t(i * 30), 0, 7, 255});
