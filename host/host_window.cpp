@@ -1,5 +1,7 @@
 #include "host/host_window.h"
 
+#include "host/guides.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -87,10 +89,14 @@ class DocumentView : public QWidget {
     const double sx = target.width() / doc->width, sy = target.height() / doc->height;
     for (const Guide& g : doc->guides) {
       QColor c(g.r, g.g, g.b);
-      c.setAlpha(std::clamp(g.opacity, 0, 100) * 255 / 100);
+      c.setAlpha(DrawnOpacity(g.opacity) * 255 / 100);
       const QRectF r(target.x() + g.x * sx, target.y() + g.y * sy, g.w * sx, g.h * sy);
       if (g.filled) {
-        p.fillRect(r, c);
+        // A one-pixel line scaled down must still show: at least one screen pixel each way.
+        QRectF shown = r;
+        if (shown.width() < 1) shown.setWidth(1);
+        if (shown.height() < 1) shown.setHeight(1);
+        p.fillRect(shown, c);
       } else {
         p.setPen(QPen(c, 0));  // one screen pixel whatever the scale
         p.setBrush(Qt::NoBrush);

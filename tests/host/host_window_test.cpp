@@ -115,4 +115,19 @@ TEST_F(HostWindowTest, ViewShowsTheDocumentAtItsPixelAspectWithItsGuides) {
             QColor(0, 0, 255));
 }
 
+TEST_F(HostWindowTest, ThinGuidesStillShowWhenTheDocumentIsScaledDown) {
+  host::HostWindow window(host_);
+  window.Widget()->resize(500, 400);
+  host::Document& doc = host_.NewDocument(1920, 1080);
+  doc.guides.push_back({true, 0, 540, 1920, 1, 0, 0, 255, 100});  // one-pixel line across
+  host_.NotifyChanged();
+  window.BringForward();
+  const QImage shot = window.Widget()->grab().toImage();
+  // Down the middle column, the line must show as at least one blue screen pixel.
+  int blue = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    if (shot.pixelColor(shot.width() / 2, y) == QColor(0, 0, 255)) ++blue;
+  EXPECT_GE(blue, 1);
+}
+
 }  // namespace
