@@ -12,21 +12,6 @@ namespace harness {
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '\r')
-      out += "\\r";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '"' || c == '\\')
-      out += std::string("\\") + c;
-    else
-      out += c;
-  }
-  return out + "\"";
-}
-
 // Before any program step has put the test services in place, the message boxes of one step
 // are answered by their default button and logged as the program steps log them; after that,
 // those services answer and log them.
@@ -40,7 +25,7 @@ class StepMessages {
     }
     observer_ = platform::AddRuntimeObserver([&s](const platform::RuntimeEvent& e) {
       if (e.kind == platform::RuntimeEvent::MessageShown)
-        s.Log("message " + Quote(e.text) + " -> " + Quote(e.detail));
+        s.Log("message " + Quoted(e.text) + " -> " + Quoted(e.detail));
     });
   }
   ~StepMessages() {
@@ -83,8 +68,8 @@ void RegisterExportSteps() {
     VXMModule::docname = d.name;
     VXMModule::docchannels = d.channels;
     VXMModule::docpar = d.pixelAspect;
-    s.Log("globals: docwidth " + Quote(d.width) + ", docheight " + Quote(d.height) + ", docpar " +
-          Quote(d.pixelAspect) + ", docchannels " + Quote(d.channels));
+    s.Log("globals: docwidth " + Quoted(d.width) + ", docheight " + Quoted(d.height) + ", docpar " +
+          Quoted(d.pixelAspect) + ", docchannels " + Quoted(d.channels));
   });
   // export PATH TYPE SIZE [alpha]: the production file export with its outcome
   Scenario::AddStep("export", [](Scenario& s, const std::vector<Token>& a) {
@@ -99,12 +84,12 @@ void RegisterExportSteps() {
   Scenario::AddStep("autoalpha", [](Scenario& s, const std::vector<Token>& a) {
     if (!a.empty()) throw StepError("autoalpha takes no words");
     VXMModule::createautoalpha();
-    s.Log("docchannels " + Quote(VXMModule::docchannels));
+    s.Log("docchannels " + Quoted(VXMModule::docchannels));
   });
   // dropnameext NAME: the default file name of a document name
   Scenario::AddStep("dropnameext", [](Scenario& s, const std::vector<Token>& a) {
     if (a.size() != 1) throw StepError("dropnameext needs one name");
-    s.Log("dropnameext " + Quote(a[0].text) + ": " + Quote(VXMModule::dropnameext(a[0].text)));
+    s.Log("dropnameext " + Quoted(a[0].text) + ": " + Quoted(VXMModule::dropnameext(a[0].text)));
   });
 }
 

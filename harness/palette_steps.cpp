@@ -20,19 +20,6 @@ namespace harness {
 
 namespace {
 
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '\r')
-      out += "\\r";
-    else if (c == '"' || c == '\\')
-      out += std::string("\\") + c;
-    else
-      out += c;
-  }
-  return out + "\"";
-}
-
 platform::Window* FindOpenWindow(const std::string& name) {
   for (platform::Window* w : platform::AllWindows())
     if (platform::StrEq(w->ClassName(), name)) return w;

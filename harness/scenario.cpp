@@ -14,11 +14,11 @@
 
 namespace harness {
 
-void RegisterShellSteps();  // shell_steps.cpp
-void RegisterSaveSteps();  // save_steps.cpp
-void RegisterExportSteps();  // export_steps.cpp
+void RegisterShellSteps();    // shell_steps.cpp
+void RegisterSaveSteps();     // save_steps.cpp
+void RegisterExportSteps();   // export_steps.cpp
 void RegisterPaletteSteps();  // palette_steps.cpp
-void RegisterFormatSteps();  // format_steps.cpp
+void RegisterFormatSteps();   // format_steps.cpp
 
 namespace {
 
@@ -27,12 +27,10 @@ std::map<std::string, Step>& Steps() {
   return steps;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
-
 std::string DescribeRun(const platform::ScriptRecord& rec) {
   const scripts::ScriptInfo* info = scripts::FindByNumber(rec.run.number);
-  std::string line = "script " + platform::FormatInt(rec.run.number) + " " +
-                     (info ? info->name : "?") + ":";
+  std::string line =
+      "script " + platform::FormatInt(rec.run.number) + " " + (info ? info->name : "?") + ":";
   if (!rec.run.parameterised) {
     line += " no parameters";
   } else if (rec.run.args.empty()) {
@@ -42,13 +40,14 @@ std::string DescribeRun(const platform::ScriptRecord& rec) {
     for (const platform::ScriptArg& a : rec.run.args) {
       line += first ? " " : ", ";
       first = false;
-      line += a.isInteger ? "integer " + platform::FormatInt(a.integer) : "string " + Quote(a.text);
+      line +=
+          a.isInteger ? "integer " + platform::FormatInt(a.integer) : "string " + Quoted(a.text);
     }
   }
   if (rec.failed)
-    line += " !! " + Quote(rec.error);
+    line += " !! " + Quoted(rec.error);
   else if (rec.run.function)
-    line += " -> " + Quote(rec.answer);
+    line += " -> " + Quoted(rec.answer);
   return line;
 }
 
@@ -124,8 +123,9 @@ void RegisterBuiltinSteps() {
     if (a.size() != 1) throw StepError("open needs one path");
     std::string path = s.Path(a[0].text);
     host::Document* d = s.Host().Open(path);
-    if (d) s.Log("host: opened " + d->name + " " + platform::FormatInt(d->width) + " x " +
-                 platform::FormatInt(d->height));
+    if (d)
+      s.Log("host: opened " + d->name + " " + platform::FormatInt(d->width) + " x " +
+            platform::FormatInt(d->height));
   });
   // run NAME ARG...: runs a script through its wrapper
   Scenario::AddStep("run", [](Scenario& s, const std::vector<Token>& a) {
@@ -166,6 +166,21 @@ void RegisterBuiltinSteps() {
 }
 
 }  // namespace
+
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '"' || c == '\\')
+      out += std::string("\\") + c;
+    else
+      out += c;
+  }
+  return out + "\"";
+}
 
 bool IsInteger(const Token& t, int* value) {
   if (t.quoted || t.text.empty()) return false;
@@ -227,7 +242,9 @@ Scenario::~Scenario() {
   QDir(QString::fromStdString(tempDir_)).removeRecursively();
 }
 
-void Scenario::AddStep(const std::string& name, Step step) { Steps()[name] = std::move(step); }
+void Scenario::AddStep(const std::string& name, Step step) {
+  Steps()[name] = std::move(step);
+}
 
 std::string Scenario::Scrub(std::string line) const {
   for (size_t p; (p = line.find(tempDir_)) != std::string::npos;)
@@ -235,11 +252,14 @@ std::string Scenario::Scrub(std::string line) const {
   return line;
 }
 
-void Scenario::Log(const std::string& line) { log_ << Scrub(line) << '\n'; }
+void Scenario::Log(const std::string& line) {
+  log_ << Scrub(line) << '\n';
+}
 
 std::string Scenario::Path(const std::string& text) const {
   std::string out = text;
-  for (auto [var, value] : {std::pair<std::string, std::string>{"$TMP", tempDir_}, {"$HERE", here_}})
+  for (auto [var, value] :
+       {std::pair<std::string, std::string>{"$TMP", tempDir_}, {"$HERE", here_}})
     for (size_t p; (p = out.find(var)) != std::string::npos;) out.replace(p, var.size(), value);
   return out;
 }

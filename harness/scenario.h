@@ -74,6 +74,8 @@ class Scenario {
 };
 
 std::vector<Token> Tokenize(const std::string& line);
+// A text as the log shows it: in quotes, with line ends, quotes and backslashes escaped.
+std::string Quoted(const std::string& s);
 // A script argument as a step writes it: a bare whole number is an integer, anything else text.
 bool IsInteger(const Token& t, int* value = nullptr);
 

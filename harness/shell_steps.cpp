@@ -33,22 +33,6 @@ namespace {
 const char* kPrefsFolder = "Vexmoor PRO";
 const char* kPrefsFile = "Vexmoor PRO 2.0 User Prefs";
 
-// A text as the log shows it: in quotes, with line ends and quotes escaped.
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '\r')
-      out += "\\r";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '"' || c == '\\')
-      out += std::string("\\") + c;
-    else
-      out += c;
-  }
-  return out + "\"";
-}
-
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;
