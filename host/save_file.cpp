@@ -9,26 +9,6 @@
 
 namespace host {
 
-namespace {
-
-// The plain words for a failed write, naming the file the user asked for (not the temporary).
-std::string DescribeWriteError(int err, const std::string& target) {
-  switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-      return "The disk is full; \"" + target + "\" could not be written.";
-    case EACCES:
-    case EPERM:
-      return "There is no permission to write \"" + target + "\".";
-    case EROFS:
-      return "The disk is read-only; \"" + target + "\" could not be written.";
-    default:
-      return "\"" + target + "\" could not be written: " + std::strerror(err) + ".";
-  }
-}
-
-}  // namespace
-
 void SaveFile(const std::string& path, const std::string& bytes) {
   if (path.empty()) throw platform::RuntimeError("No file name was given for the save.");
   if (path.back() == '/') throw platform::RuntimeError("\"" + path + "\" is a folder, not a file.");
@@ -37,12 +17,13 @@ void SaveFile(const std::string& path, const std::string& bytes) {
       path,
       [&](const std::string& temp) {
         FILE* f = std::fopen(temp.c_str(), "wb");
-        if (!f) throw platform::RuntimeError(DescribeWriteError(errno, path));
+        if (!f) throw platform::RuntimeError(platform::DescribeWriteError(errno, path));
         const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         const int writeErr = errno;
         const bool closed = std::fclose(f) == 0;
         if (!wrote || !closed)
-          throw platform::RuntimeError(DescribeWriteError(wrote ? errno : writeErr, path));
+          throw platform::RuntimeError(
+              platform::DescribeWriteError(wrote ? errno : writeErr, path));
         return true;
       },
       &error);

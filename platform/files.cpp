@@ -20,7 +20,12 @@ std::string Folder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string Describe(int err, const std::string& target) {
+std::vector<std::pair<int, std::function<void(const std::string&)>>> gWriteObservers;
+int gNextWriteObserver = 1;
+
+}  // namespace
+
+std::string DescribeWriteError(int err, const std::string& target) {
   switch (err) {
     case ENOENT:
       return "The folder for \"" + target + "\" does not exist.";
@@ -28,6 +33,7 @@ std::string Describe(int err, const std::string& target) {
     case EPERM:
       return "There is no permission to write \"" + target + "\".";
     case ENOSPC:
+    case EDQUOT:
       return "The disk is full; \"" + target + "\" could not be written.";
     case EROFS:
       return "The disk is read-only; \"" + target + "\" could not be written.";
@@ -35,11 +41,6 @@ std::string Describe(int err, const std::string& target) {
       return "\"" + target + "\" could not be written: " + std::strerror(err) + ".";
   }
 }
-
-std::vector<std::pair<int, std::function<void(const std::string&)>>> gWriteObservers;
-int gNextWriteObserver = 1;
-
-}  // namespace
 
 int AddFileWriteObserver(std::function<void(const std::string& path)> observer) {
   const int id = gNextWriteObserver++;
@@ -59,7 +60,7 @@ bool WriteReplacing(const std::string& target,
   std::string temp = Folder(target) + "/." + base + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
-    if (error) *error = Describe(errno, target);
+    if (error) *error = DescribeWriteError(errno, target);
     return false;
   }
   // mkstemp makes the file private; give it the mode a new file of the user's would have.
@@ -81,14 +82,14 @@ bool WriteReplacing(const std::string& target,
     if (f >= 0) {
       if (fsync(f) != 0) {
         ok = false;
-        why = Describe(errno, target);
+        why = DescribeWriteError(errno, target);
       }
       close(f);
     }
   }
   if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
-    why = Describe(errno, target);
+    why = DescribeWriteError(errno, target);
   }
   if (!ok) {
     std::remove(temp.c_str());

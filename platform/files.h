@@ -10,6 +10,8 @@ namespace platform {
 bool WriteReplacing(const std::string& target,
                     const std::function<bool(const std::string& tempPath)>& writer,
                     std::string* error = nullptr);
+// Plain words for a failed write of `target` with the system's error number.
+std::string DescribeWriteError(int err, const std::string& target);
 bool WriteFileReplacing(const std::string& target, const std::string& bytes,
                         std::string* error = nullptr);
 
