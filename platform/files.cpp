@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/observers.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +22,7 @@ std::string Folder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::vector<std::pair<int, std::function<void(const std::string&)>>> gWriteObservers;
-int gNextWriteObserver = 1;
+ObserverList<const std::string&> gWriteObservers;
 
 }  // namespace
 
@@ -43,13 +44,11 @@ std::string DescribeWriteError(int err, const std::string& target) {
 }
 
 int AddFileWriteObserver(std::function<void(const std::string& path)> observer) {
-  const int id = gNextWriteObserver++;
-  gWriteObservers.emplace_back(id, std::move(observer));
-  return id;
+  return gWriteObservers.Add(std::move(observer));
 }
 
 void RemoveFileWriteObserver(int id) {
-  std::erase_if(gWriteObservers, [id](const auto& p) { return p.first == id; });
+  gWriteObservers.Remove(id);
 }
 
 bool WriteReplacing(const std::string& target,
@@ -96,8 +95,7 @@ bool WriteReplacing(const std::string& target,
     if (error) *error = why;
     return false;
   }
-  auto observers = gWriteObservers;
-  for (auto& [id, fn] : observers) fn(target);
+  gWriteObservers.Notify(target);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/runtime.h"
 
+#include "platform/observers.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QTimer>
@@ -14,8 +16,7 @@ namespace platform {
 
 namespace {
 
-std::vector<std::pair<int, RuntimeObserver>> gObservers;
-int gNextObserver = 1;
+ObserverList<const RuntimeEvent&> gObservers;
 ApplicationDelegate* gDelegate = nullptr;
 bool gQuitting = false;
 int gModalDepth = 0;
@@ -46,19 +47,15 @@ void RunWaiting() {
 }  // namespace
 
 int AddRuntimeObserver(RuntimeObserver observer) {
-  const int id = gNextObserver++;
-  gObservers.emplace_back(id, std::move(observer));
-  return id;
+  return gObservers.Add(std::move(observer));
 }
 
 void RemoveRuntimeObserver(int id) {
-  std::erase_if(gObservers, [id](const auto& p) { return p.first == id; });
+  gObservers.Remove(id);
 }
 
 void NotifyRuntime(RuntimeEvent::Kind kind, const std::string& text, const std::string& detail) {
-  const RuntimeEvent event{kind, text, detail};
-  auto observers = gObservers;  // an observer may remove itself
-  for (auto& [id, fn] : observers) fn(event);
+  gObservers.Notify(RuntimeEvent{kind, text, detail});
 }
 
 ApplicationDelegate* SetApplicationDelegate(ApplicationDelegate* delegate) {

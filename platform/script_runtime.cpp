@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/errors.h"
+#include "platform/observers.h"
 
 namespace platform {
 
@@ -11,8 +12,7 @@ namespace {
 ScriptEngine* gEngine = nullptr;
 std::map<int32_t, ScriptRun> gPending;
 int32_t gNextHandle = 1;
-std::vector<std::pair<int, ScriptObserver>> gObservers;
-int gNextObserver = 1;
+ObserverList<const ScriptRecord&> gObservers;
 
 ScriptRun& PendingRun(int32_t handle) {
   auto it = gPending.find(handle);
@@ -29,12 +29,10 @@ std::string Deliver(const ScriptRun& run) {
   } catch (const std::exception& e) {
     record.failed = true;
     record.error = e.what();
-    auto observers = gObservers;
-    for (auto& [id, fn] : observers) fn(record);
+    gObservers.Notify(record);
     throw;
   }
-  auto observers = gObservers;
-  for (auto& [id, fn] : observers) fn(record);
+  gObservers.Notify(record);
   return record.answer;
 }
 
@@ -65,13 +63,11 @@ ScriptEngine* CurrentScriptEngine() {
 }
 
 int AddScriptObserver(ScriptObserver observer) {
-  int id = gNextObserver++;
-  gObservers.emplace_back(id, std::move(observer));
-  return id;
+  return gObservers.Add(std::move(observer));
 }
 
 void RemoveScriptObserver(int id) {
-  std::erase_if(gObservers, [id](const auto& p) { return p.first == id; });
+  gObservers.Remove(id);
 }
 
 int32_t RuntimeStartParamScript(int32_t number) {
