@@ -46,6 +46,15 @@ void RunWithGridSettings(ScriptProc script) {
   if (script) script(GridSettingsList());
 }
 
+// The bug-grid refusal of Graphic and Video Still: before any colour change, yet ending grey,
+// for their shortcuts have turned the palette red already.
+bool RefusedForBugGrid(platform::Window& palette, const std::string& format) {
+  if (VXMModule::BugGridInBounds(format)) return false;
+  TellUser(kBugGridMessage);
+  ShowResting(palette);
+  return true;
+}
+
 }  // namespace
 
 platform::ScriptParams GridSettingsList() {
@@ -80,13 +89,7 @@ void CreateNewFile(platform::Window& palette, platform::Window& miniPalette) {
 
 void PrepGraphic(platform::Window& palette) {
   const std::string format = PopupText(palette, "vidstillformat");
-  // Refused before any colour change; the grey is set all the same, for the R shortcut has
-  // turned the palette red already.
-  if (!VXMModule::BugGridInBounds(format)) {
-    TellUser(kBugGridMessage);
-    ShowResting(palette);
-    return;
-  }
+  if (RefusedForBugGrid(palette, format)) return;
   const palette::BusyIndication busy(palette);
   const Layers layers = ReadLayerCount(cntlyrs({}));
   const Choice choice = GraphicChoice(format, layers, ReadRadios(palette));
@@ -96,11 +99,7 @@ void PrepGraphic(platform::Window& palette) {
 
 void PrepVideoStill(platform::Window& palette) {
   const std::string format = PopupText(palette, "vidstillformat");
-  if (!VXMModule::BugGridInBounds(format)) {
-    TellUser(kBugGridMessage);
-    ShowResting(palette);
-    return;
-  }
+  if (RefusedForBugGrid(palette, format)) return;
   const palette::BusyIndication busy(palette);
   switch (ReadLayerCount(cntlyrs({}))) {
     case Layers::NoDocument:  // nothing to prepare, and nothing to tell
