@@ -5,8 +5,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "host/engine.h"
 #include "host/pixel_aspect.h"
-#include "host/resample.h"
 #include "platform/text.h"
 
 namespace host {
@@ -129,20 +129,32 @@ FrameGeometry GeometryFor(SizeFamily family, const Document& doc, const std::str
   return Fill(FrameOf(family), doc);
 }
 
+namespace {
+
+// The picture resampled to the geometry's scale and cut to its frame, in one pass.
+vips::VImage Framed(const vips::VImage& picture, bool opaque, const FrameGeometry& g) {
+  vips::VImage scaled = engine::Scale(picture, opaque, g.scaleW, g.scaleH);
+  if (g.width() == g.scaleW && g.height() == g.scaleH) return scaled;
+  return scaled.extract_area(g.cropLeft, g.cropTop, g.width(), g.height());
+}
+
+}  // namespace
+
 Raster Reframe(const Raster& src, const FrameGeometry& g) {
   if (g.Identity(src.width(), src.height())) return src;
+  if (g.width() <= 0 || g.height() <= 0) return Raster();
   // A plain colour (a white background, an empty layer) needs no resampling.
-  if (!src.empty() && std::all_of(src.pixels().begin(), src.pixels().end(),
-                                  [&](const Pixel& p) { return p == src.pixels()[0]; }))
-    return Raster(g.width(), g.height(), src.pixels()[0]);
-  Raster scaled = Resample(src, g.scaleW, g.scaleH);
-  if (g.width() == g.scaleW && g.height() == g.scaleH) return scaled;
-  Raster out(g.width(), g.height());
-  for (int y = 0; y < out.height(); ++y) {
-    const Pixel* s = scaled.row(y + g.cropTop) + g.cropLeft;
-    std::copy(s, s + out.width(), out.row(y));
-  }
-  return out;
+  if (src.empty() || std::all_of(src.pixels().begin(), src.pixels().end(),
+                                 [&](const Pixel& p) { return p == src.pixels()[0]; }))
+    return Raster(g.width(), g.height(), src.empty() ? Pixel{} : src.pixels()[0]);
+  return engine::ToRaster(Framed(engine::Wrap(src), engine::Opaque(src), g));
+}
+
+Channel Reframe(const Channel& src, const FrameGeometry& g) {
+  if (g.Identity(src.width(), src.height())) return src;
+  if (g.width() <= 0 || g.height() <= 0) return Channel();
+  if (src.width() <= 0 || src.height() <= 0) return Channel(g.width(), g.height());
+  return engine::ToChannel(Framed(engine::Wrap(src), true, g));
 }
 
 Document ReframeDocument(const Document& doc, const FrameGeometry& g) {
@@ -164,16 +176,7 @@ Document ReframeDocument(const Document& doc, const FrameGeometry& g) {
     copy.pixels = Reframe(l.pixels, g);
     out.layers.push_back(std::move(copy));
   }
-  if (doc.alpha) {
-    // The channel travels as a grey picture, so it is resampled like the colour.
-    Raster grey(doc.alpha->width(), doc.alpha->height());
-    const auto& v = doc.alpha->values();
-    for (size_t i = 0; i < v.size(); ++i) grey.pixels()[i] = Pixel{v[i], v[i], v[i], 255};
-    const Raster framed = Reframe(grey, g);
-    Channel c(framed.width(), framed.height());
-    for (size_t i = 0; i < c.values().size(); ++i) c.values()[i] = framed.pixels()[i].r;
-    out.alpha = std::move(c);
-  }
+  if (doc.alpha) out.alpha = Reframe(*doc.alpha, g);
   return out;
 }
 
