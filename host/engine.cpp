@@ -1,6 +1,9 @@
 #include "host/engine.h"
 
+#include <gmodule.h>
+
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -10,7 +13,15 @@ namespace host::engine {
 void Start() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (VIPS_INIT("vexmoor")) throw vips::VError();
+    // The engine loads all its plug-in modules as it starts, a third of its start-up time. They
+    // read only types its core does not (HEIF, JPEG XL, PDF, and through ImageMagick Targa,
+    // BMP and PICT), so the host loads them when such a file comes (LoadModules); meanwhile the
+    // engine is pointed at a home without them.
+    const bool homeSet = g_getenv("VIPSHOME") != nullptr;
+    if (!homeSet) g_setenv("VIPSHOME", "/nonexistent-vexmoor", TRUE);
+    const int failed = VIPS_INIT("vexmoor");
+    if (!homeSet) g_unsetenv("VIPSHOME");
+    if (failed) throw vips::VError();
     // The engine's operation cache would keep pictures alive after the host has let them go,
     // and an image that wraps a raster must never outlive it in a cache.
     vips_cache_set_max(0);
@@ -37,6 +48,34 @@ void ComputeInto(const vips::VImage& image, void* data, size_t size, int bands) 
   const int failed = vips_image_write(image.get_image(), target);
   g_object_unref(target);
   if (failed) throw vips::VError();
+}
+
+// The engine's plug-in modules, loaded once, for the first file its core cannot read.
+void LoadModules() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::string dir = std::string(VXM_VIPS_LIBDIR) + "/vips-modules-" +
+                            std::to_string(VIPS_MAJOR_VERSION) + "." +
+                            std::to_string(VIPS_MINOR_VERSION);
+    GDir* folder = g_dir_open(dir.c_str(), 0, nullptr);
+    if (!folder) return;
+    while (const char* name = g_dir_read_name(folder))
+      if (g_str_has_suffix(name, "." G_MODULE_SUFFIX))
+        // A module registers its loaders as it opens and stays for the process's life.
+        g_module_open((dir + "/" + name).c_str(), G_MODULE_BIND_LAZY);
+    g_dir_close(folder);
+  });
+}
+
+// The name of the engine's loader for a file; nothing when no loader, module or not, reads it.
+const char* FindLoader(const std::string& path) {
+  const char* loader = vips_foreign_find_load(path.c_str());
+  if (!loader) {
+    LoadModules();
+    loader = vips_foreign_find_load(path.c_str());
+  }
+  vips_error_clear();
+  return loader;
 }
 
 }  // namespace
@@ -70,6 +109,30 @@ bool Opaque(const Raster& raster) {
   for (const Pixel& p : raster.pixels())
     if (p.a != 255) return false;
   return true;
+}
+
+Raster Decode(const std::string& path, double* ppi) {
+  Start();
+  // Read top to bottom in one pass, straight into the raster: the picture is held once.
+  vips::VImage image =
+      FindLoader(path)
+          ? vips::VImage::new_from_file(
+                path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL))
+          // Types with no signature (Targa) the ImageMagick loader knows by the extension.
+          : vips::VImage::magickload(path.c_str());
+  if (ppi) {
+    // The engine's own default, 1 pixel a millimetre, stands for a file that gives none.
+    const double xres = image.xres();
+    *ppi = xres > 0 && xres != 1.0 ? std::round(xres * 25.4 * 1000) / 1000 : 0;
+  }
+  if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
+    image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+  if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+  if (image.bands() == 1) image = image.bandjoin({image, image});
+  if (image.bands() == 2) image = image[0].bandjoin({image[0], image[0], image[1]});
+  if (image.bands() == 3) image = image.bandjoin_const({255});
+  if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+  return ToRaster(image);
 }
 
 vips::VImage To8Bit(const vips::VImage& image) {

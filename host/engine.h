@@ -3,6 +3,8 @@
 // sources include this.
 #include <vips/vips8>
 
+#include <string>
+
 #include "host/raster.h"
 
 namespace host::engine {
@@ -28,6 +30,13 @@ bool Opaque(const Raster& raster);
 // resampler: Lanczos 3 when reducing, its (Catmull-Rom) cubic when enlarging. Unless `opaque`,
 // colours are weighted by their alpha, so transparent pixels lend no colour to their neighbours.
 vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int height);
+
+// Reads the first picture of an image file into a raster: the types libvips reads itself (JPEG,
+// PNG, TIFF, WebP, HEIF, GIF and more), and the rest (Targa, BMP, PICT) through its
+// ImageMagick loader. Greyscale, 16-bit and CMYK pictures come as 8-bit RGB; a picture without
+// alpha is opaque. `ppi` gets the file's resolution in pixels per inch, 0 when it gives none.
+// Throws vips::VError when the file cannot be read.
+Raster Decode(const std::string& path, double* ppi = nullptr);
 
 // Rounds an image of floating values to 8 bits (values out of range are held to 0 to 255).
 vips::VImage To8Bit(const vips::VImage& image);
