@@ -5,9 +5,13 @@
 namespace host {
 
 Raster::Raster(int width, int height, Pixel fill)
-    : width_(std::max(0, width)),
-      height_(std::max(0, height)),
-      pixels_(static_cast<size_t>(width_) * height_, fill) {}
+    : width_(std::max(0, width)), height_(std::max(0, height)) {
+  const size_t n = static_cast<size_t>(width_) * height_;
+  if (fill == Pixel{})
+    pixels_.resize(n);
+  else
+    pixels_.assign(n, fill);
+}
 
 void Raster::Fill(Pixel p) {
   std::fill(pixels_.begin(), pixels_.end(), p);

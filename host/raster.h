@@ -5,9 +5,10 @@
 
 namespace host {
 
-// One pixel: 8-bit RGBA with straight (not premultiplied) alpha.
+// One pixel: 8-bit RGBA with straight (not premultiplied) alpha. Pixel{} is transparent black;
+// no member initialisers, so that a raster of them is cleared in one sweep.
 struct Pixel {
-  uint8_t r = 0, g = 0, b = 0, a = 0;
+  uint8_t r, g, b, a;
   bool operator==(const Pixel&) const = default;
 };
 

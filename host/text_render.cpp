@@ -124,9 +124,26 @@ int Baseline(const PangoFontDescription* font, const std::string& line) {
   return static_cast<int>(std::lround(static_cast<double>(baseline) / PANGO_SCALE));
 }
 
-// Draws one line's coverage over `coverage` (width x height), its baseline's left end at x, y.
-void DrawLine(Channel& coverage, const PangoFontDescription* font, const std::string& line, int x,
-              int y) {
+// The part of the canvas that text covers: left, top, right and bottom, the last two excluded.
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void Add(int left, int top, int right, int bottom) {
+    if (left >= right || top >= bottom) return;
+    if (x0 >= x1) {
+      *this = Box{left, top, right, bottom};
+      return;
+    }
+    x0 = std::min(x0, left);
+    y0 = std::min(y0, top);
+    x1 = std::max(x1, right);
+    y1 = std::max(y1, bottom);
+  }
+};
+
+// Draws one line's coverage over `coverage` (width x height), its baseline's left end at x, y,
+// and adds what it drew to `inked`.
+void DrawLine(Channel& coverage, Box& inked, const PangoFontDescription* font,
+              const std::string& line, int x, int y) {
   if (!g_utf8_validate(line.c_str(), static_cast<gssize>(line.size()), nullptr)) return;
   char* markup = g_markup_escape_text(line.c_str(), static_cast<gssize>(line.size()));
   char* fontName = pango_font_description_to_string(font);
@@ -145,6 +162,8 @@ void DrawLine(Channel& coverage, const PangoFontDescription* font, const std::st
   size_t size = 0;
   auto* mask = static_cast<uint8_t*>(ink.write_to_memory(&size));
   const int w = ink.width(), h = ink.height();
+  inked.Add(std::max(0, left), std::max(0, top), std::min(coverage.width(), left + w),
+            std::min(coverage.height(), top + h));
   for (int my = std::max(0, -top); my < h && top + my < coverage.height(); ++my)
     for (int mx = std::max(0, -left); mx < w && left + mx < coverage.width(); ++mx) {
       const unsigned a = mask[static_cast<size_t>(my) * w + mx];
@@ -169,15 +188,18 @@ void RenderTextLayer(Layer& layer, int width, int height) {
   Channel coverage(width, height);
   const int lineHeight = static_cast<int>(std::lround(style.size * 1.2));
   const std::vector<std::string> lines = Lines(style.text);
+  Box inked;
   for (size_t i = 0; i < lines.size(); ++i)
     if (!lines[i].empty())
-      DrawLine(coverage, font.get(), lines[i], style.x, style.y + lineHeight * static_cast<int>(i));
+      DrawLine(coverage, inked, font.get(), lines[i], style.x,
+               style.y + lineHeight * static_cast<int>(i));
   // The coverage is the alpha; the colour's own alpha applies to the whole text.
   const Pixel c = style.color;
-  for (size_t i = 0; i < coverage.values().size(); ++i) {
-    const unsigned a = coverage.values()[i] * static_cast<unsigned>(c.a);
-    if (a) layer.pixels.pixels()[i] = Pixel{c.r, c.g, c.b, static_cast<uint8_t>((a + 127) / 255)};
-  }
+  for (int y = inked.y0; y < inked.y1; ++y)
+    for (int x = inked.x0; x < inked.x1; ++x) {
+      const unsigned a = coverage.at(x, y) * static_cast<unsigned>(c.a);
+      if (a) layer.pixels.at(x, y) = Pixel{c.r, c.g, c.b, static_cast<uint8_t>((a + 127) / 255)};
+    }
 }
 
 }  // namespace host
