@@ -3,23 +3,15 @@
 #include <string>
 
 // The application object: the single home of every user setting and of the run-time values.
-// Every part of the program reads and writes these properties directly through TheApp().
+// Every part of the program reads and writes these properties directly through TheApp(). Its
+// events (start-up, quit, deactivation, its menu commands) are the shell's (shell/app_events.h).
 class App {
  public:
-  virtual ~App() = default;
-
-  // Application events and menu commands (start-up, quit, deactivation, menu enabling).
-  virtual void Event_Deactivate();
-  virtual void Event_Close();
-  virtual void Event_Open();
-  virtual void Event_EnableMenuItems();
-  virtual bool _windowMainWindow_Action();
-  virtual bool _aboutmenu_Action();
-  // The user preferences file.
-  virtual void WritePrefs();
-  virtual void ReadPrefs();
-  virtual void ReadUserPrefs();
-  virtual void WriteUserPrefs();
+  // The user preferences file (prefs_file.h).
+  void WritePrefs();
+  void ReadPrefs();
+  void ReadUserPrefs();
+  void WriteUserPrefs();
 
   // Properties, in declared order. Integers are 32-bit; flags start false, texts empty.
   std::string windowposition;

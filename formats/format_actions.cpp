@@ -31,7 +31,7 @@ SafeGridRadios ReadRadios(const platform::Window& palette) {
 }
 
 void ShowResting(platform::Window& palette) {
-  palette.SetBackColor(kRestingColour);
+  palette.SetBackColor(palette::kRestingColour);
 }
 
 // The host is in front while the palette's actions run: the message comes from this program,
@@ -61,19 +61,6 @@ platform::ScriptParams GridSettingsList() {
   const App& a = TheApp();
   return {a.bugbool, a.bugx, a.bugy,       a.bugw,  a.bugh,  a.bugtype, a.boxr,
           a.boxg,    a.boxb, a.boxopacity, a.gridr, a.gridg, a.gridb,   a.gridopacity};
-}
-
-void RecordFormatChoice(platform::PopupMenu& popup, int32_t& code) {
-  if (const VideoFormat* f = FindVideoFormat(popup.Text())) code = f->code;
-  // Headings, separators and the blank row are no choice: the first format of the block is.
-  if (const int32_t row = popup.ListIndex(); row == 0 || row == 1) {
-    popup.SetListIndex(kFirstSquareRow);
-    code = kFirstSquareRow;
-  }
-  if (const int32_t row = popup.ListIndex(); row >= 9 && row <= 11) {
-    popup.SetListIndex(kFirstNonSquareRow);
-    code = kFirstNonSquareRow;
-  }
 }
 
 void CreateNewFile(platform::Window& palette, platform::Window& miniPalette) {

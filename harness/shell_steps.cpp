@@ -13,7 +13,6 @@
 
 #include "app/app.h"
 #include "app/build_info.h"
-#include "app/startup.h"
 #include "harness/scenario.h"
 #include "harness/shell_steps.h"
 #include "host/image_host.h"
@@ -25,6 +24,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "scripts/bridge.h"
+#include "shell/startup.h"
 
 namespace harness {
 
@@ -144,7 +144,7 @@ struct Shell {
   }
 
   ~Shell() {
-    if (started && !ended) app::ReleaseAll();
+    if (started && !ended) shell::ReleaseAll();
     platform::RemoveFileWriteObserver(writes);
     platform::RemoveRuntimeObserver(events);
     rt.reset();
@@ -186,7 +186,7 @@ struct Shell {
   // After a step: a program that has quit ends as the event loop would end it.
   void AfterStep() {
     if (started && !ended && platform::Quitting()) {
-      app::ReleaseAll();
+      shell::ReleaseAll();
       ended = true;
       scenario.Log("program ended");
     }
@@ -326,7 +326,7 @@ void RegisterShellSteps() {
     if (shell.started) throw StepError("the program has started already");
     shell.started = true;
     s.Log("program starts");
-    app::PrepareStart();
+    shell::PrepareStart();
     if (platform::ApplicationDelegate* d = platform::CurrentApplicationDelegate()) d->Open();
   });
   // menu NAME: chooses the menu entry as the user would

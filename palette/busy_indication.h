@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/variant.h"
 
 namespace platform {
 class BevelButton;
@@ -11,6 +12,10 @@ class Window;
 //   mkalpha({});                                                   // the host works
 //   // on every way out, an error raised by a script included: button released, grey again
 namespace palette {
+
+// The palette's back colour while an action runs, and at rest.
+inline constexpr platform::Color kBusyColour{203, 70, 70};
+inline constexpr platform::Color kRestingColour{203, 203, 203};
 
 class BusyIndication {
  public:

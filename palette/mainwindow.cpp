@@ -1,13 +1,9 @@
 #include "palette/mainwindow.h"
 
-#include "app/about_window.h"
 #include "app/app.h"
 #include "app/menu_bar.h"
-#include "app/update_check.h"
 #include "app/video_formats.h"
 #include "app/vxm_module.h"
-#include "app/window_hooks.h"
-#include "formats/format_actions.h"
 #include "palette/busy_indication.h"
 #include "palette/entry_points.h"
 #include "palette/miniwindow.h"
@@ -79,7 +75,7 @@ void mainwindow::Layout() {
   SetMinimumSize(64, 64);
   SetMaximumSize(32000, 32000);
   SetTitle("Vexmoor PRO");
-  SetBackColor(formats::kRestingColour);
+  SetBackColor(palette::kRestingColour);
   SetCloseBox(false);
   // Start-up would hide it at once; the timer shows it once the host is in front.
   SetVisibleAtCreation(false);
@@ -262,7 +258,7 @@ void mainwindow::newimage_Action() {
 }
 
 void mainwindow::newimagepop_Change() {
-  formats::RecordFormatChoice(*newimagepop, TheApp().NewFile);
+  RecordFormatChoice(*newimagepop, TheApp().NewFile);
   pixelmessage();
 }
 
@@ -284,7 +280,7 @@ void mainwindow::videostill_Action() {
 }
 
 void mainwindow::vidstillformat_Change() {
-  formats::RecordFormatChoice(*vidstillformat, TheApp().VideoStill);
+  RecordFormatChoice(*vidstillformat, TheApp().VideoStill);
   pixelmessage2();
 }
 
@@ -337,13 +333,13 @@ void mainwindow::hdsgsd_Action() {
 
 void mainwindow::BevelButton1_Action() {
   VXMModule::SetVXMFront();
-  aboutwindow().SetVisible(true);
+  if (Entries().showAbout) Entries().showAbout();
 }
 
 void mainwindow::TCPSocket1_PageReceived(const std::string& url, int status,
                                          const platform::InternetHeaders&,
                                          const std::string& content) {
-  UpdatePageReceived(url, status, content);
+  if (Entries().updatePageReceived) Entries().updatePageReceived(url, status, content);
 }
 
 void mainwindow::blurpixelspop_Change() {
@@ -427,7 +423,7 @@ void mainwindow::CreateAlphaChannel() {
 }
 
 void mainwindow::CreateNewFile() {
-  formats::CreateNewFile(*this, miniwindow());
+  if (Entries().createNewFile) Entries().createNewFile(*this);
 }
 
 void mainwindow::DeleteAlphaChannel() {
@@ -457,7 +453,7 @@ void mainwindow::OSXTimer() {
 }
 
 void mainwindow::PrepVideoStill() {
-  formats::PrepVideoStill(*this);
+  if (Entries().prepVideoStill) Entries().prepVideoStill(*this);
 }
 
 void mainwindow::SaveProductionFile() {
@@ -500,7 +496,7 @@ void mainwindow::grabvideostillbut() {
 }
 
 void mainwindow::prepgraphic() {
-  formats::PrepGraphic(*this);
+  if (Entries().prepGraphic) Entries().prepGraphic(*this);
 }
 
 void mainwindow::pixelmessage() {
@@ -565,6 +561,12 @@ bool mainwindow::Wired(palette::ShortcutOp op) const {
   using Op = palette::ShortcutOp;
   const palette::EntryPoints& entries = Entries();
   switch (op) {
+    case Op::NewImage:
+      return static_cast<bool>(entries.createNewFile);
+    case Op::VideoStill:
+      return static_cast<bool>(entries.prepVideoStill);
+    case Op::Graphic:
+      return static_cast<bool>(entries.prepGraphic);
     case Op::Save:
       return static_cast<bool>(entries.saveProductionFile);
     case Op::Plinthwick:
@@ -622,7 +624,7 @@ void mainwindow::ReportError(const std::string& text) {
   VXMModule::SetPSFront();
 }
 
-// The getter and the seams that start-up, quit and the menus use.
+// The getter, and what the shell asks of the palette.
 
 class mainwindow& mainwindow() {
   return gPalette.Get();
@@ -638,25 +640,9 @@ bool PlinthwickWindowShows() {
   return false;
 }
 
-namespace windowhooks {
-
-void CreatePaletteHidden() {
-  mainwindow().Hide();
-}
-
-void ShowPalette() {
-  mainwindow().Show();
-}
-
 bool PalettePosition(std::string& position) {
   const class mainwindow* palette = ExistingMainWindow();
   if (!palette) return false;
   position = palette::PositionText(palette->Left(), palette->Top());
   return true;
 }
-
-platform::HTTPSocket& PaletteUpdateSocket() {
-  return *mainwindow().TCPSocket1;
-}
-
-}  // namespace windowhooks

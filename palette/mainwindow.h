@@ -147,6 +147,10 @@ class mainwindow& mainwindow();
 // The palette when it exists, without ever creating one.
 class mainwindow* ExistingMainWindow();
 
+// The palette's position, its Left and Top joined by ",", when the palette exists. It never
+// creates the palette: at quit the palette may have closed already.
+bool PalettePosition(std::string& position);
+
 // Whether the Plinthwick title list window shows now.
 bool PlinthwickWindowShows();
 

@@ -10,7 +10,7 @@
 #include "platform/controls.h"
 #include "platform/menus.h"
 #include "platform/window.h"
-#include "shell_fixture.h"
+#include "shell/shell_fixture.h"
 
 namespace {
 

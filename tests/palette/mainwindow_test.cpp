@@ -4,10 +4,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include "app/about_window.h"
-#include "app/window_hooks.h"
 #include "palette/shortcuts.h"
 #include "palette_fixture.h"
+#include "shell/about_window.h"
 
 namespace {
 
@@ -98,11 +97,11 @@ TEST_F(PaletteTest, ClosingStoresThePosition) {
   p.SetLeft(12);
   p.SetTop(34);
   std::string position;
-  ASSERT_TRUE(windowhooks::PalettePosition(position));
+  ASSERT_TRUE(PalettePosition(position));
   EXPECT_EQ(position, "12,34");
   p.Close();
   EXPECT_EQ(TheApp().windowposition, "12,34");
-  EXPECT_FALSE(windowhooks::PalettePosition(position));  // quitting makes no new palette
+  EXPECT_FALSE(PalettePosition(position));  // quitting makes no new palette
 }
 
 TEST_F(PaletteTest, TheFrontProcessAndMiniviewDecideWhichPaletteShows) {
