@@ -34,14 +34,6 @@ void ShowResting(platform::Window& palette) {
   palette.SetBackColor(palette::kRestingColour);
 }
 
-// The host is in front while the palette's actions run: the message comes from this program,
-// and the host is brought back once it has been read.
-void TellUser(const char* text) {
-  VXMModule::SetVXMFront();
-  platform::MsgBox(text);
-  VXMModule::SetPSFront();
-}
-
 void RunWithGridSettings(ScriptProc script) {
   if (script) script(GridSettingsList());
 }
@@ -50,7 +42,7 @@ void RunWithGridSettings(ScriptProc script) {
 // for their shortcuts have turned the palette red already.
 bool RefusedForBugGrid(platform::Window& palette, const std::string& format) {
   if (VXMModule::BugGridInBounds(format)) return false;
-  TellUser(kBugGridMessage);
+  palette::TellUser(kBugGridMessage);
   ShowResting(palette);
   return true;
 }
@@ -68,7 +60,7 @@ void CreateNewFile(platform::Window& palette, platform::Window& miniPalette) {
 
   const std::string format = PopupText(palette, "newimagepop");
   if (!VXMModule::BugGridInBounds(format)) {
-    TellUser(kBugGridMessage);
+    palette::TellUser(kBugGridMessage);
     return;
   }
   RunWithGridSettings(NewDocumentScript(format, ReadRadios(palette)));
@@ -80,7 +72,7 @@ void PrepGraphic(platform::Window& palette) {
   const palette::BusyIndication busy(palette);
   const Layers layers = ReadLayerCount(cntlyrs({}));
   const Choice choice = GraphicChoice(format, layers, ReadRadios(palette));
-  if (choice.message) TellUser(choice.message);
+  if (choice.message) palette::TellUser(choice.message);
   RunWithGridSettings(choice.script);
 }
 
@@ -92,7 +84,7 @@ void PrepVideoStill(platform::Window& palette) {
     case Layers::NoDocument:  // nothing to prepare, and nothing to tell
       return;
     case Layers::Several:
-      TellUser(kNotAFrameMessage);
+      palette::TellUser(kNotAFrameMessage);
       return;
     case Layers::One:
       break;
@@ -104,7 +96,7 @@ void PrepVideoStill(platform::Window& palette) {
 
   const Choice choice =
       StillChoice(format, VXMModule::docwidth, VXMModule::docheight, ReadRadios(palette));
-  if (choice.message) TellUser(choice.message);
+  if (choice.message) palette::TellUser(choice.message);
   RunWithGridSettings(choice.script);
 }
 

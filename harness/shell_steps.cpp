@@ -367,7 +367,7 @@ void RegisterShellSteps() {
     else if (auto* cb = dynamic_cast<platform::CheckBox*>(c))
       cb->SetValue(!cb->Value());
     else if (auto* canvas = dynamic_cast<platform::Canvas*>(c))
-      canvas->Event_MouseDown(0, 0);
+      canvas->RaiseMouseDown(0, 0);
     else
       throw StepError(a[0].text + " has no button " + a[1].text);
   });

@@ -1,9 +1,17 @@
 #include "palette/busy_indication.h"
 
+#include "app/vxm_module.h"
 #include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/window.h"
 
 namespace palette {
+
+void TellUser(const std::string& text) {
+  VXMModule::SetVXMFront();
+  platform::MsgBox(text);
+  VXMModule::SetPSFront();
+}
 
 BusyIndication::BusyIndication(platform::Window& palette, platform::BevelButton* held,
                                MiniRedraw redraw)

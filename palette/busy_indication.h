@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/variant.h"
 
 namespace platform {
@@ -16,6 +18,10 @@ namespace palette {
 // The palette's back colour while an action runs, and at rest.
 inline constexpr platform::Color kBusyColour{203, 70, 70};
 inline constexpr platform::Color kRestingColour{203, 203, 203};
+
+// A message of the palettes' actions, errors included. They run while the image host is in
+// front: the message is this program's, and the host comes back once it has been read.
+void TellUser(const std::string& text);
 
 class BusyIndication {
  public:

@@ -184,7 +184,7 @@ void mainwindow::CreateControls() {
   BevelButton1 = &Add<platform::BevelButton>("BevelButton1", Rect{154, 208, 52, 18}, "About");
   on(*BevelButton1, shortcutsbox);
 
-  TCPSocket1 = std::make_unique<platform::HTTPSocket>();
+  TCPSocket1 = std::make_unique<platform::HTTPSocket>(this);
   TCPSocket1->PageReceived = [this](const std::string& url, int status,
                                     const platform::InternetHeaders& headers,
                                     const std::string& content) {
@@ -204,10 +204,10 @@ void mainwindow::CreateControls() {
   BevelButton2 = &Add<platform::BevelButton>("BevelButton2", Rect{147, 194, 60, 22}, "Advanced");
   on(*BevelButton2, TabPanel1, 2);
 
-  Timer1 = std::make_unique<platform::Timer>();
+  Timer1 = std::make_unique<platform::Timer>(this);
   Timer1->Action = [this] { Timer1_Action(); };
   Timer1->SetPeriod(2);
-  Timer1->SetMode(2);
+  Timer1->SetMode(platform::Timer::kModeMultiple);
 
   PushButton3 = &Add<platform::PushButton>("PushButton3", Rect{113, 209, 99, 20}, "Photo-Video");
   on(*PushButton3, TabPanel1, 1);
@@ -616,12 +616,8 @@ void mainwindow::RunShortcut(palette::ShortcutOp op) {
   }
 }
 
-void mainwindow::ReportError(const std::string& text) {
-  // The palette's actions run while the host is in front: the message is this program's, and
-  // the host comes back once it has been read.
-  VXMModule::SetVXMFront();
-  platform::MsgBox(text);
-  VXMModule::SetPSFront();
+void mainwindow::ShowError(const std::string& message) {
+  palette::TellUser(message);
 }
 
 // The getter, and what the shell asks of the palette.

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/pictures.h"
 #include "app/vxm_module.h"
+#include "palette/busy_indication.h"
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
 #include "palette/placement.h"
@@ -118,6 +119,10 @@ void miniwindow::savebutton_Action() {
     default:
       break;
   }
+}
+
+void miniwindow::ShowError(const std::string& message) {
+  palette::TellUser(message);
 }
 
 void miniwindow::Event_Close() {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/dispatch.h"
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -109,7 +110,8 @@ std::string ProcessService::FrontCreator() {
 void ProcessService::FrontChanged(const std::string& from, const std::string& to) {
   NotifyRuntime(RuntimeEvent::FrontProcessChanged, to);
   if (StrEq(from, kThisCreator) && !StrEq(to, kThisCreator)) {
-    if (ApplicationDelegate* app = CurrentApplicationDelegate()) app->Deactivate();
+    if (ApplicationDelegate* app = CurrentApplicationDelegate())
+      Dispatch(nullptr, [app] { app->Deactivate(); });
   }
 }
 

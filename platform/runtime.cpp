@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/dispatch.h"
 #include "platform/qt_internal.h"
 #include "platform/window.h"
 
@@ -40,7 +41,7 @@ void RunWaiting() {
   while (gModalDepth == 0 && !gWaiting.empty()) {
     auto fn = std::move(gWaiting.front());
     gWaiting.pop_front();
-    fn();
+    fn();  // a report's own guard shows its errors
   }
 }
 
@@ -73,7 +74,7 @@ int RunEventLoop() {
   internal::InstallEventFilter();
   internal::StartKeyboard();
   QTimer::singleShot(0, [] {
-    if (gDelegate) gDelegate->Open();
+    if (gDelegate) Dispatch(nullptr, [] { gDelegate->Open(); });
   });
   return QApplication::exec();
 }
@@ -82,7 +83,8 @@ void Quit() {
   if (gQuitting) return;
   gQuitting = true;
   CloseAllWindows();
-  if (gDelegate) gDelegate->Close();
+  // Quitting goes on whatever the Close event meets.
+  if (gDelegate) Dispatch(nullptr, [] { gDelegate->Close(); });
   QCoreApplication::exit(0);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/qt_access.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
@@ -279,7 +281,7 @@ TEST_F(PaletteTest, AScriptErrorIsToldAndLeavesThePaletteGrey) {
   }
   // What the screen shows once the loop has turned: grey, the top strip included.
   QCoreApplication::processEvents();
-  const QImage shown = p.ContentWidget()->grab().toImage();
+  const QImage shown = platform::qt::ContentOf(p)->grab().toImage();
   EXPECT_EQ(shown.pixelColor(1, 1), QColor(203, 203, 203));
 }
 
@@ -298,8 +300,7 @@ TEST_F(PaletteTest, ProductionAsksForADocumentAndPlinthwickSetsPkopenOnlyForASho
   palette::Entries().plinthwick = [&](class mainwindow&) {
     ++titles;
     if (showTitles) {
-      title = new TitleWindow;
-      title->Construct();
+      title = &platform::MakeWindow<TitleWindow>();
       title->Show();
     }
   };

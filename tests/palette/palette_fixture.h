@@ -77,7 +77,7 @@ class PaletteTest : public ::testing::Test {
     return p;
   }
   void Tick(int times = 1) {
-    for (int i = 0; i < times; ++i) Palette().Timer1_Action();
+    for (int i = 0; i < times; ++i) Palette().Timer1->Fire();
   }
   std::vector<std::string> TakeLog() {
     auto log = std::move(recorder_.log);

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "palette/mainwindow.h"
 #include "platform/http.h"
+#include "platform/qt_access.h"
 #include "platform/window.h"
 #include "shell/update_check.h"
 #include "shell/webmessage_window.h"
@@ -101,7 +102,7 @@ TEST_F(UpdateCheckTest, NoticeShowsBothVersionsAndDownloadOpensTheNewOne) {
   EXPECT_EQ(notice.webversiontext->Text(), "Version you are running:  2.0\rUpdated Version:  2.1");
 
   // Return presses Download, the default button.
-  QTest::keyClick(notice.Widget(), Qt::Key_Return);
+  QTest::keyClick(platform::qt::WidgetOf(notice), Qt::Key_Return);
   EXPECT_FALSE(notice.Visible());
   EXPECT_EQ(rt_.system.addresses,
             std::vector<std::string>{"http://" + server_.Authority() + "/download/VXMPro2.1.dmg"});
