@@ -3,6 +3,7 @@
 #include "app/vxm_module.h"
 #include "export/export.h"
 #include "harness/scenario.h"
+#include "harness/steps.h"
 #include "platform/dialogs.h"
 #include "platform/runtime.h"
 #include "platform/test_services.h"

@@ -7,6 +7,7 @@
 #include "app/pictures.h"
 #include "harness/scenario.h"
 #include "harness/shell_steps.h"
+#include "harness/steps.h"
 #include "palette/mainwindow.h"
 #include "platform/controls.h"
 #include "platform/keyboard.h"

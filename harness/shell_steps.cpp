@@ -15,6 +15,7 @@
 #include "app/build_info.h"
 #include "harness/scenario.h"
 #include "harness/shell_steps.h"
+#include "harness/steps.h"
 #include "host/image_host.h"
 #include "platform/controls.h"
 #include "platform/files.h"
