@@ -7,6 +7,7 @@
 #include "platform/dispatch.h"
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
+#include "platform/service_slot.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -97,7 +98,7 @@ DesktopProcesses& Desktop() {
   return *desktop;
 }
 
-ProcessService* gService = nullptr;
+ServiceSlot<ProcessService> gService{[]() -> ProcessService* { return &Desktop(); }};
 
 }  // namespace
 
@@ -116,13 +117,11 @@ void ProcessService::FrontChanged(const std::string& from, const std::string& to
 }
 
 ProcessService* SetProcessService(ProcessService* service) {
-  ProcessService* old = gService;
-  gService = service;
-  return old;
+  return gService.Install(service);
 }
 
 ProcessService& Processes() {
-  return gService ? *gService : Desktop();
+  return gService.Get();
 }
 
 void RegisterProcess(const std::string& creator, std::function<void()> bringForward) {

@@ -11,6 +11,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/qt_internal.h"
+#include "platform/service_slot.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -31,11 +32,7 @@ class DesktopSystem : public SystemService {
   }
 };
 
-SystemService& DefaultSystem() {
-  static DesktopSystem system;
-  return system;
-}
-SystemService* gSystem = nullptr;
+ServiceSlot<SystemService> gSystem{[]() -> SystemService* { return new DesktopSystem; }};
 
 void RunWaiting() {
   while (gModalDepth == 0 && !gWaiting.empty()) {
@@ -116,19 +113,17 @@ void RunWhenIdle(std::function<void()> fn) {
 }
 
 SystemService* SetSystemService(SystemService* service) {
-  SystemService* old = gSystem;
-  gSystem = service;
-  return old;
+  return gSystem.Install(service);
 }
 
 void Beep() {
   NotifyRuntime(RuntimeEvent::Beep, {});
-  (gSystem ? *gSystem : DefaultSystem()).Beep();
+  gSystem.Get().Beep();
 }
 
 void ShowURL(const std::string& url) {
   NotifyRuntime(RuntimeEvent::AddressOpened, url);
-  (gSystem ? *gSystem : DefaultSystem()).ShowURL(url);
+  gSystem.Get().ShowURL(url);
 }
 
 void ResetRuntimeState() {
