@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 // The application object: the single home of every user setting and of the run-time values.
@@ -13,60 +14,30 @@ class App {
   void ReadUserPrefs();
   void WriteUserPrefs();
 
-  // Properties, in declared order. Integers are 32-bit; flags start false, texts empty.
-  std::string windowposition;
-  int32_t NewFile = 0;
-  int32_t VideoStill = 0;
-  int32_t Filter = 0;
-  int32_t alphapref = 0;
-  int32_t blurpref = 0;
-  bool replacefile = false;
-  bool pkopen = false;
-  int32_t grabpref = 0;
-  int32_t controlpref = 0;
-  int32_t myserialport = 0;
-  bool devicepresent = false;
-  int32_t savefiletype = 0;
-  int32_t savefileformat = 0;
-  int32_t pksavefiletype = 0;
-  int32_t pksavefileformat = 0;
-  std::string webversion;
-  int32_t hdsgpref = 0;
-  int32_t shortcutkeys = 0;
-  int32_t modkey = 0;
-  int32_t enablequicksave = 0;
-  int32_t quicksavetype = 0;
-  int32_t defaultalpha = 0;
-  std::string defaultsavedir;
-  int32_t miniview = 0;
-  std::string miniposition;
-  int32_t defaultsepfiles = 0;
-  int32_t autoalpha = 0;
-  int32_t p2vformat = 0;
-  int32_t p2vpar = 0;
-  int32_t p2vborder = 0;
-  int32_t p2vr = 0;
-  int32_t p2vg = 0;
-  int32_t p2vb = 0;
-  int32_t minibutton4 = 0;
-  int32_t p2valpha = 0;
-  int32_t bugbool = 0;
-  int32_t bugx = 0;
-  int32_t bugy = 0;
-  int32_t bugw = 0;
-  int32_t bugh = 0;
-  int32_t gridopacity = 0;
-  int32_t gridr = 0;
-  int32_t gridg = 0;
-  int32_t gridb = 0;
-  int32_t boxopacity = 0;
-  int32_t boxr = 0;
-  int32_t boxg = 0;
-  int32_t boxb = 0;
-  int32_t bugtype = 0;
+  // Properties, in declared order (settings.def). Integers are 32-bit; flags start false, texts
+  // empty.
+  using Int = int32_t;
+  using Bool = bool;
+  using Text = std::string;
+#define VXM_SETTING(type, name, stored) type name{};
+#include "app/settings.def"
+#undef VXM_SETTING
 };
 
 // The single application object. Start-up makes it; tests may reset it with ResetApp().
 App& TheApp();
 // Replaces the application object with a fresh one (every property 0, false or empty).
 void ResetApp();
+
+// One setting of the application object, as settings.def lists it.
+struct AppSetting {
+  enum class Stored { NotStored, Byte, Text, Double };
+  const char* name;
+  Stored stored;
+  // Exactly one of them names the member.
+  int32_t App::*integer = nullptr;
+  bool App::*flag = nullptr;
+  std::string App::*text = nullptr;
+};
+// Every setting, in declared order.
+std::span<const AppSetting> AppSettings();
