@@ -35,7 +35,7 @@ void ShowResting(platform::Window& palette) {
 }
 
 void RunWithGridSettings(ScriptProc script) {
-  if (script) script(GridSettingsList());
+  if (script) script(GridScriptParams(VXMModule::CurrentGridSettings()));
 }
 
 // The bug-grid refusal of Graphic and Video Still: before any colour change, yet ending grey,
@@ -48,12 +48,6 @@ bool RefusedForBugGrid(platform::Window& palette, const std::string& format) {
 }
 
 }  // namespace
-
-platform::ScriptParams GridSettingsList() {
-  const App& a = TheApp();
-  return {a.bugbool, a.bugx, a.bugy,       a.bugw,  a.bugh,  a.bugtype, a.boxr,
-          a.boxg,    a.boxb, a.boxopacity, a.gridr, a.gridg, a.gridb,   a.gridopacity};
-}
 
 void CreateNewFile(platform::Window& palette, platform::Window& miniPalette) {
   const palette::BusyIndication busy(palette, miniPalette.Find<platform::BevelButton>("newbutton"));

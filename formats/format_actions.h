@@ -17,9 +17,6 @@ class Window;
 
 namespace formats {
 
-// The 14 grid and bug-grid settings, as every format script takes them, read now.
-platform::ScriptParams GridSettingsList();
-
 // New Image: a new document of the format in newimagepop, with the mini palette's New button
 // held pressed while it works.
 void CreateNewFile(platform::Window& palette, platform::Window& miniPalette);
