@@ -81,11 +81,7 @@ void ReleaseAll() {
   if (platform::CurrentApplicationDelegate() == &gEvents) platform::SetApplicationDelegate(nullptr);
   palette::Entries() = {};
   pictures::ReleaseAll();
-  using namespace VXMModule;
-  for (std::string* s : {&docwidth, &docheight, &docres, &docmode, &docloc, &docpar, &docname,
-                         &tempfile, &docchannels, &tempsepfile})
-    s->clear();
-  tempsize = 0;
+  VXMModule::ClearDocumentGlobals();
   ReleaseMenu();
 }
 
