@@ -24,6 +24,16 @@ class App {
 #undef VXM_SETTING
 };
 
+// The values of the settings that choose between things.
+namespace settings {
+// `miniview`: which palette shows while the image host is in front.
+enum MiniView : int32_t { kFullPalette = 0, kMiniPalette = 1 };
+// `modkey`: the modifiers of the keyboard shortcuts.
+enum ModKey : int32_t { kCommandKeys = 0, kControlKeys = 1, kControlShiftKeys = 2 };
+// `minibutton4`: what the mini palette's fourth button does.
+enum MiniButton4 : int32_t { kMiniSave = 0, kMiniTitle = 1, kMiniPhoto = 2 };
+}  // namespace settings
+
 // The single application object. Start-up makes it; tests may reset it with ResetApp().
 App& TheApp();
 // Replaces the application object with a fresh one (every property 0, false or empty).

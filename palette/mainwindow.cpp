@@ -22,9 +22,31 @@ platform::Instance<class mainwindow> gPalette;
 
 const platform::Font kFont{"System", 10};
 
-const char* const kFilters[] = {"NTSC Colors", "De-interlace Odd", "De-interlace Even",
-                                "Letter Box", "Blur"};
+// The tabs of TabPanel1: Main, Extras, Prefs, Info, Mini.
+constexpr int kInfoTab = 3;
+constexpr int kMiniTab = 4;
+
+// The rows of the Filters popup, in its order, and the script each runs (Blur: with the Blur
+// Pixels popup's text).
+struct Filter {
+  const char* text;
+  void (*run)(const std::string& blurPixels);
+};
+const Filter kFilters[] = {
+    {"NTSC Colors", [](const std::string&) { ntsccolors({}); }},
+    {"De-interlace Odd", [](const std::string&) { deinterlaceodd({}); }},
+    {"De-interlace Even", [](const std::string&) { deinterlaceeven({}); }},
+    {"Letter Box", [](const std::string&) { letterbox({}); }},
+    {"Blur", [](const std::string& blurPixels) { blur({blurPixels}); }},
+};
 const char* const kBlurPixels[] = {"1", "2", "3", "4", "5"};
+
+const char* TextOf(const char* text) {
+  return text;
+}
+const char* TextOf(const Filter& filter) {
+  return filter.text;
+}
 
 const char* const kNoDocumentMessage =
     "There are no open documents.  If you wish to batch process a folder, hold down the option "
@@ -45,12 +67,18 @@ void ShowPixelKind(const platform::PopupMenu& popup, platform::StaticText& label
 
 // The 1-based position of the popup's text in the list; `setting` is left alone for a text
 // that is not there.
-template <size_t N>
-void StoreChoice(const platform::PopupMenu& popup, const char* const (&texts)[N],
-                 int32_t& setting) {
+template <class Row, size_t N>
+void StoreChoice(const platform::PopupMenu& popup, const Row (&rows)[N], int32_t& setting) {
   const std::string text = popup.Text();
   for (size_t i = 0; i < N; ++i)
-    if (platform::StrEq(text, texts[i])) setting = static_cast<int32_t>(i + 1);
+    if (platform::StrEq(text, TextOf(rows[i]))) setting = static_cast<int32_t>(i + 1);
+}
+
+template <class Row, size_t N>
+std::vector<std::string> RowTexts(const Row (&rows)[N]) {
+  std::vector<std::string> texts;
+  for (const Row& r : rows) texts.push_back(TextOf(r));
+  return texts;
 }
 
 bool DocumentOpen() {
@@ -126,9 +154,7 @@ void mainwindow::CreateControls() {
   vidstillformat = &Add<platform::PopupMenu>("vidstillformat", Rect{18, 46, 182, 20}, formatRows);
   on(*vidstillformat, videostillbox);
   vidstillformat->SetListIndex(kFirstSquareRow);
-  filtermenu =
-      &Add<platform::PopupMenu>("filtermenu", Rect{18, 143, 180, 20},
-                                std::vector<std::string>(std::begin(kFilters), std::end(kFilters)));
+  filtermenu = &Add<platform::PopupMenu>("filtermenu", Rect{18, 143, 180, 20}, RowTexts(kFilters));
   on(*filtermenu, TabPanel1, 1);
   applyfilterbutton =
       &Add<platform::PushButton>("applyfilterbutton", Rect{115, 172, 83, 20}, "Apply");
@@ -192,9 +218,8 @@ void mainwindow::CreateControls() {
   };
 
   // Prefs again
-  blurpixelspop = &Add<platform::PopupMenu>(
-      "blurpixelspop", Rect{84, 198, 40, 20},
-      std::vector<std::string>(std::begin(kBlurPixels), std::end(kBlurPixels)));
+  blurpixelspop =
+      &Add<platform::PopupMenu>("blurpixelspop", Rect{84, 198, 40, 20}, RowTexts(kBlurPixels));
   on(*blurpixelspop, TabPanel1, 2);
   StaticText1 = &Add<platform::StaticText>("StaticText1", Rect{19, 197, 58, 20}, "Blur Pixels:");
   on(*StaticText1, TabPanel1, 2);
@@ -243,10 +268,10 @@ void mainwindow::CreateControls() {
 
 void mainwindow::TabPanel1_Change() {
   const int value = TabPanel1->Value();
-  if (value == 3) SetInfoWindow();
-  if (value == 4) {
+  if (value == kInfoTab) SetInfoWindow();
+  if (value == kMiniTab) {
     // "Mini" is never left selected: the mini palette replaces this one at the next tick.
-    TheApp().miniview = 1;
+    TheApp().miniview = settings::kMiniPalette;
     TabPanel1->SetValue(currenttab);
   } else {
     currenttab = value;
@@ -406,11 +431,8 @@ void mainwindow::Event_Close() {
 void mainwindow::ApplyFilter() {
   const BusyIndication busy(*this);
   const std::string filter = filtermenu->Text();
-  if (platform::StrEq(filter, "Blur")) blur({blurpixelspop->Text()});
-  if (platform::StrEq(filter, "NTSC Colors")) ntsccolors({});
-  if (platform::StrEq(filter, "De-interlace Even")) deinterlaceeven({});
-  if (platform::StrEq(filter, "De-interlace Odd")) deinterlaceodd({});
-  if (platform::StrEq(filter, "Letter Box")) letterbox({});
+  for (const Filter& f : kFilters)
+    if (platform::StrEq(filter, f.text)) f.run(blurpixelspop->Text());
 }
 
 void mainwindow::CreateAlphaChannel() {
@@ -442,10 +464,10 @@ void mainwindow::OSXTimer() {
     return;
   }
   const int32_t miniview = TheApp().miniview;
-  if (miniview == 0) {
+  if (miniview == settings::kFullPalette) {
     SetVisible(true);
     miniwindow().SetVisible(false);
-  } else if (miniview == 1) {
+  } else if (miniview == settings::kMiniPalette) {
     miniwindow().SetVisible(true);
     SetVisible(false);
   }
@@ -470,13 +492,13 @@ void mainwindow::Keyboardshortcuts() {
   const App& app = TheApp();
   if (app.shortcutkeys != 1) return;
   switch (app.modkey) {
-    case 0:
+    case settings::kCommandKeys:
       CommandShortcuts();
       break;
-    case 1:
+    case settings::kControlKeys:
       ControlShortcuts();
       break;
-    case 2:
+    case settings::kControlShiftKeys:
       controlshiftshortcuts();
       break;
     default:
@@ -508,15 +530,15 @@ void mainwindow::pixelmessage2() {
 }
 
 void mainwindow::CommandShortcuts() {
-  PollShortcuts(*palette::TableFor(0));
+  PollShortcuts(*palette::TableFor(settings::kCommandKeys));
 }
 
 void mainwindow::ControlShortcuts() {
-  PollShortcuts(*palette::TableFor(1));
+  PollShortcuts(*palette::TableFor(settings::kControlKeys));
 }
 
 void mainwindow::controlshiftshortcuts() {
-  PollShortcuts(*palette::TableFor(2));
+  PollShortcuts(*palette::TableFor(settings::kControlShiftKeys));
 }
 
 void mainwindow::SetInfoWindow() {
