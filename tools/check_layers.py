@@ -7,8 +7,9 @@ Usage: check_layers.py SOURCE_DIR     checks the tree, prints every fault, exits
 Rules (docs/architecture.md explains them):
   - a folder includes only folders of its own layer or of a layer below it;
   - no cycle between folders, within a layer either;
-  - toolkit headers (Qt, curl, Magick++, libtiff, X11, libvips, FireWire, and the runtime's own
-    Qt header platform/qt_access.h) only in the folders that may hold them;
+  - toolkit headers (Qt, curl, Magick++, libtiff, X11, libvips with GLib, Pango and fontconfig,
+    FireWire, and the runtime's own Qt header platform/qt_access.h) only in the folders that
+    may hold them;
   - the program's folders never include the image host (it is reached through scripts);
   - every folder with sources is in the table below.
 """
@@ -39,7 +40,8 @@ IGNORED = {"build", "docs", ".git", ".ci"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".def", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 TOOLKIT = re.compile(
-    r"^(Q|curl/|Magick|magick/|tiff|X11/|vips/|libavc1394/|libraw1394/|libiec61883/|platform/qt_)")
+    r"^(Q|curl/|Magick|magick/|tiff|X11/|vips/|glib|gmodule|pango/|fontconfig/|libavc1394/"
+    r"|libraw1394/|libiec61883/|platform/qt_)")
 
 
 def rank_of():
