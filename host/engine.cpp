@@ -132,7 +132,18 @@ Raster Decode(const std::string& path, double* ppi) {
   if (image.bands() == 2) image = image[0].bandjoin({image[0], image[0], image[1]});
   if (image.bands() == 3) image = image.bandjoin_const({255});
   if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
-  return ToRaster(image);
+  // The loaders decode one strip after the other anyway; more threads would only hold more
+  // strips of the picture in their buffers beside the raster.
+  const int threads = vips_concurrency_get();
+  vips_concurrency_set(1);
+  try {
+    Raster out = ToRaster(image);
+    vips_concurrency_set(threads);
+    return out;
+  } catch (...) {
+    vips_concurrency_set(threads);
+    throw;
+  }
 }
 
 vips::VImage To8Bit(const vips::VImage& image) {
