@@ -164,17 +164,8 @@ std::string PhotoVideo(ImageHost& host, const platform::ScriptRun& run) {
   const Pixel fill{colour(3), colour(4), colour(5), 255};
   const bool withAlpha = ArgText(run, 6) == "1";
 
-  // A photo is one visible layer at full opacity: that layer is the picture, no copy needed.
-  const Layer* only = nullptr;
-  int visible = 0;
-  for (const Layer& l : doc->layers)
-    if (l.visible) {
-      ++visible;
-      only = &l;
-    }
   Raster composite;
-  const Raster& picture =
-      visible == 1 && only->opacity == 255 ? only->pixels : (composite = Composite(*doc));
+  const Raster& picture = VisiblePicture(*doc, composite);
   const Area area{borderX, borderY, W - 2 * borderX, H - 2 * borderY};
   const Area at = FitInside(doc->width, doc->height, doc->pixelAspect, area, pa);
   const Raster placed = PlaceRaster(picture, W, H, at, Pixel{});

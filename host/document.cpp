@@ -28,6 +28,21 @@ Raster Composite(const Document& doc) {
   return out;
 }
 
+const Raster& VisiblePicture(const Document& doc, Raster& storage) {
+  const Layer* only = nullptr;
+  int visible = 0;
+  for (const Layer& l : doc.layers)
+    if (l.visible) {
+      ++visible;
+      only = &l;
+    }
+  if (visible == 1 && only->opacity == 255 && only->pixels.width() == doc.width &&
+      only->pixels.height() == doc.height)
+    return only->pixels;
+  storage = Composite(doc);
+  return storage;
+}
+
 Document MakeDocument(int width, int height, double pixelAspect) {
   Document d;
   d.width = width;
