@@ -1,7 +1,3 @@
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "host/magick_raster.h"
 #include "host/writers.h"
 #include "platform/errors.h"
@@ -13,21 +9,7 @@ void SaveFile(const std::string& path, const std::string& bytes) {
   if (path.empty()) throw platform::RuntimeError("No file name was given for the save.");
   if (path.back() == '/') throw platform::RuntimeError("\"" + path + "\" is a folder, not a file.");
   std::string error;
-  const bool ok = platform::WriteReplacing(
-      path,
-      [&](const std::string& temp) {
-        FILE* f = std::fopen(temp.c_str(), "wb");
-        if (!f) throw platform::RuntimeError(platform::DescribeWriteError(errno, path));
-        const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        const int writeErr = errno;
-        const bool closed = std::fclose(f) == 0;
-        if (!wrote || !closed)
-          throw platform::RuntimeError(
-              platform::DescribeWriteError(wrote ? errno : writeErr, path));
-        return true;
-      },
-      &error);
-  if (!ok) throw platform::RuntimeError(error);
+  if (!platform::WriteFileReplacing(path, bytes, &error)) throw platform::RuntimeError(error);
 }
 
 FlatPicture Flatten(const Document& doc, bool withAlpha) {

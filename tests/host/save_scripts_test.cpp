@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -276,6 +278,18 @@ TEST_F(SaveTest, FailedSavesRaiseAndLeaveNothing) {
   ASSERT_TRUE(QDir(tmp_.path()).mkpath("busy.psd/inside"));
   EXPECT_THROW(SavePSD32bitSP({TempPath("busy.psd")}), platform::RuntimeError);
   EXPECT_TRUE(QFileInfo(QString::fromStdString(TempPath("busy.psd/inside"))).isDir());
+  // A file the user locked is not replaced.
+  const std::string locked = TempPath("locked.tga");
+  SaveTarga24bitSP({locked});
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  try {
+    SaveTarga32bitSP({locked});
+    FAIL() << "no error";
+  } catch (const platform::RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "\"" + locked + "\" is locked, so it could not be replaced.");
+  }
+  EXPECT_EQ(readback::Read(locked).channels, 3);
+  ASSERT_EQ(std::remove(locked.c_str()), 0);
   // A type that cannot hold the picture.
   host::Document& wide = host_.NewDocument(5000, 2);
   EXPECT_THROW(SavePICT24bitSP({TempPath("wide.pct")}), platform::RuntimeError);
