@@ -1,10 +1,7 @@
 #include "host/codec.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "host/magick_raster.h"
+#include "host/open_failure.h"
 
 namespace host {
 
@@ -34,9 +31,8 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
     if (error) *error = why;
     return std::nullopt;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("The file could not be opened.");
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes, problem;
+  if (!ReadWholeFile(path, bytes, &problem)) return fail(problem);
   if (bytes.empty()) return fail("The file is empty.");
   EnsureMagick();
   try {

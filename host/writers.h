@@ -35,10 +35,10 @@ struct PsdOptions {
 };
 std::string EncodePsd(const Document& doc, const PsdOptions& options);
 // Reads a PSD with its layers (8-bit RGB); nothing when the file is not one the host can take
-// apart, and then the caller reads it flattened. Never throws.
-std::optional<Document> DecodePsd(std::string_view bytes);
-// The same for a file: nothing when it is no PSD, cannot be read, or cannot be taken apart.
-std::optional<Document> ReadPsdFile(const std::string& path);
+// apart, and then the caller reads it flattened, unless `damaged` says that the file is a PSD
+// whose structure is broken (or that asks for far more memory than its bytes describe). Every
+// layer and the alpha channel of a document read have the document's size. Never throws.
+std::optional<Document> DecodePsd(std::string_view bytes, bool* damaged = nullptr);
 
 class ByteWriter;
 // The layer block of a layered TIFF and of a PSD: layer count, records and channel data.
