@@ -256,7 +256,7 @@ void HostWindow::OpenCommand() {
   const std::string path = platform::ShowFileDialog(r);
   if (path.empty()) return;
   std::string error;
-  if (!d_->host.Open(path, &error)) HostMessage("The file could not be opened.  " + error);
+  if (!d_->host.Open(path, &error)) HostMessage(error);
 }
 
 void HostWindow::SaveAsCommand() {

@@ -56,7 +56,7 @@ TEST_F(HostWindowTest, CommandsUseTheHostsDialogsAndSayWhatFailed) {
   window.OpenCommand();
   EXPECT_EQ(host_.Front(), nullptr);
   ASSERT_EQ(rt_.messages.shown.size(), 2u);
-  EXPECT_EQ(rt_.messages.shown[1].text.rfind("The file could not be opened.", 0), 0u);
+  EXPECT_EQ(rt_.messages.shown[1].text, "\"" + bad + "\" is not a picture the host can read.");
 
   // Open... with a picture.
   const std::string good = TempPath("still.png");
