@@ -346,7 +346,7 @@ uint32_t Fixed(double v) {
 
 }  // namespace
 
-std::string EncodePsd(const Document& doc, const PsdOptions& options) {
+std::string EncodePsd(const Document& doc, const PsdOptions& options, const FlatPicture* flat) {
   const int w = doc.width, h = doc.height;
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
     throw platform::RuntimeError("A PSD file cannot hold a picture of this size.");
@@ -401,12 +401,14 @@ std::string EncodePsd(const Document& doc, const PsdOptions& options) {
   out.PatchU32(sectionAt, static_cast<uint32_t>(out.size() - sectionAt - 4));
 
   // The flattened picture, for readers that do not take layers apart: all row counts first.
-  const FlatPicture flat = Flatten(doc, options.alphaChannel);
+  std::optional<FlatPicture> own;
+  if (!flat || flat->pixels.width() != w || flat->pixels.height() != h)
+    flat = &own.emplace(Flatten(doc, options.alphaChannel));
   out.U16(1);  // RLE
   const size_t counts = out.size();
   out.Zeros(static_cast<size_t>(h) * channels * 2);
   for (int c = 0; c < channels; ++c)
-    PackPlane(flat.pixels, c, out.bytes(), counts + static_cast<size_t>(c) * h * 2);
+    PackPlane(flat->pixels, c, out.bytes(), counts + static_cast<size_t>(c) * h * 2);
   return std::move(out.bytes());
 }
 

@@ -12,26 +12,37 @@ void SaveFile(const std::string& path, const std::string& bytes) {
   if (!platform::WriteFileReplacing(path, bytes, &error)) throw platform::RuntimeError(error);
 }
 
-FlatPicture Flatten(const Document& doc, bool withAlpha) {
+FlatPicture FlatFromComposite(Raster composite, const Channel* alpha, bool withAlpha) {
   FlatPicture out;
-  out.pixels = Composite(doc);
+  out.pixels = std::move(composite);
   out.withAlpha = withAlpha;
-  out.resolution = doc.resolution;
-  const bool haveAlpha = withAlpha && doc.alpha && doc.alpha->width() == doc.width &&
-                         doc.alpha->height() == doc.height;
+  const bool haveAlpha = withAlpha && alpha && alpha->width() == out.pixels.width() &&
+                         alpha->height() == out.pixels.height();
+  const std::vector<uint8_t>* values = haveAlpha ? &alpha->values() : nullptr;
   std::vector<Pixel>& px = out.pixels.pixels();
-  const std::vector<uint8_t>* alpha = haveAlpha ? &doc.alpha->values() : nullptr;
   for (size_t i = 0; i < px.size(); ++i) {
     Pixel& p = px[i];
-    // Over white, as the image editor flattens a picture with transparent parts.
-    if (p.a != 255) {
+    if (withAlpha) {
+      // Straight alpha: a half-covered pixel keeps its own colour, or keyers draw a fringe of
+      // whatever it was flattened over. Where nothing is drawn the colour is white, as the
+      // flattened picture shows it.
+      if (p.a == 0) p = Pixel{255, 255, 255, 0};
+    } else if (p.a != 255) {
+      // Over white, as the image editor flattens a picture with transparent parts.
       const unsigned a = p.a, rest = 255u * (255u - a);
       p.r = static_cast<uint8_t>((p.r * a + rest + 127) / 255);
       p.g = static_cast<uint8_t>((p.g * a + rest + 127) / 255);
       p.b = static_cast<uint8_t>((p.b * a + rest + 127) / 255);
     }
-    p.a = alpha ? (*alpha)[i] : 255;
+    p.a = values ? (*values)[i] : 255;
   }
+  return out;
+}
+
+FlatPicture Flatten(const Document& doc, bool withAlpha) {
+  FlatPicture out = FlatFromComposite(Composite(doc), doc.alpha ? &*doc.alpha : nullptr, withAlpha);
+  out.resolution = doc.resolution;
+  out.pixelAspect = doc.pixelAspect;
   return out;
 }
 
