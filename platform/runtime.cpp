@@ -19,6 +19,8 @@ namespace {
 ObserverList<const RuntimeEvent&> gObservers;
 ApplicationDelegate* gDelegate = nullptr;
 bool gQuitting = false;
+bool gConfirmingQuit = false;
+std::function<bool()> gConfirmQuit;
 int gModalDepth = 0;
 std::deque<std::function<void()>> gWaiting;
 
@@ -79,7 +81,14 @@ int RunEventLoop() {
 }
 
 void Quit() {
-  if (gQuitting) return;
+  if (gQuitting || gConfirmingQuit) return;
+  if (gConfirmQuit) {
+    struct Asking {
+      Asking() { gConfirmingQuit = true; }
+      ~Asking() { gConfirmingQuit = false; }
+    } asking;
+    if (!gConfirmQuit()) return;
+  }
   gQuitting = true;
   CloseAllWindows();
   if (gDelegate) gDelegate->Close();
@@ -88,6 +97,10 @@ void Quit() {
 
 bool Quitting() {
   return gQuitting;
+}
+
+void SetQuitConfirmation(std::function<bool()> confirm) {
+  gConfirmQuit = std::move(confirm);
 }
 
 int ModalDepth() {
@@ -131,6 +144,7 @@ void ShowURL(const std::string& url) {
 
 void ResetRuntimeState() {
   gQuitting = false;
+  gConfirmingQuit = false;
   gModalDepth = 0;
   gWaiting.clear();
 }
