@@ -150,11 +150,12 @@ Raster Reframe(const Raster& src, const FrameGeometry& g) {
   return engine::ToRaster(Framed(engine::Wrap(src), engine::Opaque(src), g));
 }
 
-Channel Reframe(const Channel& src, const FrameGeometry& g) {
-  if (g.Identity(src.width(), src.height())) return src;
+Channel ReframeChannel(const Channel& channel, const FrameGeometry& g) {
+  if (g.Identity(channel.width(), channel.height())) return channel;
   if (g.width() <= 0 || g.height() <= 0) return Channel();
-  if (src.width() <= 0 || src.height() <= 0) return Channel(g.width(), g.height());
-  return engine::ToChannel(Framed(engine::Wrap(src), true, g));
+  if (channel.width() <= 0 || channel.height() <= 0) return Channel(g.width(), g.height());
+  // Resampled like the colour, as one grey band.
+  return engine::ToChannel(Framed(engine::Wrap(channel), true, g));
 }
 
 Document ReframeDocument(const Document& doc, const FrameGeometry& g) {
@@ -176,7 +177,7 @@ Document ReframeDocument(const Document& doc, const FrameGeometry& g) {
     copy.pixels = Reframe(l.pixels, g);
     out.layers.push_back(std::move(copy));
   }
-  if (doc.alpha) out.alpha = Reframe(*doc.alpha, g);
+  if (doc.alpha) out.alpha = ReframeChannel(*doc.alpha, g);
   return out;
 }
 
