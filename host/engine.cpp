@@ -22,6 +22,11 @@ void Start() {
     const int failed = VIPS_INIT("vexmoor");
     if (!homeSet) g_unsetenv("VIPSHOME");
     if (failed) throw vips::VError();
+    // The engine's warnings (a picture cut short) reach the host as its errors, which say it in
+    // the host's words; on the terminal they would only repeat it.
+    g_log_set_handler(
+        "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     // The engine's operation cache would keep pictures alive after the host has let them go,
     // and an image that wraps a raster must never outlive it in a cache.
     vips_cache_set_max(0);
@@ -116,10 +121,12 @@ Raster Decode(const std::string& path, double* ppi) {
   // Read top to bottom in one pass, straight into the raster: the picture is held once.
   vips::VImage image =
       FindLoader(path)
-          ? vips::VImage::new_from_file(
-                path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL))
+          ? vips::VImage::new_from_file(path.c_str(), vips::VImage::option()
+                                                          ->set("access", VIPS_ACCESS_SEQUENTIAL)
+                                                          ->set("fail_on", VIPS_FAIL_ON_TRUNCATED))
           // Types with no signature (Targa) the ImageMagick loader knows by the extension.
-          : vips::VImage::magickload(path.c_str());
+          : vips::VImage::magickload(
+                path.c_str(), vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
   if (ppi) {
     // The engine's own default, 1 pixel a millimetre, stands for a file that gives none.
     const double xres = image.xres();
@@ -144,6 +151,39 @@ Raster Decode(const std::string& path, double* ppi) {
     vips_concurrency_set(threads);
     throw;
   }
+}
+
+namespace {
+
+// The picture's colour, and its alpha `withAlpha`, at its resolution (the engine's is per mm).
+vips::VImage ForSaving(const Raster& picture, bool withAlpha, double ppi) {
+  vips::VImage image = Wrap(picture);
+  if (!withAlpha) image = image.extract_band(0, vips::VImage::option()->set("n", 3));
+  const double perMm = (ppi > 0 ? ppi : 72.0) / 25.4;
+  return image.copy(vips::VImage::option()->set("xres", perMm)->set("yres", perMm));
+}
+
+std::string Bytes(void* data, size_t size) {
+  std::string out(static_cast<const char*>(data), size);
+  g_free(data);
+  return out;
+}
+
+}  // namespace
+
+std::string EncodePng(const Raster& picture, bool withAlpha, double ppi) {
+  void* data = nullptr;
+  size_t size = 0;
+  ForSaving(picture, withAlpha, ppi).write_to_buffer(".png", &data, &size);
+  return Bytes(data, size);
+}
+
+std::string EncodeJpeg(const Raster& picture, double ppi) {
+  void* data = nullptr;
+  size_t size = 0;
+  ForSaving(picture, false, ppi)
+      .write_to_buffer(".jpg", &data, &size, vips::VImage::option()->set("Q", 95));
+  return Bytes(data, size);
 }
 
 vips::VImage To8Bit(const vips::VImage& image) {

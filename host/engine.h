@@ -38,6 +38,11 @@ vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int heig
 // Throws vips::VError when the file cannot be read.
 Raster Decode(const std::string& path, double* ppi = nullptr);
 
+// The bytes of a PNG (RGB, or RGBA `withAlpha`) or a JPEG (RGB, quality 95) of the picture,
+// with its resolution in pixels per inch.
+std::string EncodePng(const Raster& picture, bool withAlpha, double ppi);
+std::string EncodeJpeg(const Raster& picture, double ppi);
+
 // Rounds an image of floating values to 8 bits (values out of range are held to 0 to 255).
 vips::VImage To8Bit(const vips::VImage& image);
 

@@ -3,7 +3,7 @@
 
 #include "app/vxm_module.h"
 #include "export/export.h"
-#include "host/file_info.h"
+#include "harness/file_info.h"
 #include "host/host_fixture.h"
 #include "host/pixel_aspect.h"
 #include "platform/test_services.h"
@@ -33,7 +33,7 @@ class ExportHostTest : public HostTest {
 
   // The file as another program reads it: "Targa 720 x 486, 4 channels".
   static std::string Read(const std::string& path) {
-    const auto info = host::InspectImageFile(path);
+    const auto info = harness::InspectImageFile(path);
     if (!info) return "no picture";
     return info->type + " " + platform::FormatInt(info->width) + " x " +
            platform::FormatInt(info->height) + ", " + platform::FormatInt(info->channels) +
