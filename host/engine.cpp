@@ -99,7 +99,7 @@ vips::VImage Wrap(const Channel& channel) {
 
 Raster ToRaster(const vips::VImage& image) {
   static_assert(sizeof(Pixel) == 4);
-  Raster out(image.width(), image.height());
+  Raster out = Raster::Unset(image.width(), image.height());
   ComputeInto(image, out.pixels().data(), out.pixels().size() * sizeof(Pixel), 4);
   return out;
 }

@@ -706,7 +706,7 @@ Status ReadMergedPicture(ByteReader& in, const Header& header, bool mergedTransp
     Layer bg;
     bg.name = "Background";
     bg.pixels = Raster(doc.width, doc.height);
-    std::vector<Pixel>& px = bg.pixels.pixels();
+    Pixels& px = bg.pixels.pixels();
     for (size_t i = 0; i < px.size(); ++i)
       px[i] = Pixel{planes[0][i], planes[1][i], planes[2][i], 255};
     doc.layers.push_back(std::move(bg));

@@ -1,20 +1,30 @@
 #include "host/raster.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host {
 
 Raster::Raster(int width, int height, Pixel fill)
     : width_(std::max(0, width)), height_(std::max(0, height)) {
-  const size_t n = static_cast<size_t>(width_) * height_;
-  if (fill == Pixel{})
-    pixels_.resize(n);
-  else
-    pixels_.assign(n, fill);
+  pixels_.resize(static_cast<size_t>(width_) * height_);
+  Fill(fill);
+}
+
+Raster Raster::Unset(int width, int height) {
+  Raster r;
+  r.width_ = std::max(0, width);
+  r.height_ = std::max(0, height);
+  r.pixels_.resize(static_cast<size_t>(r.width_) * r.height_);
+  return r;
 }
 
 void Raster::Fill(Pixel p) {
-  std::fill(pixels_.begin(), pixels_.end(), p);
+  if (pixels_.empty()) return;
+  if (p == Pixel{})
+    std::memset(pixels_.data(), 0, pixels_.size() * sizeof(Pixel));
+  else
+    std::fill(pixels_.begin(), pixels_.end(), p);
 }
 
 Channel::Channel(int width, int height, uint8_t fill)

@@ -19,7 +19,7 @@ FlatPicture FlatFromComposite(Raster composite, const Channel* alpha, bool withA
   const bool haveAlpha = withAlpha && alpha && alpha->width() == out.pixels.width() &&
                          alpha->height() == out.pixels.height();
   const std::vector<uint8_t>* values = haveAlpha ? &alpha->values() : nullptr;
-  std::vector<Pixel>& px = out.pixels.pixels();
+  Pixels& px = out.pixels.pixels();
   for (size_t i = 0; i < px.size(); ++i) {
     Pixel& p = px[i];
     if (withAlpha) {
