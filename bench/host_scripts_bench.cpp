@@ -290,23 +290,28 @@ int main(int argc, char** argv) {
                       "1920", "1080", "--extend", "white"}};
     rows.push_back(std::move(r));
   }
-  {
+  // vips' own blur stops where the Gaussian falls below a fifth of its peak (17 weights at 5
+  // pixels); the host's reaches three standard deviations (29 weights). The second row asks
+  // vips for the same reach.
+  for (const char* reach : {"", "0.02"}) {
     Row r;
-    r.name = "blur 5 pixels, 1920x1080";
+    r.name = std::string("blur 5 pixels, 1920x1080") + (*reach ? ", vips to 3 sigma" : "");
     r.hostOp = [&] {
       openFront(In("frame.tif"));
       const double start = Now();
       Run("blur", {"5"});
       return Now() - start;
     };
-    r.vipsOp = [&] {
+    r.vipsOp = [&, reach] {
       const double start = Now();
-      VipsCompute(frame.gaussblur(5));
+      VipsCompute(*reach ? frame.gaussblur(5, vips::VImage::option()->set("min_ampl", 0.02))
+                         : frame.gaussblur(5));
       return Now() - start;
     };
     r.hostProcess = Harness("blur", "open " + In("frame.tif") + "\nrun blur \"5\"\n");
     r.convertProcess = {{kConvert, In("frame.tif"), "-blur", "0x5", "null:"}};
     r.vipsProcess = {{kVips, "gaussblur", In("frame.tif"), In("vips-blur.v"), "5"}};
+    if (*reach) r.vipsProcess[0].insert(r.vipsProcess[0].end(), {"--min-ampl", reach});
     rows.push_back(std::move(r));
   }
   const struct {
@@ -415,7 +420,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> idle = Harness("idle", "echo idle\n");
   std::vector<double> idlePeak, openPeak, convertPeak, vipsPeak, inProcessBytes;
 
-  const Row& openRow = rows[rows.size() - 2];
+  const Row& openRow = *std::find_if(rows.begin(), rows.end(),
+                                     [](const Row& r) { return r.name.rfind("open", 0) == 0; });
   std::printf("Measuring, %d rounds ...\n", rounds);
   for (int round = 0; round < rounds; ++round) {
     for (Row& r : rows) {
