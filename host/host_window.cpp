@@ -228,7 +228,9 @@ bool AskLayerName(QWidget* parent, std::string& name) {
 
 const std::vector<platform::FileType>& ImageTypes() {
   static const std::vector<platform::FileType> types{
-      {"Images", ".psd;.png;.jpg;.jpeg;.tif;.tiff;.tga;.bmp", "", ""}};
+      {"Images",
+       ".psd;.png;.jpg;.jpeg;.tif;.tiff;.tga;.bmp;.pct;.pict;.webp;.gif;.heic;.heif;.avif;.jxl", "",
+       ""}};
   return types;
 }
 
