@@ -111,8 +111,15 @@ Channel ToChannel(const vips::VImage& image) {
 }
 
 bool Opaque(const Raster& raster) {
-  for (const Pixel& p : raster.pixels())
-    if (p.a != 255) return false;
+  // In blocks without a branch inside, which the compiler turns into vector code.
+  const Pixel* p = raster.pixels().data();
+  const size_t n = raster.pixels().size();
+  for (size_t start = 0; start < n; start += 4096) {
+    const size_t end = std::min(n, start + 4096);
+    uint8_t all = 255;
+    for (size_t i = start; i < end; ++i) all &= p[i].a;
+    if (all != 255) return false;
+  }
   return true;
 }
 
