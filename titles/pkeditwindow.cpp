@@ -120,8 +120,9 @@ void pkeditwindow::pkeditactionbutton_Action() {
     // place is not the one the user was editing.
     if (list->rowremovals != removalsAtOpen_ || r < 0 || r >= rows.ListCount()) {
       Hide();
-      platform::MsgBox("The row you were editing is no longer in the list, so your changes "
-                       "were not written.");
+      platform::MsgBox(
+          "The row you were editing is no longer in the list, so your changes "
+          "were not written.");
       return;
     }
     for (int n = 0; n < 5; ++n) rows.SetCell(r, n, fields[n]->Text());

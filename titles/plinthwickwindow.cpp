@@ -89,8 +89,8 @@ void plinthwickwindow::CreateControls() {
       std::vector<std::string>{"Targa", "TIFF", "Layered TIFF", "PICT", "PSD", "BMP"});
   pkfiletype->SetListIndex(0);
   pkfiletype->Change = [this] { pkfiletype_Change(); };
-  pksavealpha = &Add<platform::CheckBox>("pksavealpha", Rect{318, 478, 150, 18},
-                                         "Save Alpha Channel");
+  pksavealpha =
+      &Add<platform::CheckBox>("pksavealpha", Rect{318, 478, 150, 18}, "Save Alpha Channel");
   pksavealpha->Action = [this] { pksavealpha_Action(); };
   StaticText2 = &Add<platform::StaticText>("StaticText2", Rect{32, 476, 120, 16}, "File Type:");
   pkfileformat = &Add<platform::PopupMenu>(
@@ -113,8 +113,8 @@ void plinthwickwindow::CreateControls() {
   Timer1.Action = [this] { Timer1_Action(); };
   PushButton4 = &Add<platform::PushButton>("PushButton4", Rect{566, 487, 145, 20}, "Delete All");
   PushButton4->Action = [this] { PushButton4_Action(); };
-  sequencenames = &Add<platform::CheckBox>("sequencenames", Rect{32, 572, 160, 18},
-                                           "Sequence Naming");
+  sequencenames =
+      &Add<platform::CheckBox>("sequencenames", Rect{32, 572, 160, 18}, "Sequence Naming");
   pksepfiles = &Add<platform::CheckBox>("pksepfiles", Rect{318, 500, 150, 18}, "Separate Files");
 
   for (platform::Control* c : std::initializer_list<platform::Control*>{
@@ -255,8 +255,9 @@ bool plinthwickwindow::_FileSave_Action() {
   if (tooLong > 0) {
     platform::MessageBoxRequest warn;
     warn.text = tooLong == 1
-                    ? std::string("1 value is longer than 255 bytes, the most a list file holds "
-                                  "for a value.  It will be saved cut to its first 255 bytes.")
+                    ? std::string(
+                          "1 value is longer than 255 bytes, the most a list file holds "
+                          "for a value.  It will be saved cut to its first 255 bytes.")
                     : platform::FormatInt(tooLong) +
                           " values are longer than 255 bytes, the most a list file holds for a "
                           "value.  They will be saved cut to their first 255 bytes.";
@@ -264,8 +265,8 @@ bool plinthwickwindow::_FileSave_Action() {
     warn.cancelButton = 1;
     if (platform::ShowMessageBox(warn) != 0) return false;
   }
-  std::string path = platform::GetSaveFile("Save the title list as:", "Untitled",
-                                           {FileTypes::pVexmoorDocument()});
+  std::string path =
+      platform::GetSaveFile("Save the title list as:", "Untitled", {FileTypes::pVexmoorDocument()});
   if (path.empty()) return false;
   path = titles::WithListExtension(path);
   std::string error;
@@ -299,8 +300,9 @@ void plinthwickwindow::ReadListInto(bool replace) {
   }
   AppendRows(list.rows);
   if (list.endedInsideRow)
-    platform::MsgBox("This list file ends inside a row.  The rows before it were read; the last "
-                     "row holds only what the file still had.");
+    platform::MsgBox(
+        "This list file ends inside a row.  The rows before it were read; the last "
+        "row holds only what the file still had.");
 }
 
 bool plinthwickwindow::_FileImport_Action() {

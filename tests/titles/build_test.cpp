@@ -6,32 +6,17 @@
 #include <fstream>
 
 #include "app/vxm_module.h"
-#include "formats/action_recorder.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/test_services.h"
+#include "titles/title_fixture.h"
 
 namespace {
 
 using titles::BuildJob;
 using titles::RunBuild;
 
-// Records the scripts; `onScript` may act while a script runs (hold Esc after a save).
-class Recorder : public testing_formats::ActionRecorder {
- public:
-  std::string RunScript(const platform::ScriptRun& run) override {
-    const std::string answer = ActionRecorder::RunScript(run);
-    if (onScript) onScript(log.back());
-    return answer;
-  }
-  std::function<void(const std::string& line)> onScript;
-  std::vector<std::string> Saves() const {
-    std::vector<std::string> out;
-    for (const std::string& line : log)
-      if (line.starts_with("Save")) out.push_back(line);
-    return out;
-  }
-};
+using testing_titles::Recorder;
 
 TEST(TitleSizeCheck, AcceptedDocumentsPerExportSize) {
   struct Case {
