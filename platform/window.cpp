@@ -164,6 +164,7 @@ struct Window::Impl {
   bool closing = false;  // Event_Close is running
   bool closed = false;
   MenuBar* menuBar = nullptr;
+  Window* modalOwner = nullptr;
   std::string process = kThisCreator;
   std::string floater;
   QSize minSize{64, 64}, maxSize{32000, 32000};
@@ -185,6 +186,9 @@ struct Window::Impl {
         break;
       case Frame::GlobalFloating:
         f = Qt::Tool | Qt::WindowStaysOnTopHint;
+        break;
+      case Frame::Sheet:
+        f = Qt::Dialog | Qt::FramelessWindowHint;
         break;
     }
     f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -230,6 +234,9 @@ Window::~Window() {
   TellClosed();
   std::erase(gWindows, this);
   std::erase(gClosed, this);
+  // A window modal to this one is its widget's child: it must not go with this widget.
+  for (const auto& w : Owned())
+    if (w && w->d_->modalOwner == this) w->SetModalTo(nullptr);
   d_->widget->Forget();
   delete d_->widget;  // the controls' widgets go with it
   d_->controls.clear();
@@ -300,6 +307,20 @@ void Window::SetPlacement(Placement placement) {
 }
 void Window::SetVisibleAtCreation(bool visible) {
   d_->visibleAtCreation = visible;
+}
+
+void Window::SetModalTo(Window* owner) {
+  if (owner == d_->modalOwner) return;
+  d_->modalOwner = owner;
+  QWidget* w = d_->widget;
+  const bool wasVisible = w->isVisible();
+  w->setParent(owner ? owner->d_->widget : nullptr, w->windowFlags());
+  w->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
+  if (wasVisible) w->show();
+}
+
+Window* Window::ModalTo() const {
+  return d_->modalOwner;
 }
 
 void Window::SetMenuBar(MenuBar* bar, bool shown) {
@@ -433,10 +454,15 @@ void Window::RefreshRect(int left, int top, int width, int height, bool) {
 void Window::Close() {
   if (d_->closed || d_->closing) return;
   d_->closing = true;
+  // The windows modal to this one close first, as a sheet goes with its window.
+  for (Window* w : std::vector<Window*>(gWindows))
+    if (w->d_->modalOwner == this) w->Close();
   Dispatch(this, [this] { Event_Close(); });
   d_->closed = true;
   const bool wasVisible = d_->widget->isVisible();
   d_->widget->hide();
+  // Its own widget again, whenever its owner goes.
+  if (d_->modalOwner) SetModalTo(nullptr);
   if (wasVisible) NotifyRuntime(RuntimeEvent::WindowHidden, d_->className);
   std::erase(gWindows, this);
   gClosed.push_back(this);

@@ -1,8 +1,8 @@
 #include "titles/pkeditwindow.h"
 
 #include "app/menu_bar.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "platform/list_box.h"
 #include "platform/text.h"
 #include "titles/build.h"
 #include "titles/plinthwickwindow.h"

@@ -1,6 +1,5 @@
 #pragma once
 #include "platform/controls.h"
-#include "platform/list_box.h"
 #include "platform/window.h"
 
 // The small window that stands in front while a build runs: the message, the note that Esc

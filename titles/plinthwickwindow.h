@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/controls.h"
-#include "platform/list_box.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "titles/title_row.h"
@@ -30,7 +29,7 @@ class plinthwickwindow : public platform::Window {
   platform::StaticText* StaticText4 = nullptr;
   platform::PushButton* PushButton3 = nullptr;  // "Select"
   platform::PushButton* PushButton2 = nullptr;  // "Close"
-  platform::Timer Timer1;
+  platform::Timer Timer1{this};
   platform::PushButton* PushButton4 = nullptr;  // "Delete All"
   platform::CheckBox* sequencenames = nullptr;
   platform::CheckBox* pksepfiles = nullptr;

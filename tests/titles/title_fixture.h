@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "app/vxm_module.h"
 #include "formats/action_recorder.h"
 #include "platform/menus.h"
+#include "platform/qt_access.h"
 #include "platform/test_services.h"
 #include "platform/window.h"
 #include "titles/plinthwickwindow.h"
@@ -70,10 +70,10 @@ class TitleTest : public ::testing::Test {
   // The window in front, as the user's click would make it.
   static void BringForward(platform::Window& w) {
     w.Show();
-    w.Widget()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.Widget()));
+    platform::qt::WidgetOf(w)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(platform::qt::WidgetOf(w)));
     // A window hidden while active may still count as active: the application is told now.
-    if (platform::FrontWindow() != &w) QApplication::setActiveWindow(w.Widget());
+    if (platform::FrontWindow() != &w) QApplication::setActiveWindow(platform::qt::WidgetOf(w));
     ASSERT_EQ(platform::FrontWindow(), &w);
   }
   std::vector<std::string> RowTexts(const class plinthwickwindow& w) const {

@@ -56,7 +56,7 @@ class TitleHostTest : public testing_titles::TitleTest {
 
 TEST_F(TitleHostTest, ThreeRowsGiveThreeFilesWhoseTextsFollowTheRows) {
   MakeTemplate();
-  auto* palette = new platform::Window("mainwindow");
+  auto* palette = &platform::MakeWindow<platform::Window>("mainwindow");
   titles::Plinthwick(*palette);
   class plinthwickwindow* w = ExistingPlinthwickWindow();
   ASSERT_NE(w, nullptr);

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/list_box.h"
+#include "platform/controls.h"
 #include "platform/menus.h"
 #include "platform/runtime.h"
 #include "titles/launcher.h"
@@ -29,7 +29,7 @@ class TitleLauncher : public TitleTest {
     rec_.answers["gettxtlyr"] = layers;
     titles::Plinthwick(*palette_);
   }
-  Palette* palette_ = new Palette();  // closed and destroyed with the other windows
+  Palette* palette_ = &platform::MakeWindow<Palette>();
 };
 
 TEST_F(TitleLauncher, RefusesWithoutADocumentASavedFileOrTextLayers) {
