@@ -29,6 +29,8 @@ namespace {
 std::vector<Window*> gWindows;  // open windows, oldest first
 std::vector<Window*> gClosed;   // closed, waiting to be destroyed
 bool gDestroyScheduled = false;
+// The windows in the order they were last shown, for the front window without a window manager.
+std::vector<Window*> gShownOrder;
 
 // The windows the runtime owns, open or closed. Never destroyed itself: windows left at exit
 // go with the process, after the toolkit has gone.
@@ -232,6 +234,7 @@ Window::Window(std::string className) : d_(std::make_unique<Impl>()) {
 
 Window::~Window() {
   TellClosed();
+  std::erase(gShownOrder, this);
   std::erase(gWindows, this);
   std::erase(gClosed, this);
   // A window modal to this one is its widget's child: it must not go with this widget.
@@ -379,6 +382,9 @@ void Window::SetVisible(bool visible) {
   if (visible) {
     d_->widget->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) d_->widget->raise();
+    // Shown last, in front: where no window manager says which window is active (offscreen).
+    std::erase(gShownOrder, this);
+    gShownOrder.push_back(this);
   } else {
     d_->widget->hide();
   }
@@ -553,10 +559,21 @@ std::vector<Window*> AllWindows() {
 }
 
 Window* FrontWindow() {
-  QWidget* active = QApplication::activeWindow();
-  if (!active) return nullptr;
-  for (Window* w : gWindows)
-    if (qt::WidgetOf(*w) == active) return w;
+  if (QWidget* active = QApplication::activeWindow()) {
+    for (Window* w : gWindows)
+      if (qt::WidgetOf(*w) == active) return w;
+    return nullptr;
+  }
+  // Offscreen no window manager makes a shown window active: the last window of this program
+  // shown that still shows is in front, as a desktop would have it.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) return nullptr;
+  for (auto it = gShownOrder.rbegin(); it != gShownOrder.rend(); ++it) {
+    Window* w = *it;
+    const Window::Frame f = w->GetFrame();
+    if (w->Visible() && !w->Closed() && !w->Process().empty() && f != Window::Frame::Floating &&
+        f != Window::Frame::GlobalFloating)
+      return w;
+  }
   return nullptr;
 }
 
