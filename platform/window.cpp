@@ -46,12 +46,17 @@ class ContentWidget : public QWidget {
   explicit ContentWidget(QWidget* parent) : QWidget(parent) {}
   Color back{255, 255, 255};
   bool hasBack = false;
+  bool outlined = false;  // a sheet, which has no frame of its own
 
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     const QColor c = hasBack ? QColor(back.r, back.g, back.b) : palette().color(QPalette::Window);
     p.fillRect(e->rect(), c);
+    if (outlined) {
+      p.setPen(palette().color(QPalette::Dark));
+      p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
   }
 };
 
@@ -214,6 +219,7 @@ struct Window::Impl {
         f = Qt::Dialog | Qt::FramelessWindowHint;
         break;
     }
+    widget->content->outlined = frame == Frame::Sheet;
     f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (widget->closeBox) f |= Qt::WindowCloseButtonHint;
     if (resizable && frame == Frame::Document) f |= Qt::WindowMinMaxButtonsHint;

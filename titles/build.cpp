@@ -40,7 +40,7 @@ std::string RefusalBeforeBuild(const BuildJob& job) {
 
 // Asks once when the build would replace files that exist or write one name twice; answers
 // whether to go on.
-bool ReplaceAllowed(const std::vector<RowFileNames>& names) {
+bool ReplaceAllowed(const std::vector<RowFileNames>& names, bool& asked) {
   int existing = 0, repeated = 0;
   std::set<std::string> seen;
   for (const RowFileNames& row : names) {
@@ -68,6 +68,7 @@ bool ReplaceAllowed(const std::vector<RowFileNames>& names) {
                                 "only the last of each would be kept.";
   }
   text += "\rReplace them?";
+  asked = true;
   platform::MessageBoxRequest ask;
   ask.text = text;
   ask.buttons = {"Replace", "Cancel"};
@@ -78,8 +79,8 @@ bool ReplaceAllowed(const std::vector<RowFileNames>& names) {
 
 }  // namespace
 
-BuildReport RunBuild(const BuildJob& job,
-                     const std::function<void(int done, int total)>& progress) {
+BuildReport RunBuild(const BuildJob& job, const std::function<void(int done, int total)>& progress,
+                     const std::function<void()>& redraw) {
   BuildReport report;
   const std::string refusal = RefusalBeforeBuild(job);
   if (!refusal.empty()) {
@@ -96,10 +97,12 @@ BuildReport RunBuild(const BuildJob& job,
   naming.separateAlpha = job.save.separateFiles && AlphaWillBeSaved(job.save);
   std::vector<RowFileNames> names;
   for (int i = 0; i < n; ++i) names.push_back(RowNames(naming, i, job.rows[i][0]));
-  if (!ReplaceAllowed(names)) {
+  bool asked = false;
+  if (!ReplaceAllowed(names, asked)) {
     report.cancelled = true;
     return report;
   }
+  if (asked && redraw) redraw();
   for (int i = 0; i < n; ++i) {
     if (platform::Keyboard::AsyncKeyDown(platform::key::kEscape)) {
       report.escaped = true;

@@ -38,7 +38,10 @@ inline constexpr const char* kChooseCaption = "Choose...";
 // open, the save folder exists and can be written, the template's size suits the export size and
 // column 1 has a layer, and asks once before files would be replaced or two rows would write the
 // same file. Before each row it reads the Esc key; `progress` is told after each saved row.
+// `redraw` is told when a question has been answered, so that the windows it covered are drawn
+// again although the build holds the event loop.
 BuildReport RunBuild(const BuildJob& job,
-                     const std::function<void(int done, int total)>& progress = {});
+                     const std::function<void(int done, int total)>& progress = {},
+                     const std::function<void()>& redraw = {});
 
 }  // namespace titles

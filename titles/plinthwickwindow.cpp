@@ -286,7 +286,9 @@ bool plinthwickwindow::_FileAdd_Action() {
 }
 
 void plinthwickwindow::ReadListInto(bool replace) {
-  const std::string path = platform::GetOpenFile({FileTypes::pVexmoorDocument()});
+  const std::string path = platform::GetOpenFile(
+      {FileTypes::pVexmoorDocument()},
+      replace ? "Replace the rows with a title list:" : "Append the rows of a title list:");
   if (path.empty()) return;
   std::string bytes, error;
   if (!platform::ReadWholeFile(path, bytes, &error)) {
@@ -306,7 +308,8 @@ void plinthwickwindow::ReadListInto(bool replace) {
 }
 
 bool plinthwickwindow::_FileImport_Action() {
-  const std::string path = platform::GetOpenFile({TextFileType()});
+  const std::string path =
+      platform::GetOpenFile({TextFileType()}, "Import rows from a tab-separated text file:");
   if (path.empty()) return false;
   std::string bytes, error;
   if (!platform::ReadWholeFile(path, bytes, &error)) {
@@ -379,11 +382,17 @@ void plinthwickwindow::buildfiles() {
   job.docheight = VXMModule::docheight;
   job.docpar = VXMModule::docpar;
   class pkwaitwindow& wait = pkwaitwindow();
-  titles::RunBuild(job, [&wait](int done, int total) {
-    wait.ProgressBar1->SetMaximum(total);
-    wait.ProgressBar1->SetValue(done);
-    wait.ProgressBar1->Refresh();
-  });
+  titles::RunBuild(
+      job,
+      [&wait](int done, int total) {
+        wait.ProgressBar1->SetMaximum(total);
+        wait.ProgressBar1->SetValue(done);
+        wait.ProgressBar1->Refresh();
+      },
+      [this, &wait] {
+        Refresh();
+        wait.Refresh();
+      });
   wait.Hide();
 }
 
