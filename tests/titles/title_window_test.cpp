@@ -147,6 +147,15 @@ TEST_F(TitleTest, RowEditorAddsEditsAndRefusesAnEmptyFirstColumn) {
     EXPECT_TRUE(e.Visible());
     EXPECT_EQ(e.fields[0]->Text(), "");
   }
+  // Edit > Select All in a field of several lines selects the whole text.
+  e.fields[4]->SetText("two\rlines");
+  BringForward(e);
+  e.fields[4]->SetFocus();
+  ASSERT_TRUE(platform::ChooseMenuItem("EditSelectAll"));
+  EXPECT_EQ(e.fields[4]->SelStart(), 0);
+  EXPECT_EQ(e.fields[4]->SelLength(), 9);
+  EXPECT_EQ(e.fields[4]->Text(), "two\rlines");
+  e.fields[4]->SetText("");
   e.fields[1]->SetText("kept");
   e.pkeditactionbutton->Push();
   EXPECT_EQ(rt_.messages.Texts(),
