@@ -15,6 +15,7 @@
 #include "shell/about_window.h"
 #include "shell/app_events.h"
 #include "shell/update_check.h"
+#include "titles/launcher.h"
 
 namespace shell {
 
@@ -55,8 +56,9 @@ void WireEntryPoints() {
   e.prepVideoStill = [](class mainwindow& p) { formats::PrepVideoStill(p); };
   e.showAbout = [] { aboutwindow().SetVisible(true); };
   e.updatePageReceived = UpdatePageReceived;
-  // The parts still to come set theirs here: saveProductionFile (save/), plinthwick (titles/),
-  // showCaptureWindow (capture/), showPhotoVideoWindow and photoVideoQuickRun (photovideo/),
+  e.plinthwick = [](class mainwindow& p) { titles::Plinthwick(p); };
+  // The parts still to come set theirs here: saveProductionFile (save/), showCaptureWindow
+  // (capture/), showPhotoVideoWindow and photoVideoQuickRun (photovideo/),
   // showAdvancedPreferences (ftp/).
 }
 
