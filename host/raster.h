@@ -14,6 +14,11 @@ struct Pixel {
   bool operator==(const Pixel&) const = default;
 };
 
+// Memory for pixels; a large picture's in huge pages where the system gives them, so that its
+// first touch costs a few hundred page faults rather than tens of thousands.
+void* AllocatePixels(std::size_t bytes);
+void FreePixels(void* p, std::size_t bytes) noexcept;
+
 // Makes new elements without a value as they are, not cleared: a raster that the engine fills
 // is not written twice, and its memory is first touched by the engine's threads.
 template <typename T>
@@ -21,6 +26,8 @@ struct UnclearedAllocator : std::allocator<T> {
   UnclearedAllocator() = default;
   template <typename U>
   UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { FreePixels(p, n * sizeof(T)); }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
