@@ -17,6 +17,7 @@
 //   host_scripts_bench [ROUNDS]
 #include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,30 +85,24 @@ long PeakKb(pid_t pid) {
   return 0;
 }
 
-// Runs a command to its end. With `watchMemory` its peak memory is read while it runs: the
-// kernel's own count would include this process's memory, which a forked child starts with.
+// Runs a command to its end. With `watchMemory` its peak memory is read while it runs. The
+// command is started without copying this process (posix_spawn), whose large pictures would
+// otherwise make every start slower and count in the command's own peak.
 ProcessRun RunProcess(const std::vector<std::string>& argv, bool watchMemory = false) {
   ProcessRun run;
-  int execPipe[2];
-  if (pipe2(execPipe, O_CLOEXEC) != 0) return run;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const double start = Now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(execPipe[1]);
-  // The pipe closes when the child has become the command.
-  char byte;
-  while (read(execPipe[0], &byte, 1) > 0) {
-  }
-  close(execPipe[0]);
+  pid_t pid = 0;
+  // posix_spawn returns once the child runs the command.
+  const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) return run;
   int status = 0;
   long peakKb = 0;
   if (watchMemory) {
@@ -115,7 +110,7 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, bool watchMemory = f
       peakKb = std::max(peakKb, PeakKb(pid));
       usleep(500);
     }
-  } else if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+  } else if (waitpid(pid, &status, 0) != pid) {
     return run;
   }
   run.seconds = Now() - start;
