@@ -146,10 +146,10 @@ Raster Decode(const std::string& path, double* ppi) {
   if (image.bands() == 2) image = image[0].bandjoin({image[0], image[0], image[1]});
   if (image.bands() == 3) image = image.bandjoin_const({255});
   if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
-  // The loaders decode one strip after the other anyway; more threads would only hold more
-  // strips of the picture in their buffers beside the raster.
+  // The loaders decode one strip after the other: a second thread puts the decoded strips in
+  // place meanwhile; more would only hold more strips of the picture in their buffers.
   const int threads = vips_concurrency_get();
-  vips_concurrency_set(1);
+  vips_concurrency_set(2);
   try {
     Raster out = ToRaster(image);
     vips_concurrency_set(threads);
