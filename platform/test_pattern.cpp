@@ -203,12 +203,12 @@ void TestPattern::Render(int64_t frame, int outWidth, int outHeight, uint8_t* ou
   std::memcpy(out, background_.data(), background_.size());
 
   const int w = standard_.width, h = standard_.height;
-  // The moving bar, in the lowest band. Of an interlaced frame, the later field's lines show it
-  // half a frame on.
+  // The moving bar, under the colour bars, drawn as their negative so that it shows on every
+  // band. Of an interlaced frame, the later field's lines show it half a frame on.
   const double barWidth = w / 24.0;
   for (int oy = 0; oy < outHeight; ++oy) {
     const int sy = static_cast<int>(int64_t{oy} * h / outHeight);
-    if (sy * 4 < h * 3) continue;
+    if (sy * 3 < h * 2) continue;
     const bool topField = sy % 2 == 0;
     const bool later = standard_.interlaced && topField != standard_.topFieldFirst;
     const double left = BarLeft(static_cast<double>(frame) + (later ? 0.5 : 0.0));
@@ -216,7 +216,11 @@ void TestPattern::Render(int64_t frame, int outWidth, int outHeight, uint8_t* ou
     const int ox1 =
         std::min(outWidth, static_cast<int>(std::ceil((left + barWidth) * outWidth / w)));
     uint8_t* row = out + static_cast<size_t>(oy) * outWidth * 4;
-    for (int ox = ox0; ox < ox1; ++ox) Put(row + ox * 4, kWhite);
+    for (uint8_t* p = row + ox0 * 4; p < row + ox1 * 4; p += 4) {
+      p[0] = static_cast<uint8_t>(255 - p[0]);
+      p[1] = static_cast<uint8_t>(255 - p[1]);
+      p[2] = static_cast<uint8_t>(255 - p[2]);
+    }
   }
 
   // The time code, and under it what the source sends.
