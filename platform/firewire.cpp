@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/dispatch.h"
+#include "platform/service_slot.h"
 #include "platform/text.h"
 
 namespace platform {
 
 namespace internal {
 // The system's bus (firewire_avc1394.cpp).
-FireWireBus& SystemFireWireBus();
+FireWireBus* NewSystemFireWireBus();
 }  // namespace internal
 
 namespace {
@@ -54,7 +56,7 @@ const MessageInfo& Info(FireWireMessage message) {
   return kMessages[0];
 }
 
-FireWireBus* gBus = nullptr;
+ServiceSlot<FireWireBus> gBus{internal::NewSystemFireWireBus};
 
 // AV/C frames of the tape subunit (type 4, id 0).
 constexpr uint8_t kControl = 0x00, kStatus = 0x01, kTapeSubunit = 0x20;
@@ -81,13 +83,11 @@ bool FindFireWireMessage(const std::string& name, FireWireMessage* message) {
 }
 
 FireWireBus* SetFireWireBus(FireWireBus* bus) {
-  FireWireBus* old = gBus;
-  gBus = bus;
-  return old;
+  return gBus.Install(bus);
 }
 
 FireWireBus& TheFireWireBus() {
-  return gBus ? *gBus : internal::SystemFireWireBus();
+  return gBus.Get();
 }
 
 // The deck.
@@ -164,9 +164,11 @@ std::string AVC::TimeCode() {
 
 // The watcher.
 
-FWNotification::FWNotification() {
+FWNotification::FWNotification(Window* owner) : owner_(owner) {
   watch_ = TheFireWireBus().WatchMessages([this](FireWireMessage m) {
-    if (Message) Message(m, FireWireMessageText(m));
+    Dispatch(owner_, [&] {
+      if (Message) Message(m, FireWireMessageText(m));
+    });
   });
 }
 

@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class Window;
+
 enum class FireWireMessage {
   ServiceIsTerminated,
   ServiceIsSuspended,
@@ -103,10 +105,11 @@ class AVC {
 };
 
 // A watcher of FireWire device and power messages: from its making to its end, Message is
-// raised on the event loop for each message, with its short text.
+// raised on the event loop for each message, with its short text, inside the runtime's guard
+// with the window that owns the watcher.
 class FWNotification {
  public:
-  FWNotification();
+  explicit FWNotification(Window* owner = nullptr);
   virtual ~FWNotification();
   FWNotification(const FWNotification&) = delete;
   FWNotification& operator=(const FWNotification&) = delete;
@@ -114,6 +117,7 @@ class FWNotification {
   std::function<void(FireWireMessage message, const std::string& text)> Message;
 
  private:
+  Window* owner_;
   std::unique_ptr<FireWireBus::Watch> watch_;
 };
 

@@ -136,9 +136,8 @@ class SystemBus : public FireWireBus {
 
 }  // namespace
 
-FireWireBus& SystemFireWireBus() {
-  static SystemBus bus;
-  return bus;
+FireWireBus* NewSystemFireWireBus() {
+  return new SystemBus;
 }
 
 }  // namespace platform::internal

@@ -6,6 +6,7 @@
 #include "platform/observers.h"
 #include "platform/qt_internal.h"
 #include "platform/serial_internal.h"
+#include "platform/service_slot.h"
 
 namespace platform {
 
@@ -21,7 +22,9 @@ class SystemSerialPorts : public SerialPortService {
   }
 };
 
-SerialPortService* gService = nullptr;
+ServiceSlot<SerialPortService> gService{[]() -> SerialPortService* {
+  return new SystemSerialPorts;
+}};
 
 ObserverList<const std::string&, const std::string&>& WriteObservers() {
   static ObserverList<const std::string&, const std::string&> observers;
@@ -54,14 +57,11 @@ void ApplyDeckLineSettings(QSerialPort& port) {
 }  // namespace internal
 
 SerialPortService* SetSerialPortService(SerialPortService* service) {
-  SerialPortService* old = gService;
-  gService = service;
-  return old;
+  return gService.Install(service);
 }
 
 std::vector<SerialPortInfo> SerialPorts() {
-  static SystemSerialPorts system;
-  return (gService ? *gService : system).Ports();
+  return gService.Get().Ports();
 }
 
 struct SerialPort::Impl {

@@ -13,8 +13,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/qt_access.h"
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
+#include "platform/service_slot.h"
 #include "platform/test_pattern.h"
 #include "platform/video_input_internal.h"
 #include "platform/window.h"
@@ -134,7 +136,6 @@ std::optional<VideoInputChoice> DecodeSettings(const std::string& bytes) {
 }
 
 std::optional<VideoInputChoice> gInput;
-VideoSettingsService* gSettingsService = nullptr;
 
 VideoInputChoice StartInput() {
   VideoInputChoice c;
@@ -184,9 +185,12 @@ class DesktopVideoSettings : public VideoSettingsService {
   }
 };
 
+ServiceSlot<VideoSettingsService> gSettingsService{[]() -> VideoSettingsService* {
+  return new DesktopVideoSettings;
+}};
+
 VideoSettingsService& SettingsService() {
-  static DesktopVideoSettings desktop;
-  return gSettingsService ? *gSettingsService : desktop;
+  return gSettingsService.Get();
 }
 
 // Draws the grabber's frames over its window, at the input's frame rate while it plays.
@@ -264,9 +268,7 @@ void ResetVideoInput() {
 }
 
 VideoSettingsService* SetVideoSettingsService(VideoSettingsService* service) {
-  VideoSettingsService* old = gSettingsService;
-  gSettingsService = service;
-  return old;
+  return gSettingsService.Install(service);
 }
 
 std::function<int64_t()> SetVideoClock(std::function<int64_t()> clock) {
@@ -354,7 +356,7 @@ bool VideoGrabber::SetSettings(const std::string& bytes) {
 }
 
 void VideoGrabber::OutputToWindow(Window& window) {
-  QWidget* area = window.ContentWidget();
+  QWidget* area = qt::ContentOf(window);
   if (d_->preview && d_->preview->parentWidget() == area) return;
   if (d_->preview) delete d_->preview.data();
   d_->preview = new PreviewWidget(area);
