@@ -22,9 +22,8 @@ class SystemSerialPorts : public SerialPortService {
   }
 };
 
-ServiceSlot<SerialPortService> gService{[]() -> SerialPortService* {
-  return new SystemSerialPorts;
-}};
+ServiceSlot<SerialPortService> gService{
+    []() -> SerialPortService* { return new SystemSerialPorts; }};
 
 ObserverList<const std::string&, const std::string&>& WriteObservers() {
   static ObserverList<const std::string&, const std::string&> observers;

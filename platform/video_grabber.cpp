@@ -185,9 +185,8 @@ class DesktopVideoSettings : public VideoSettingsService {
   }
 };
 
-ServiceSlot<VideoSettingsService> gSettingsService{[]() -> VideoSettingsService* {
-  return new DesktopVideoSettings;
-}};
+ServiceSlot<VideoSettingsService> gSettingsService{
+    []() -> VideoSettingsService* { return new DesktopVideoSettings; }};
 
 VideoSettingsService& SettingsService() {
   return gSettingsService.Get();

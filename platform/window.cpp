@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 
@@ -362,6 +363,16 @@ void Window::SetVisible(bool visible) {
     d_->widget->hide();
   }
   NotifyRuntime(visible ? RuntimeEvent::WindowShown : RuntimeEvent::WindowHidden, d_->className);
+}
+
+void Window::ShowModalWithin(Window& parent) {
+  QWidget* w = d_->widget;
+  w->winId();  // both need their platform windows to be tied together
+  parent.d_->widget->winId();
+  if (QWindow* handle = w->windowHandle())
+    handle->setTransientParent(parent.d_->widget->windowHandle());
+  w->setWindowModality(Qt::WindowModal);
+  SetVisible(true);
 }
 
 int Window::Left() const {

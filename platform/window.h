@@ -77,6 +77,9 @@ class Window {
   void SetVisible(bool visible);
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
+  // Shows the window over `parent`, which takes no input until it has closed (a sheet). The
+  // handler that shows it goes on at once.
+  void ShowModalWithin(Window& parent);
   // The content area in screen pixels. Setting Width or Height raises Event_Resized once the
   // window is built (not while Layout sizes it).
   int Left() const;

@@ -5,6 +5,7 @@
 #include "app/menu_bar.h"
 #include "app/pictures.h"
 #include "app/vxm_module.h"
+#include "capture/capture_window.h"
 #include "formats/format_actions.h"
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
@@ -55,9 +56,9 @@ void WireEntryPoints() {
   e.prepVideoStill = [](class mainwindow& p) { formats::PrepVideoStill(p); };
   e.showAbout = [] { aboutwindow().SetVisible(true); };
   e.updatePageReceived = UpdatePageReceived;
+  e.showCaptureWindow = [] { CaptureWindow().SetVisible(true); };
   // The parts still to come set theirs here: saveProductionFile (save/), plinthwick (titles/),
-  // showCaptureWindow (capture/), showPhotoVideoWindow and photoVideoQuickRun (photovideo/),
-  // showAdvancedPreferences (ftp/).
+  // showPhotoVideoWindow and photoVideoQuickRun (photovideo/), showAdvancedPreferences (ftp/).
 }
 
 void PrepareStart() {
