@@ -52,6 +52,16 @@ std::string FakeFileDialogs::Show(const FileDialogRequest& request) {
   return answer;
 }
 
+bool FakeVideoSettings::Ask(VideoInputChoice& choice, const std::vector<VideoDeviceInfo>&) {
+  ++shown;
+  if (answers.empty()) return false;
+  const std::optional<VideoInputChoice> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  choice = *answer;
+  return true;
+}
+
 FakeRuntime::FakeRuntime()
     : oldProcesses_(SetProcessService(&processes)),
       oldKeyboard_(SetKeyboardService(&keyboard)),
@@ -59,7 +69,13 @@ FakeRuntime::FakeRuntime()
       oldFiles_(SetFileDialogService(&files)),
       oldSystem_(SetSystemService(&system)),
       oldScreens_(SetScreenService(&screens)),
-      observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {}
+      oldVideoSettings_(SetVideoSettingsService(&videoSettings)),
+      oldSerialPorts_(SetSerialPortService(&serialPorts)),
+      oldFireWire_(SetFireWireBus(&firewire)),
+      oldClock_(SetVideoClock([this] { return videoClock.microseconds; })),
+      observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {
+  SelectVideoInput({});
+}
 
 FakeRuntime::~FakeRuntime() {
   CloseAllWindows();
@@ -71,6 +87,11 @@ FakeRuntime::~FakeRuntime() {
   SetFileDialogService(oldFiles_);
   SetSystemService(oldSystem_);
   SetScreenService(oldScreens_);
+  SetVideoSettingsService(oldVideoSettings_);
+  SetSerialPortService(oldSerialPorts_);
+  SetFireWireBus(oldFireWire_);
+  SetVideoClock(oldClock_);
+  ResetVideoInput();
   ResetRuntimeState();
 }
 

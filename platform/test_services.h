@@ -1,18 +1,25 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/firewire.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/screens.h"
+#include "platform/serial_port.h"
+#include "platform/video_grabber.h"
 
 // Realisations that tests and the acceptance harness put in place of the desktop: the front
-// process, the keyboard, message boxes, file dialogs, the beep and browser, and the screens.
+// process, the keyboard, message boxes, file dialogs, the beep and browser, the screens, and
+// the capture devices (the video input, its settings dialog and clock, the serial ports, the
+// FireWire bus).
 // Each records what the program asked and answers as the test says. FakeRuntime installs all
 // of them at once:
 //
@@ -90,6 +97,27 @@ class FakeScreens : public ScreenService {
   std::vector<ScreenInfo> Screens() override { return screens; }
 };
 
+// The grabber's settings dialog: each answer in turn (none: cancelled); when none is left the
+// dialog is cancelled.
+class FakeVideoSettings : public VideoSettingsService {
+ public:
+  std::deque<std::optional<VideoInputChoice>> answers;
+  int shown = 0;
+  bool Ask(VideoInputChoice& choice, const std::vector<VideoDeviceInfo>& devices) override;
+};
+
+class FakeSerialPorts : public SerialPortService {
+ public:
+  std::vector<SerialPortInfo> ports;  // none unless the test lists some
+  std::vector<SerialPortInfo> Ports() override { return ports; }
+};
+
+// The test pattern's clock, moved by hand.
+struct FakeVideoClock {
+  int64_t microseconds = 0;
+  void Advance(double seconds) { microseconds += static_cast<int64_t>(seconds * 1e6); }
+};
+
 // Every fake in place for its lifetime, and a record of every runtime event. When it goes it
 // closes the windows left open (their Close events still see the fakes), destroys them, puts
 // the previous realisations back and resets the runtime's state.
@@ -106,6 +134,12 @@ class FakeRuntime {
   FakeFileDialogs files;
   FakeSystem system;
   FakeScreens screens;
+  // The capture devices: the test pattern (720 x 486) is the video input, on a clock that
+  // stands still until moved; no serial port; a simulated FireWire bus with a deck on it.
+  FakeVideoSettings videoSettings;
+  FakeVideoClock videoClock;
+  FakeSerialPorts serialPorts;
+  SimulatedFireWireBus firewire;
   std::vector<RuntimeEvent> events;
 
  private:
@@ -115,6 +149,10 @@ class FakeRuntime {
   FileDialogService* oldFiles_;
   SystemService* oldSystem_;
   ScreenService* oldScreens_;
+  VideoSettingsService* oldVideoSettings_;
+  SerialPortService* oldSerialPorts_;
+  FireWireBus* oldFireWire_;
+  std::function<int64_t()> oldClock_;
   int observer_;
 };
 
