@@ -164,6 +164,7 @@ void RegisterAllSteps() {
   RegisterPaletteSteps();
   RegisterFormatSteps();
   RegisterHostSteps();
+  RegisterCaptureSteps();
 }
 
 std::string Quoted(const std::string& s) {

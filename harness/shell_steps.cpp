@@ -258,6 +258,7 @@ void RegisterShellSteps() {
     shell.started = true;
     s.Log("program starts");
     shell::PrepareStart();
+    WatchCaptureDevices(s);
     if (platform::ApplicationDelegate* d = platform::CurrentApplicationDelegate()) d->Open();
   });
   // menu NAME: chooses the menu entry as the user would

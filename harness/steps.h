@@ -13,6 +13,12 @@ void RegisterExportSteps();   // export_steps.cpp: the broadcast export
 void RegisterPaletteSteps();  // palette_steps.cpp: the palette and the mini palette
 void RegisterFormatSteps();   // format_steps.cpp: format actions no window starts yet
 void RegisterHostSteps();     // host_steps.cpp: the image host's documents, the clipboard
+void RegisterCaptureSteps();  // capture_steps.cpp: the capture window's devices and its deck
+
+class Scenario;
+// Watches the capture devices of a run from the program's start (capture_steps.cpp): the
+// frames sent to the FireWire deck and the bytes that reach the serial deck are logged.
+void WatchCaptureDevices(Scenario& s);
 
 // Every group above, in that order.
 void RegisterAllSteps();

@@ -103,17 +103,17 @@ using internal::VideoInput;
 
 namespace {
 
-// The settings bytes: "VXMG", version 1, the test pattern's standard, its signal flag, then
-// the device path with a one-byte length.
+// The settings bytes: "VXMG", version 1, the test pattern's standard, then the device path with
+// a one-byte length. Whether a signal comes is the input's state, not a setting: stored
+// settings never plug a cable in or pull it out.
 constexpr char kMagic[4] = {'V', 'X', 'M', 'G'};
 constexpr uint8_t kVersion = 1;
-constexpr size_t kFixedSize = 8;
+constexpr size_t kFixedSize = 7;
 
 std::string EncodeSettings(const VideoInputChoice& c) {
   std::string bytes(kMagic, 4);
   bytes += static_cast<char>(kVersion);
   bytes += static_cast<char>(c.standard);
-  bytes += static_cast<char>(c.signal ? 1 : 0);
   const std::string path = c.device.substr(0, 255);
   bytes += static_cast<char>(path.size());
   bytes += path;
@@ -127,9 +127,7 @@ std::optional<VideoInputChoice> DecodeSettings(const std::string& bytes) {
   VideoInputChoice c;
   c.standard = byte(5);
   if (c.standard >= static_cast<int>(VideoStandards().size())) return std::nullopt;
-  if (byte(6) > 1) return std::nullopt;
-  c.signal = byte(6) == 1;
-  if (bytes.size() != kFixedSize + byte(7)) return std::nullopt;
+  if (bytes.size() != kFixedSize + byte(6)) return std::nullopt;
   c.device = bytes.substr(kFixedSize);
   if (!c.device.empty() && !internal::IsVideoDevicePath(c.device)) return std::nullopt;
   return c;
@@ -348,8 +346,9 @@ std::string VideoGrabber::Settings() const {
 }
 
 bool VideoGrabber::SetSettings(const std::string& bytes) {
-  const auto choice = DecodeSettings(bytes);
+  auto choice = DecodeSettings(bytes);
   if (!choice) return false;
+  choice->signal = CurrentVideoInput().signal;
   d_->Choose(*choice);
   return true;
 }

@@ -26,7 +26,9 @@ struct IntegerRect {
 struct VideoInputChoice {
   std::string device;  // "" the test pattern; else the device's path
   int standard = 1;    // the test pattern's standard: a row of VideoStandards()
-  bool signal = true;  // the test pattern sends video (off: as if unplugged)
+  // The test pattern sends video (off: as if unplugged); the input's state, which the settings
+  // bytes do not hold.
+  bool signal = true;
   bool operator==(const VideoInputChoice&) const = default;
 };
 
@@ -76,7 +78,8 @@ class VideoGrabber {
   // The source's frame at (0, 0) with its size in pixels; none without a video signal.
   std::optional<IntegerRect> SourceVideoRect() const;
   // The settings as bytes of the grabber's own form. Bytes that are not such settings (from
-  // another grabber, cut short, or damaged) change nothing; valid ones choose the input.
+  // another grabber, cut short, or damaged) change nothing; valid ones choose the input and the
+  // test pattern's frame size.
   std::string Settings() const;
   bool SetSettings(const std::string& bytes);
   // The preview is drawn into this window.

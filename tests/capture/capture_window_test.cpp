@@ -152,7 +152,7 @@ TEST_F(CaptureTest, VideoSettingsAreStoredAndAppliedAtTheNextOpening) {
 
 TEST_F(CaptureTest, DamagedOrEmptySettingsFilesAreLeftAside) {
   for (const std::string& bytes :
-       {std::string(), std::string("VXMG\x01\x09\x01\x00", 8), std::string(5000, 'x')}) {
+       {std::string(), std::string("VXMG\x01\x09\x00", 7), std::string(5000, 'x')}) {
     WriteAll(CaptureSettingsPath(), bytes);
     class CaptureWindow& w = Open();
     EXPECT_EQ(w.qGrab->SourceVideoRect()->Width, 720);

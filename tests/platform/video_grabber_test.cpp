@@ -128,7 +128,7 @@ TEST_F(GrabberTest, SettingsBytesRestoreTheInputAndDamagedOnesAreIgnored) {
     return s;
   };
   auto device = [&](const std::string& path) {
-    std::string s = bytes.substr(0, 7);
+    std::string s = bytes.substr(0, 6);
     return s + static_cast<char>(path.size()) + path;
   };
   const std::pair<const char*, std::string> damaged[] = {
@@ -137,9 +137,8 @@ TEST_F(GrabberTest, SettingsBytesRestoreTheInputAndDamagedOnesAreIgnored) {
       {"another grabber's", with(0, 'Q')},
       {"a later version", with(4, 2)},
       {"no such standard", with(5, 7)},
-      {"signal neither on nor off", with(6, 2)},
       {"bytes after the end", bytes + "x"},
-      {"a path longer than the bytes", with(7, 5)},
+      {"a path longer than the bytes", with(6, 5)},
       {"a file that is no device", device("/etc/passwd")},
       {"a path out of /dev", device("/dev/video0/../../etc/passwd")},
   };
@@ -148,6 +147,14 @@ TEST_F(GrabberTest, SettingsBytesRestoreTheInputAndDamagedOnesAreIgnored) {
     EXPECT_EQ(b.SourceVideoRect()->Width, 1920) << what;
   }
   EXPECT_TRUE(b.SetSettings(device("/dev/video3")));
+
+  // Stored settings choose the input, not whether its cable is in.
+  platform::SelectVideoInput({"", 1, false});
+  platform::VideoGrabber c;
+  c.InitVideo();
+  EXPECT_TRUE(c.SetSettings(bytes));
+  EXPECT_FALSE(c.SourceVideoRect());
+  EXPECT_EQ(platform::CurrentVideoInput(), (VideoInputChoice{"", 4, false}));
 }
 
 class AnsweringDialog : public platform::VideoSettingsService {
