@@ -2,6 +2,8 @@
 
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <algorithm>
+#include <filesystem>
 
 #include "platform/observers.h"
 #include "platform/qt_internal.h"
@@ -12,12 +14,28 @@ namespace platform {
 
 namespace {
 
+// The serial devices the system knows, then the virtual serial ports: links in /dev named
+// tty... that lead to a pseudo-terminal (as socat makes them, "link=/dev/ttyV0"), which the
+// system's own list leaves out.
 class SystemSerialPorts : public SerialPortService {
  public:
   std::vector<SerialPortInfo> Ports() override {
     std::vector<SerialPortInfo> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
       ports.push_back({internal::S(info.portName()), internal::S(info.systemLocation())});
+    std::vector<SerialPortInfo> virtualPorts;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator("/dev", ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("tty", 0) != 0 || !e.is_symlink(ec)) continue;
+      const fs::path target = fs::canonical(e.path(), ec);
+      if (ec || target.parent_path() != "/dev/pts") continue;
+      virtualPorts.push_back({name, e.path().string()});
+    }
+    std::sort(virtualPorts.begin(), virtualPorts.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    ports.insert(ports.end(), virtualPorts.begin(), virtualPorts.end());
     return ports;
   }
 };

@@ -264,7 +264,7 @@ std::unique_ptr<VideoInput> OpenVideo4LinuxInput(const std::string& path) {
 
 bool IsVideoDevicePath(const std::string& path) {
   static const std::regex pattern(
-      R"(/dev/video[0-9]{1,3}|/dev/v4l/by-(id|path)/[A-Za-z0-9._:+-]+)");
+      R"(/dev/video[0-9]{1,3}|/dev/v4l/by-(id|path)/(?!\.\.?$)[A-Za-z0-9._:+-]+)");
   return std::regex_match(path, pattern);
 }
 

@@ -6,6 +6,7 @@
 
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/psd_check.h"
+#include "fuzz/video_settings_check.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ TEST(FuzzSeeds, DocumentDescriptionReader) {
 
 TEST(FuzzSeeds, PsdReader) {
   ReplaySeeds("psd_reader", CheckPsdReader);
+}
+
+TEST(FuzzSeeds, CaptureSettingsReader) {
+  ReplaySeeds("video_settings_reader", CheckVideoSettingsReader);
 }
 
 }  // namespace
