@@ -145,6 +145,8 @@ void CaptureWindow::CreateControls() {
   checkvideobutton->SetFont(small);
   checkvideobutton->Action = [this] { checkvideobutton_Action(); };
   grabprep = &Add<PopupMenu>("grabprep", Rect{176, 5, 230, 24});
+  // The window's keys drive the deck: a popup with the focus would take Space, J, K and L too.
+  grabprep->SetAcceptFocus(false);
   StaticText1 = &Add<StaticText>("StaticText1", Rect{116, 10, 58, 16}, "Prep File:");
   StaticText1->SetFont(small);
   Separator1 = &Add<Separator>("Separator1", Rect{0, 33, 500, 4});
