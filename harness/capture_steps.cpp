@@ -27,17 +27,6 @@ namespace harness {
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 // What one run knows of the capture devices.
 struct CaptureRig {
   explicit CaptureRig(Scenario& s) : scenario(s), rt(ProgramServices(s)) {

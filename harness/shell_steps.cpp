@@ -29,11 +29,6 @@
 
 namespace harness {
 
-namespace {
-
-const char* kPrefsFolder = "Vexmoor PRO";
-const char* kPrefsFile = "Vexmoor PRO 2.0 User Prefs";
-
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;
@@ -44,6 +39,11 @@ std::string Hex(const std::string& bytes) {
   }
   return out;
 }
+
+namespace {
+
+const char* kPrefsFolder = "Vexmoor PRO";
+const char* kPrefsFile = "Vexmoor PRO 2.0 User Prefs";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -15,19 +15,9 @@
 #include "platform/qt_access.h"
 #include "platform/test_services.h"
 #include "tests/app/config_folder.h"
+#include "tests/capture/hex.h"
 
 namespace testing_capture {
-
-// Bytes as "20 01 21".
-inline std::string Hex(const std::string& bytes) {
-  std::string out;
-  for (unsigned char b : bytes) {
-    char h[4];
-    std::snprintf(h, sizeof h, out.empty() ? "%02X" : " %02X", b);
-    out += h;
-  }
-  return out;
-}
 
 // The capture window on the test services: a fresh preferences folder and settings, the
 // scripts recorded, the test pattern at 720 x 486 on a clock moved by hand, a simulated

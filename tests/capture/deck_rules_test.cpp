@@ -6,6 +6,7 @@
 
 #include "capture/deck_commands.h"
 #include "capture/transport.h"
+#include "tests/capture/hex.h"
 
 namespace {
 
@@ -13,16 +14,7 @@ using capture::AvcCall;
 using capture::DeckCommand;
 using capture::DeckLink;
 using capture::TransportAction;
-
-std::string Hex(const std::string& bytes) {
-  std::string out;
-  for (unsigned char b : bytes) {
-    char h[4];
-    std::snprintf(h, sizeof h, out.empty() ? "%02X" : " %02X", b);
-    out += h;
-  }
-  return out;
-}
+using testing_capture::Hex;
 
 TEST(DeckCommands, BlocksEndWithTheirSumAndKeepBytesAbove127) {
   const std::pair<const char*, const char*> cases[] = {
