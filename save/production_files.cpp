@@ -1,6 +1,6 @@
 #include "save/production_files.h"
 
-#include <string_view>
+#include <vector>
 
 #include "export/export.h"
 #include "platform/text.h"
@@ -10,10 +10,6 @@ namespace save {
 namespace {
 
 constexpr size_t kShownFolderCharacters = 50;
-
-bool ContinuationByte(unsigned char c) {
-  return (c & 0xC0) == 0x80;
-}
 
 }  // namespace
 
@@ -32,28 +28,23 @@ ProductionPaths PathsFor(const std::string& folder, const std::string& name,
 
 bool UsableFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
-  const std::string_view n = name;
-  for (size_t i = 0; i < n.size(); ++i) {
-    const auto c = static_cast<unsigned char>(n[i]);
-    if (c == '/' || c < 0x20 || c == 0x7F) return false;
-    // NEL (C2 85), and the line and paragraph separators (E2 80 A8, E2 80 A9).
-    if (c == 0xC2 && i + 1 < n.size() && static_cast<unsigned char>(n[i + 1]) == 0x85) return false;
-    if (c == 0xE2 && n.substr(i, 3) == "\xE2\x80\xA8") return false;
-    if (c == 0xE2 && n.substr(i, 3) == "\xE2\x80\xA9") return false;
+  for (size_t i = 0; i < name.size();) {
+    const char32_t c = platform::NextCodePoint(name, i);
+    // The control characters of both blocks (NEL among them), and the Unicode line ends.
+    if (c == U'/' || c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029)
+      return false;
   }
   return true;
 }
 
 std::string FolderText(const std::string& folder) {
-  // Walk back over the last 50 characters; a byte that continues a sequence is not one.
-  size_t start = folder.size();
-  size_t counted = 0;
-  while (start > 0 && counted < kShownFolderCharacters) {
-    --start;
-    if (!ContinuationByte(static_cast<unsigned char>(folder[start]))) ++counted;
+  std::vector<size_t> starts;  // where each character begins
+  for (size_t i = 0; i < folder.size();) {
+    starts.push_back(i);
+    platform::NextCodePoint(folder, i);
   }
-  if (start == 0) return folder;
-  return "..." + folder.substr(start);
+  if (starts.size() <= kShownFolderCharacters) return folder;
+  return "..." + folder.substr(starts[starts.size() - kShownFolderCharacters]);
 }
 
 }  // namespace save
