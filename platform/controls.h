@@ -256,6 +256,12 @@ class Canvas : public Control {
   PicturePtr backdrop_;
 };
 
+// The busy indicator: arrows chasing each other round a circle, turning while it shows.
+class ChasingArrows : public Control {
+ public:
+  ChasingArrows(Window& window, std::string name, Rect bounds);
+};
+
 // A one-line text field.
 class EditField : public Control {
  public:

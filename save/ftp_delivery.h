@@ -22,9 +22,9 @@ struct FtpDelivery {
   std::function<void(const std::string& name)> loadFavourite;
   // The window's FTP save: the production files into the temporary folder, then the first
   // upload to the favourite loaded last. A favourite is selected when it is called.
-  std::function<void(savewindow& window)> saveFTP;
+  std::function<void(class savewindow& window)> saveFTP;
   // The window's "Cancel Transfer".
-  std::function<void(savewindow& window)> cancelTransfer;
+  std::function<void(class savewindow& window)> cancelTransfer;
   // Loads the default favourite into the FTP globals.
   std::function<void()> getDefaultFTPServer;
   // Quick save to the default favourite, just loaded: the files named after `baseName` into

@@ -12,6 +12,7 @@
 #include "platform/menus.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "save/production_save.h"
 #include "shell/about_window.h"
 #include "shell/app_events.h"
 #include "shell/update_check.h"
@@ -55,7 +56,8 @@ void WireEntryPoints() {
   e.prepVideoStill = [](class mainwindow& p) { formats::PrepVideoStill(p); };
   e.showAbout = [] { aboutwindow().SetVisible(true); };
   e.updatePageReceived = UpdatePageReceived;
-  // The parts still to come set theirs here: saveProductionFile (save/), plinthwick (titles/),
+  e.saveProductionFile = [](class mainwindow& p) { save::StartProductionSave(p); };
+  // The parts still to come set theirs here: plinthwick (titles/),
   // showCaptureWindow (capture/), showPhotoVideoWindow and photoVideoQuickRun (photovideo/),
   // showAdvancedPreferences (ftp/).
 }
