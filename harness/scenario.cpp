@@ -164,6 +164,7 @@ void RegisterAllSteps() {
   RegisterPaletteSteps();
   RegisterFormatSteps();
   RegisterHostSteps();
+  RegisterProductionSaveSteps();
 }
 
 std::string Quoted(const std::string& s) {
