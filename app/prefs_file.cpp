@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
@@ -154,10 +155,10 @@ void App::WritePrefs() {
   WriteUserPrefs();
 }
 
-// Nothing is shown: this runs at quit and quitting must go on. The reason goes to the
-// standard error stream; callers that can tell the user use SaveUserPrefs.
+// This runs at quit: the user is told why the preferences were not saved, and quitting goes
+// on once the message is answered.
 void App::WriteUserPrefs() {
   std::string error;
   if (!SaveUserPrefs(*this, &error))
-    std::fprintf(stderr, "Vexmoor PRO: the preferences were not saved. %s\n", error.c_str());
+    platform::MsgBox("Your preferences could not be saved.  " + error);
 }

@@ -115,12 +115,33 @@ class WindowWidget : public QWidget {
   Window* owner_;
 };
 
+bool IsPalette(const QWidget* w) {
+  return (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
+}
+
+// Puts the visible palettes back above the other windows. A window manager keeps them there;
+// without one, a window raised later would cover them for good.
+void RaisePalettes() {
+  if (QApplication::activeModalWidget()) return;  // a dialog stays above everything
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && IsPalette(w) && dynamic_cast<WindowWidget*>(w)) w->raise();
+}
+
 // One filter for the whole application: it brings the menus up to date before a shortcut is
-// matched, and tells controls when they gain or lose the focus.
+// matched, tells controls when they gain or lose the focus, and keeps the palettes on top.
 class RuntimeFilter : public QObject {
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
     switch (e->type()) {
+      case QEvent::WindowActivate:
+      case QEvent::Show:
+        // A document window (the host's among them) coming forward; menus and dialogs are
+        // left alone.
+        if (auto* w = qobject_cast<QWidget*>(obj);
+            w && w->isWindow() && (w->windowFlags() & Qt::WindowType_Mask) == Qt::Window &&
+            QGuiApplication::platformName() != QLatin1String("offscreen"))
+          QTimer::singleShot(0, qApp, RaisePalettes);
+        break;
       case QEvent::ShortcutOverride:
         if (auto* w = qobject_cast<QWidget*>(obj); w && dynamic_cast<WindowWidget*>(w->window()))
           UpdateMenus();

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "fuzz/fuzz_entries.h"
+#include "fuzz/psd_check.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ TEST(FuzzSeeds, PreferencesReader) {
 }
 TEST(FuzzSeeds, DocumentDescriptionReader) {
   ReplaySeeds("description_reader", CheckDescriptionReader);
+}
+
+TEST(FuzzSeeds, PsdReader) {
+  ReplaySeeds("psd_reader", CheckPsdReader);
 }
 
 }  // namespace
