@@ -30,9 +30,7 @@ class SaveTest : public ::testing::Test {
     };
   }
   void TearDown() override {
-    Globals("", "", "", "");
-    VXMModule::docname.clear();
-    VXMModule::docloc.clear();
+    VXMModule::ClearDocumentGlobals();
     ResetApp();
   }
 

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 #include "app/vxm_module.h"
-#include "host/file_info.h"
 #include "host/host_fixture.h"
 #include "host/pixel_aspect.h"
 #include "platform/test_services.h"
@@ -17,10 +16,7 @@ namespace {
 class SaveHostTest : public HostTest {
  protected:
   void TearDown() override {
-    for (std::string* g :
-         {&VXMModule::docwidth, &VXMModule::docheight, &VXMModule::docres, &VXMModule::docmode,
-          &VXMModule::docname, &VXMModule::docchannels, &VXMModule::docpar})
-      g->clear();
+    VXMModule::ClearDocumentGlobals();
     HostTest::TearDown();
   }
 
@@ -33,20 +29,7 @@ class SaveHostTest : public HostTest {
       for (int x = 0; x < w / 2; ++x) d.alpha->at(x, y) = 255;
     d.path = TempPath("source.psd");
     d.name = "source.psd";
-    const DocumentDescription desc = ParseDocumentDescription(getdocinfo({}));
-    VXMModule::docwidth = desc.width;
-    VXMModule::docheight = desc.height;
-    VXMModule::docpar = desc.pixelAspect;
-    VXMModule::docchannels = desc.channels;
-  }
-
-  // "TYPE W x H, N channels" as another program reads the file.
-  static std::string Read(const std::string& path) {
-    const auto info = host::InspectImageFile(path);
-    if (!info) return "no picture";
-    return info->type + " " + platform::FormatInt(info->width) + " x " +
-           platform::FormatInt(info->height) + ", " + platform::FormatInt(info->channels) +
-           " channels";
+    VXMModule::ReadDocumentGlobals(ParseDocumentDescription(getdocinfo({})));
   }
 
   // The grey of the alpha file at the left and the right end of its middle row, as the host
@@ -96,11 +79,11 @@ TEST_F(SaveHostTest, EveryTypeAtEverySizeAloneAndWithItsAlphaFile) {
         ASSERT_EQ(save::SaveToFolder(form, folder, {}), save::LocalSaveEnd::Done);
         const save::ProductionPaths p = save::PathsFor(folder, name, type);
         if (!separate) {
-          EXPECT_EQ(Read(p.main), std::string(readAs) + " " + frame + ", 4 channels");
+          EXPECT_EQ(DescribeImageFile(p.main), std::string(readAs) + " " + frame + ", 4 channels");
           EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(p.alpha)));
         } else {
-          EXPECT_EQ(Read(p.main), std::string(readAs) + " " + frame + ", 3 channels");
-          EXPECT_EQ(Read(p.alpha), std::string(readAs) + " " + frame + ", 3 channels");
+          EXPECT_EQ(DescribeImageFile(p.main), std::string(readAs) + " " + frame + ", 3 channels");
+          EXPECT_EQ(DescribeImageFile(p.alpha), std::string(readAs) + " " + frame + ", 3 channels");
           EXPECT_EQ(AlphaGreys(p.alpha), "255 0");
         }
       }
