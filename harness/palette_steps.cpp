@@ -71,6 +71,9 @@ std::string Describe(const platform::Control& c) {
   if (auto* t = dynamic_cast<const TabPanel*>(&c))
     return "tab " + FormatInt(t->Value()) + " " + Quoted(t->Caption(t->Value()));
   if (auto* v = dynamic_cast<const Canvas*>(&c)) return "picture " + PictureName(v->Backdrop());
+  if (auto* b = dynamic_cast<const ProgressBar*>(&c))
+    return FormatInt(b->Value()) + " of " + FormatInt(b->Maximum());
+  if (auto* l = dynamic_cast<const ListBox*>(&c)) return FormatInt(l->ListCount()) + " rows";
   return "?";
 }
 

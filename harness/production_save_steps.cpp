@@ -1,5 +1,5 @@
-// Scenario steps of the production save: typing into the save window's name field, answering
-// the replace prompt, and the save window's fields as the user sees them.
+// Scenario steps of the production save: answering the replace prompt, and the save window's
+// fields as the user sees them.
 #include "harness/scenario.h"
 #include "harness/shell_steps.h"
 #include "harness/steps.h"
@@ -13,12 +13,6 @@ namespace harness {
 
 namespace {
 
-platform::Window& OpenWindow(const std::string& name) {
-  for (platform::Window* w : platform::AllWindows())
-    if (platform::StrEq(w->ClassName(), name)) return *w;
-  throw StepError("no window " + name + " is open");
-}
-
 std::string OnOff(const platform::CheckBox& box) {
   return std::string(box.Value() ? "on" : "off") + (box.Enabled() ? "" : " (disabled)");
 }
@@ -26,14 +20,6 @@ std::string OnOff(const platform::CheckBox& box) {
 }  // namespace
 
 void RegisterProductionSaveSteps() {
-  // type WINDOW CONTROL TEXT: the user types TEXT over the whole text of an edit field
-  Scenario::AddStep("type", [](Scenario& s, const std::vector<Token>& a) {
-    if (a.size() != 3) throw StepError("usage: type WINDOW CONTROL TEXT");
-    ProgramServices(s);
-    auto* field = OpenWindow(a[0].text).Find<platform::EditField>(a[1].text);
-    if (!field) throw StepError(a[0].text + " has no edit field " + a[1].text);
-    if (field->Enabled()) field->SetText(a[2].text);
-  });
   // prompt-answer BUTTON: the caption of the button that answers the next window shown
   // modally (the replace prompt); without one its default button answers
   Scenario::AddStep("prompt-answer", [](Scenario& s, const std::vector<Token>& a) {

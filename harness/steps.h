@@ -13,6 +13,7 @@ void RegisterExportSteps();   // export_steps.cpp: the broadcast export
 void RegisterPaletteSteps();  // palette_steps.cpp: the palette and the mini palette
 void RegisterFormatSteps();   // format_steps.cpp: format actions no window starts yet
 void RegisterHostSteps();     // host_steps.cpp: the image host's documents, the clipboard
+void RegisterTitleSteps();    // titles_steps.cpp: fields, button menus and lists of the title list
 void RegisterProductionSaveSteps();  // production_save_steps.cpp: the save window, the prompt
 
 // Every group above, in that order.

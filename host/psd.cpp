@@ -9,6 +9,7 @@
 #include "host/byte_io.h"
 #include "host/writers.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace host {
 
@@ -16,6 +17,10 @@ namespace {
 
 constexpr char kHostTextKey[] = "vxmT";     // additional layer information: a text layer
 constexpr unsigned kHostResourceId = 4000;  // image resource: the host's document block
+// The standard image resources the host writes and reads.
+constexpr unsigned kResolutionInfoId = 1005;
+constexpr unsigned kAlphaNamesId = 1006;
+constexpr unsigned kPixelAspectId = 1064;
 constexpr char kHostResourceName[] = "Vexmoor host";
 constexpr unsigned kBlockVersion = 1;
 constexpr int kMaxSide = 30000;                   // the largest document a PSD can hold
@@ -29,25 +34,7 @@ std::u16string Utf8ToUtf16(const std::string& s) {
   std::u16string out;
   size_t i = 0;
   while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    char32_t cp = c;
-    size_t used = 1;
-    if (extra > 0 && i + extra < s.size()) {
-      char32_t v = c & (0x3F >> extra);
-      bool good = true;
-      for (size_t k = 1; k <= extra && good; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + k]);
-        good = (cc & 0xC0) == 0x80;
-        v = (v << 6) | (cc & 0x3F);
-      }
-      // A malformed sequence is taken a byte at a time, as Latin-1.
-      if (good) {
-        cp = v;
-        used = extra + 1;
-      }
-    }
-    i += used;
+    char32_t cp = platform::NextCodePoint(s, i);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -371,18 +358,18 @@ std::string EncodePsd(const Document& doc, const PsdOptions& options, const Flat
     r.U32(Fixed(doc.resolution));
     r.U16(1);
     r.U16(1);
-    Resource(res, 1005, "", r.bytes());
+    Resource(res, kResolutionInfoId, "", r.bytes());
   }
   {
     ByteWriter r;
     r.U32(2);
     r.F64(doc.pixelAspect);
-    Resource(res, 1064, "", r.bytes());
+    Resource(res, kPixelAspectId, "", r.bytes());
   }
   if (options.alphaChannel) {
     ByteWriter r;
     PascalString(r, "Alpha 1", 1);
-    Resource(res, 1006, "", r.bytes());
+    Resource(res, kAlphaNamesId, "", r.bytes());
   }
   if (options.hostBlocks)
     Resource(res, kHostResourceId, kHostResourceName, GuidesBlock(doc.guides));
@@ -471,10 +458,10 @@ void ReadResources(ByteReader res, Document& doc) {
     ByteReader data = res.Sub(size);
     if (size % 2) res.Skip(1);
     if (!res.ok()) break;
-    if (id == 1005) {
+    if (id == kResolutionInfoId) {
       const double r = data.U32() / 65536.0;
       if (data.ok() && r > 0) doc.resolution = r;
-    } else if (id == 1064) {
+    } else if (id == kPixelAspectId) {
       data.U32();
       const double a = data.F64();
       if (data.ok() && std::isfinite(a) && a > 0.01 && a < 100) doc.pixelAspect = a;

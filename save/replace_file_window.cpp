@@ -12,7 +12,7 @@ ReplaceFileWindow::ReplaceFileWindow() : platform::Window("ReplaceFileWindow") {
 
 void ReplaceFileWindow::Layout() {
   SetMenuBar(&TheMenu());
-  SetFrame(Frame::ModalBox);
+  SetFrame(Frame::Sheet);
   SetPlacement(Placement::MainScreenCentre);
   SetResizable(false);
   SetWidth(331);

@@ -16,6 +16,7 @@
 #include "shell/about_window.h"
 #include "shell/app_events.h"
 #include "shell/update_check.h"
+#include "titles/launcher.h"
 
 namespace shell {
 
@@ -57,8 +58,9 @@ void WireEntryPoints() {
   e.showAbout = [] { aboutwindow().SetVisible(true); };
   e.updatePageReceived = UpdatePageReceived;
   e.saveProductionFile = [](class mainwindow& p) { save::StartProductionSave(p); };
-  // The parts still to come set theirs here: plinthwick (titles/),
-  // showCaptureWindow (capture/), showPhotoVideoWindow and photoVideoQuickRun (photovideo/),
+  e.plinthwick = [](class mainwindow& p) { titles::Plinthwick(p); };
+  // The parts still to come set theirs here: showCaptureWindow (capture/),
+  // showPhotoVideoWindow and photoVideoQuickRun (photovideo/),
   // showAdvancedPreferences (ftp/).
 }
 

@@ -19,7 +19,7 @@ class AskWindow : public platform::Window {
 
  protected:
   void Layout() override {
-    SetFrame(Frame::ModalBox);
+    SetFrame(Frame::Sheet);
     SetWidth(200);
     SetHeight(80);
   }
