@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ constexpr size_t kMaxText = 0xFFFF;
 
 // The longest prefix of `s` that fits `max` bytes without splitting a UTF-8 character.
 std::string_view CutText(std::string_view s, size_t max) {
-  if (s.size() <= max) return s;
-  size_t cut = max;
-  auto continuation = [&](size_t i) { return (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
-  for (int back = 0; back < 3 && cut > 0 && continuation(cut); ++back) --cut;
-  // Not UTF-8 there: a plain cut is all that can be done.
-  if (continuation(cut)) cut = max;
-  return s.substr(0, cut);
+  return s.substr(0, platform::Utf8CutLength(s, max));
 }
 
 void PutBigEndian(std::string& out, uint64_t value, int bytes) {

@@ -210,7 +210,9 @@ bool CaptureWindow::_VideoSetteingsMenu_Action() {
 }
 
 bool CaptureWindow::_VideoDeckControl_Action() {
-  ControlPrefswindow().ShowModalWithin(*this);
+  class ControlPrefswindow& prefs = ControlPrefswindow();
+  prefs.SetModalTo(this);  // and it closes with this window
+  prefs.SetVisible(true);
   return false;
 }
 
@@ -244,8 +246,6 @@ void CaptureWindow::Event_Close() {
   if (TheApp().devicepresent) stopaction();
   VXMModule::SetPSFront();
   TheApp().devicepresent = false;
-  // The deck settings sheet goes with the window it belongs to.
-  if (class ControlPrefswindow* prefs = ExistingControlPrefswindow()) prefs->Close();
   Serial1.Close();
 }
 

@@ -4,21 +4,9 @@
 #include "capture/capture_window.h"
 #include "platform/serial_port.h"
 
-namespace {
-
-platform::Instance<class ControlPrefswindow>& TheInstance() {
-  static platform::Instance<class ControlPrefswindow> instance;
-  return instance;
-}
-
-}  // namespace
-
 class ControlPrefswindow& ControlPrefswindow() {
-  return TheInstance().Get();
-}
-
-class ControlPrefswindow* ExistingControlPrefswindow() {
-  return TheInstance().Peek();
+  static platform::Instance<class ControlPrefswindow> instance;
+  return instance.Get();
 }
 
 ControlPrefswindow::ControlPrefswindow() : Window("ControlPrefswindow") {}

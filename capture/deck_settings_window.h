@@ -33,4 +33,3 @@ class ControlPrefswindow : public platform::Window {
 };
 
 class ControlPrefswindow& ControlPrefswindow();
-class ControlPrefswindow* ExistingControlPrefswindow();

@@ -74,6 +74,9 @@ std::string Describe(const platform::Control& c) {
   if (auto* v = dynamic_cast<const Slider*>(&c))
     return FormatInt(v->Value()) + " of " + FormatInt(v->Minimum()) + " to " +
            FormatInt(v->Maximum());
+  if (auto* b = dynamic_cast<const ProgressBar*>(&c))
+    return FormatInt(b->Value()) + " of " + FormatInt(b->Maximum());
+  if (auto* l = dynamic_cast<const ListBox*>(&c)) return FormatInt(l->ListCount()) + " rows";
   return "?";
 }
 

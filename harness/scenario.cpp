@@ -164,6 +164,8 @@ void RegisterAllSteps() {
   RegisterPaletteSteps();
   RegisterFormatSteps();
   RegisterHostSteps();
+  RegisterTitleSteps();
+  RegisterProductionSaveSteps();
   RegisterCaptureSteps();
 }
 

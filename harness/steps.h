@@ -13,7 +13,9 @@ void RegisterExportSteps();   // export_steps.cpp: the broadcast export
 void RegisterPaletteSteps();  // palette_steps.cpp: the palette and the mini palette
 void RegisterFormatSteps();   // format_steps.cpp: format actions no window starts yet
 void RegisterHostSteps();     // host_steps.cpp: the image host's documents, the clipboard
-void RegisterCaptureSteps();  // capture_steps.cpp: the capture window's devices and its deck
+void RegisterTitleSteps();    // titles_steps.cpp: fields, button menus and lists of the title list
+void RegisterProductionSaveSteps();  // production_save_steps.cpp: the save window, the prompt
+void RegisterCaptureSteps();         // capture_steps.cpp: the capture window's devices and its deck
 
 class Scenario;
 // Watches the capture devices of a run from the program's start (capture_steps.cpp): the

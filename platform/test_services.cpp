@@ -1,5 +1,6 @@
 #include "platform/test_services.h"
 
+#include "platform/controls.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -62,6 +63,31 @@ bool FakeVideoSettings::Ask(VideoInputChoice& choice, const std::vector<VideoDev
   return true;
 }
 
+void FakeModalWindows::Run(Window& window) {
+  shown.push_back(window.ClassName());
+  window.SetVisible(true);
+  if (onShow && window.Visible()) onShow(window);
+  if (!window.Visible()) return;
+  std::string answer;
+  if (!answers.empty()) {
+    answer = answers.front();
+    answers.pop_front();
+  }
+  // The button of that caption, else the default one, as Return would press it.
+  PushButton* named = nullptr;
+  PushButton* byDefault = nullptr;
+  for (const auto& c : window.Controls()) {
+    auto* b = dynamic_cast<PushButton*>(c.get());
+    if (!b || !b->Shows() || !b->Enabled()) continue;
+    if (!answer.empty() && StrEq(b->Caption(), answer)) named = b;
+    if (b->Default()) byDefault = b;
+  }
+  PushButton* chosen = named ? named : byDefault;
+  if (onAnswer) onAnswer(window, chosen ? chosen->Caption() : "");
+  if (chosen) chosen->Push();
+  if (window.Visible()) window.SetVisible(false);
+}
+
 FakeRuntime::FakeRuntime()
     : oldProcesses_(SetProcessService(&processes)),
       oldKeyboard_(SetKeyboardService(&keyboard)),
@@ -73,6 +99,7 @@ FakeRuntime::FakeRuntime()
       oldSerialPorts_(SetSerialPortService(&serialPorts)),
       oldFireWire_(SetFireWireBus(&firewire)),
       oldClock_(SetVideoClock([this] { return videoClock.microseconds; })),
+      oldModals_(SetModalWindowService(&modals)),
       observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {
   SelectVideoInput({});
 }
@@ -92,6 +119,7 @@ FakeRuntime::~FakeRuntime() {
   SetFireWireBus(oldFireWire_);
   SetVideoClock(oldClock_);
   ResetVideoInput();
+  SetModalWindowService(oldModals_);
   ResetRuntimeState();
 }
 

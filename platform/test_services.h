@@ -15,6 +15,7 @@
 #include "platform/screens.h"
 #include "platform/serial_port.h"
 #include "platform/video_grabber.h"
+#include "platform/window.h"
 
 // Realisations that tests and the acceptance harness put in place of the desktop: the front
 // process, the keyboard, message boxes, file dialogs, the beep and browser, the screens, and
@@ -118,6 +119,21 @@ struct FakeVideoClock {
   void Advance(double seconds) { microseconds += static_cast<int64_t>(seconds * 1e6); }
 };
 
+// Windows shown with ShowModal answer at once: the push button whose caption is the next
+// answer is pressed (the default button when none is left or none has that caption), and a
+// window still showing after that is hidden, so that nothing waits.
+class FakeModalWindows : public ModalWindowService {
+ public:
+  std::vector<std::string> shown;  // class names, in order
+  std::deque<std::string> answers;
+  // Called while the window shows, before it is answered.
+  std::function<void(Window&)> onShow;
+  // Told which button answers, just before it is pressed ("" when none could be).
+  std::function<void(Window&, const std::string& caption)> onAnswer;
+
+  void Run(Window& window) override;
+};
+
 // Every fake in place for its lifetime, and a record of every runtime event. When it goes it
 // closes the windows left open (their Close events still see the fakes), destroys them, puts
 // the previous realisations back and resets the runtime's state.
@@ -140,6 +156,7 @@ class FakeRuntime {
   FakeVideoClock videoClock;
   FakeSerialPorts serialPorts;
   SimulatedFireWireBus firewire;
+  FakeModalWindows modals;
   std::vector<RuntimeEvent> events;
 
  private:
@@ -153,6 +170,7 @@ class FakeRuntime {
   SerialPortService* oldSerialPorts_;
   FireWireBus* oldFireWire_;
   std::function<int64_t()> oldClock_;
+  ModalWindowService* oldModals_;
   int observer_;
 };
 

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 #include <algorithm>
 #include <map>
 
@@ -20,6 +20,7 @@
 #include "platform/qt_access.h"
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
+#include "platform/service_slot.h"
 
 namespace platform {
 
@@ -30,6 +31,8 @@ namespace {
 std::vector<Window*> gWindows;  // open windows, oldest first
 std::vector<Window*> gClosed;   // closed, waiting to be destroyed
 bool gDestroyScheduled = false;
+// The windows in the order they were last shown, for the front window without a window manager.
+std::vector<Window*> gShownOrder;
 
 // The windows the runtime owns, open or closed. Never destroyed itself: windows left at exit
 // go with the process, after the toolkit has gone.
@@ -45,12 +48,17 @@ class ContentWidget : public QWidget {
   explicit ContentWidget(QWidget* parent) : QWidget(parent) {}
   Color back{255, 255, 255};
   bool hasBack = false;
+  bool outlined = false;  // a sheet, which has no frame of its own
 
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     const QColor c = hasBack ? QColor(back.r, back.g, back.b) : palette().color(QPalette::Window);
     p.fillRect(e->rect(), c);
+    if (outlined) {
+      p.setPen(palette().color(QPalette::Dark));
+      p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
   }
 };
 
@@ -186,6 +194,7 @@ struct Window::Impl {
   bool closing = false;  // Event_Close is running
   bool closed = false;
   MenuBar* menuBar = nullptr;
+  Window* modalOwner = nullptr;
   std::string process = kThisCreator;
   std::string floater;
   QSize minSize{64, 64}, maxSize{32000, 32000};
@@ -200,6 +209,7 @@ struct Window::Impl {
         f = Qt::Window;
         break;
       case Frame::ModalDialog:
+      case Frame::MovableModal:
         f = Qt::Dialog;
         break;
       case Frame::Floating:
@@ -208,13 +218,18 @@ struct Window::Impl {
       case Frame::GlobalFloating:
         f = Qt::Tool | Qt::WindowStaysOnTopHint;
         break;
+      case Frame::Sheet:
+        f = Qt::Dialog | Qt::FramelessWindowHint;
+        break;
     }
+    widget->content->outlined = frame == Frame::Sheet;
     f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (widget->closeBox) f |= Qt::WindowCloseButtonHint;
     if (resizable && frame == Frame::Document) f |= Qt::WindowMinMaxButtonsHint;
     if (process.empty()) f |= Qt::WindowDoesNotAcceptFocus;
     const bool wasVisible = widget->isVisible();
     widget->setWindowFlags(f);
+    if (frame == Frame::MovableModal) widget->setWindowModality(Qt::ApplicationModal);
     widget->setAttribute(Qt::WA_ShowWithoutActivating, process.empty() ||
                                                            frame == Frame::GlobalFloating ||
                                                            frame == Frame::Floating);
@@ -250,8 +265,12 @@ Window::Window(std::string className) : d_(std::make_unique<Impl>()) {
 
 Window::~Window() {
   TellClosed();
+  std::erase(gShownOrder, this);
   std::erase(gWindows, this);
   std::erase(gClosed, this);
+  // A window modal to this one is its widget's child: it must not go with this widget.
+  for (const auto& w : Owned())
+    if (w && w->d_->modalOwner == this) w->SetModalTo(nullptr);
   d_->widget->Forget();
   delete d_->widget;  // the controls' widgets go with it
   d_->controls.clear();
@@ -324,6 +343,20 @@ void Window::SetVisibleAtCreation(bool visible) {
   d_->visibleAtCreation = visible;
 }
 
+void Window::SetModalTo(Window* owner) {
+  if (owner == d_->modalOwner) return;
+  d_->modalOwner = owner;
+  QWidget* w = d_->widget;
+  const bool wasVisible = w->isVisible();
+  w->setParent(owner ? owner->d_->widget : nullptr, w->windowFlags());
+  w->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
+  if (wasVisible) w->show();
+}
+
+Window* Window::ModalTo() const {
+  return d_->modalOwner;
+}
+
 void Window::SetMenuBar(MenuBar* bar, bool shown) {
   d_->menuBar = bar;
   WindowWidget* w = d_->widget;
@@ -380,20 +413,64 @@ void Window::SetVisible(bool visible) {
   if (visible) {
     d_->widget->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) d_->widget->raise();
+    // Shown last, in front: where no window manager says which window is active (offscreen).
+    std::erase(gShownOrder, this);
+    gShownOrder.push_back(this);
   } else {
     d_->widget->hide();
   }
   NotifyRuntime(visible ? RuntimeEvent::WindowShown : RuntimeEvent::WindowHidden, d_->className);
 }
 
-void Window::ShowModalWithin(Window& parent) {
-  QWidget* w = d_->widget;
-  w->winId();  // both need their platform windows to be tied together
-  parent.d_->widget->winId();
-  if (QWindow* handle = w->windowHandle())
-    handle->setTransientParent(parent.d_->widget->windowHandle());
-  w->setWindowModality(Qt::WindowModal);
-  SetVisible(true);
+namespace {
+
+// Ends a nested loop as soon as the window it waits for is hidden, closed or destroyed.
+class HideWatcher : public QObject {
+ public:
+  explicit HideWatcher(QEventLoop& loop) : loop_(loop) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) loop_.quit();
+    return false;
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+
+class DesktopModalWindows : public ModalWindowService {
+ public:
+  void Run(Window& window) override {
+    QPointer<QWidget> widget = qt::WidgetOf(window);
+    const Qt::WindowModality before = widget->windowModality();
+    if (!window.Visible()) widget->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    HideWatcher watcher(loop);
+    widget->installEventFilter(&watcher);
+    QObject::connect(widget, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window.SetVisible(true);
+    if (window.Visible()) loop.exec();
+    // A handler may have closed the window, and the loop destroyed it.
+    if (!widget) return;
+    widget->removeEventFilter(&watcher);
+    if (!widget->isVisible()) widget->setWindowModality(before);
+  }
+};
+
+ServiceSlot<ModalWindowService> gModalWindows{
+    []() -> ModalWindowService* { return new DesktopModalWindows; }};
+
+}  // namespace
+
+ModalWindowService* SetModalWindowService(ModalWindowService* service) {
+  return gModalWindows.Install(service);
+}
+
+void Window::ShowModal() {
+  if (d_->closed) return;
+  const ModalScope modal;
+  gModalWindows.Get().Run(*this);
 }
 
 int Window::Left() const {
@@ -465,10 +542,15 @@ void Window::RefreshRect(int left, int top, int width, int height, bool) {
 void Window::Close() {
   if (d_->closed || d_->closing) return;
   d_->closing = true;
+  // The windows modal to this one close first, as a sheet goes with its window.
+  for (Window* w : std::vector<Window*>(gWindows))
+    if (w->d_->modalOwner == this) w->Close();
   Dispatch(this, [this] { Event_Close(); });
   d_->closed = true;
   const bool wasVisible = d_->widget->isVisible();
   d_->widget->hide();
+  // Its own widget again, whenever its owner goes.
+  if (d_->modalOwner) SetModalTo(nullptr);
   if (wasVisible) NotifyRuntime(RuntimeEvent::WindowHidden, d_->className);
   std::erase(gWindows, this);
   gClosed.push_back(this);
@@ -559,10 +641,21 @@ std::vector<Window*> AllWindows() {
 }
 
 Window* FrontWindow() {
-  QWidget* active = QApplication::activeWindow();
-  if (!active) return nullptr;
-  for (Window* w : gWindows)
-    if (qt::WidgetOf(*w) == active) return w;
+  if (QWidget* active = QApplication::activeWindow()) {
+    for (Window* w : gWindows)
+      if (qt::WidgetOf(*w) == active) return w;
+    return nullptr;
+  }
+  // Offscreen no window manager makes a shown window active: the last window of this program
+  // shown that still shows is in front, as a desktop would have it.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) return nullptr;
+  for (auto it = gShownOrder.rbegin(); it != gShownOrder.rend(); ++it) {
+    Window* w = *it;
+    const Window::Frame f = w->GetFrame();
+    if (w->Visible() && !w->Closed() && !w->Process().empty() && f != Window::Frame::Floating &&
+        f != Window::Frame::GlobalFloating)
+      return w;
+  }
   return nullptr;
 }
 

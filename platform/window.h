@@ -38,8 +38,11 @@ class Window {
   enum class Frame {
     Document,        // an ordinary window
     ModalDialog,     // a dialog-looking window (it does not block the image host)
+    MovableModal,    // a dialog that takes every click and key while it shows, as a message
+                     // box does; showing it does not wait (ShowModal does)
     Floating,        // floats over this program's windows
     GlobalFloating,  // floats over every window, the image host's included
+    Sheet,           // a dialog without a title bar
   };
   enum class Placement { Default, MainScreenCentre };
 
@@ -61,6 +64,10 @@ class Window {
   void SetCloseBox(bool closeBox);
   void SetPlacement(Placement placement);
   void SetVisibleAtCreation(bool visible);
+  // Makes the window modal to `owner` (nullptr: to none): while it shows, the owner takes no
+  // input, and it closes when the owner closes.
+  void SetModalTo(Window* owner);
+  Window* ModalTo() const;
   // The window's menu bar: its entries' shortcuts work while the window is in front, and the
   // bar is drawn in the window when `shown` is true.
   void SetMenuBar(MenuBar* bar, bool shown = false);
@@ -77,9 +84,9 @@ class Window {
   void SetVisible(bool visible);
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
-  // Shows the window over `parent`, which takes no input until it has closed (a sheet). The
-  // handler that shows it goes on at once.
-  void ShowModalWithin(Window& parent);
+  // Shows the window and waits, in a nested loop, until one of its own handlers hides it (or
+  // it closes); meanwhile it takes every click and key, and no timer starts anything.
+  void ShowModal();
   // The content area in screen pixels. Setting Width or Height raises Event_Resized once the
   // window is built (not while Layout sizes it).
   int Left() const;
@@ -203,6 +210,17 @@ class Instance {
  private:
   T* window_ = nullptr;
 };
+
+// How a window shown with ShowModal waits for its answer. The desktop's runs a nested event
+// loop; tests and the harness put in one that answers at once (test_services.h).
+class ModalWindowService {
+ public:
+  virtual ~ModalWindowService() = default;
+  // Shows the window and returns once it is hidden or closed.
+  virtual void Run(Window& window) = 0;
+};
+// Installs a realisation (nullptr restores the desktop's); returns the previous one.
+ModalWindowService* SetModalWindowService(ModalWindowService* service);
 
 // Every window that exists and is not closed, oldest first.
 std::vector<Window*> AllWindows();

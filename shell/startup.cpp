@@ -13,9 +13,11 @@
 #include "platform/menus.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "save/production_save.h"
 #include "shell/about_window.h"
 #include "shell/app_events.h"
 #include "shell/update_check.h"
+#include "titles/launcher.h"
 
 namespace shell {
 
@@ -56,9 +58,11 @@ void WireEntryPoints() {
   e.prepVideoStill = [](class mainwindow& p) { formats::PrepVideoStill(p); };
   e.showAbout = [] { aboutwindow().SetVisible(true); };
   e.updatePageReceived = UpdatePageReceived;
+  e.saveProductionFile = [](class mainwindow& p) { save::StartProductionSave(p); };
+  e.plinthwick = [](class mainwindow& p) { titles::Plinthwick(p); };
   e.showCaptureWindow = [] { CaptureWindow().SetVisible(true); };
-  // The parts still to come set theirs here: saveProductionFile (save/), plinthwick (titles/),
-  // showPhotoVideoWindow and photoVideoQuickRun (photovideo/), showAdvancedPreferences (ftp/).
+  // The parts still to come set theirs here: showPhotoVideoWindow and photoVideoQuickRun
+  // (photovideo/), showAdvancedPreferences (ftp/).
 }
 
 void PrepareStart() {
