@@ -14,3 +14,27 @@ App& TheApp() {
 void ResetApp() {
   gApp = std::make_unique<App>();
 }
+
+namespace {
+
+constexpr AppSetting Member(const char* name, AppSetting::Stored stored, int32_t App::*m) {
+  return {name, stored, m, nullptr, nullptr};
+}
+constexpr AppSetting Member(const char* name, AppSetting::Stored stored, bool App::*m) {
+  return {name, stored, nullptr, m, nullptr};
+}
+constexpr AppSetting Member(const char* name, AppSetting::Stored stored, std::string App::*m) {
+  return {name, stored, nullptr, nullptr, m};
+}
+
+constexpr AppSetting kSettings[] = {
+#define VXM_SETTING(type, name, stored) Member(#name, AppSetting::Stored::stored, &App::name),
+#include "app/settings.def"
+#undef VXM_SETTING
+};
+
+}  // namespace
+
+std::span<const AppSetting> AppSettings() {
+  return kSettings;
+}

@@ -65,3 +65,24 @@ std::string DocumentDescription::Folder() const {
   if (slash == std::string::npos) return {};
   return path.substr(0, slash + 1);
 }
+
+namespace VXMModule {
+
+void ReadDocumentGlobals(const DocumentDescription& d) {
+  docwidth = d.width;
+  docheight = d.height;
+  docres = d.resolution;
+  docmode = d.mode;
+  docname = d.name;
+  docchannels = d.channels;
+  docpar = d.pixelAspect;
+}
+
+void ClearDocumentGlobals() {
+  for (std::string* s : {&docwidth, &docheight, &docres, &docmode, &docloc, &docpar, &docname,
+                         &tempfile, &docchannels, &tempsepfile})
+    s->clear();
+  tempsize = 0;
+}
+
+}  // namespace VXMModule

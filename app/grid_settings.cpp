@@ -28,6 +28,12 @@ void FixOpacityValues() {
   FixColour(app.boxr, app.boxg, app.boxb);
 }
 
+GridSettings CurrentGridSettings() {
+  const App& a = TheApp();
+  return {a.bugbool, a.bugx, a.bugy,       a.bugw,  a.bugh,  a.bugtype, a.boxr,
+          a.boxg,    a.boxb, a.boxopacity, a.gridr, a.gridg, a.gridb,   a.gridopacity};
+}
+
 bool BugGridInBounds(const std::string& formatText) {
   const App& app = TheApp();
   if (app.bugbool != 1) return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "app/app.h"
 #include "platform/files.h"
@@ -12,74 +13,25 @@
 
 namespace {
 
-enum class Kind { Byte, Text, Double };
+using Stored = AppSetting::Stored;
 
-struct Field {
-  Kind kind;
-  int32_t App::*number;
-  std::string App::*text;
-};
+constexpr int kStoredSettings = 0
+#define VXM_SETTING(type, name, stored) +(Stored::stored != Stored::NotStored)
+#include "app/settings.def"
+#undef VXM_SETTING
+    ;
+static_assert(kStoredSettings == kUserPrefsFieldCount);
 
-constexpr Field Byte(int32_t App::*m) {
-  return {Kind::Byte, m, nullptr};
+// The stored settings, in file order.
+const std::vector<AppSetting>& Fields() {
+  static const std::vector<AppSetting> fields = [] {
+    std::vector<AppSetting> f;
+    for (const AppSetting& s : AppSettings())
+      if (s.stored != Stored::NotStored) f.push_back(s);
+    return f;
+  }();
+  return fields;
 }
-constexpr Field Text(std::string App::*m) {
-  return {Kind::Text, nullptr, m};
-}
-constexpr Field Double(int32_t App::*m) {
-  return {Kind::Double, m, nullptr};
-}
-
-// File order.
-const Field kFields[] = {
-    Text(&App::windowposition),
-    Byte(&App::NewFile),
-    Byte(&App::VideoStill),
-    Byte(&App::Filter),
-    Byte(&App::alphapref),
-    Byte(&App::blurpref),
-    Byte(&App::grabpref),
-    Byte(&App::controlpref),
-    Byte(&App::myserialport),
-    Byte(&App::savefiletype),
-    Byte(&App::savefileformat),
-    Byte(&App::pksavefiletype),
-    Byte(&App::pksavefileformat),
-    Byte(&App::hdsgpref),
-    Byte(&App::shortcutkeys),
-    Byte(&App::modkey),
-    Byte(&App::enablequicksave),
-    Byte(&App::quicksavetype),
-    Byte(&App::defaultalpha),
-    Text(&App::defaultsavedir),
-    Byte(&App::miniview),
-    Text(&App::miniposition),
-    Byte(&App::defaultsepfiles),
-    Byte(&App::autoalpha),
-    Byte(&App::p2vformat),
-    Byte(&App::p2vpar),
-    Byte(&App::p2vborder),
-    Byte(&App::p2vr),
-    Byte(&App::p2vg),
-    Byte(&App::p2vb),
-    Byte(&App::minibutton4),
-    Byte(&App::p2valpha),
-    Byte(&App::bugbool),
-    Double(&App::bugx),
-    Double(&App::bugy),
-    Double(&App::bugw),
-    Double(&App::bugh),
-    Byte(&App::gridopacity),
-    Byte(&App::gridr),
-    Byte(&App::gridg),
-    Byte(&App::gridb),
-    Byte(&App::boxopacity),
-    Byte(&App::boxr),
-    Byte(&App::boxg),
-    Byte(&App::boxb),
-    Byte(&App::bugtype),
-};
-static_assert(std::size(kFields) == kUserPrefsFieldCount);
 
 constexpr size_t kMaxText = 0xFFFF;
 
@@ -119,21 +71,23 @@ std::string UserPrefsPath() {
 
 std::string EncodeUserPrefs(const App& app) {
   std::string out;
-  for (const Field& f : kFields) {
-    switch (f.kind) {
-      case Kind::Byte: {
-        const int32_t v = app.*f.number;
+  for (const AppSetting& f : Fields()) {
+    switch (f.stored) {
+      case Stored::NotStored:
+        break;
+      case Stored::Byte: {
+        const int32_t v = app.*f.integer;
         out.push_back(static_cast<char>(v < 0 ? 0 : v > 255 ? 255 : v));
         break;
       }
-      case Kind::Text: {
+      case Stored::Text: {
         const std::string_view text = CutText(app.*f.text, kMaxText);
         PutBigEndian(out, text.size(), 2);
         out.append(text);
         break;
       }
-      case Kind::Double:
-        PutBigEndian(out, std::bit_cast<uint64_t>(static_cast<double>(app.*f.number)), 8);
+      case Stored::Double:
+        PutBigEndian(out, std::bit_cast<uint64_t>(static_cast<double>(app.*f.integer)), 8);
         break;
     }
   }
@@ -143,15 +97,17 @@ std::string EncodeUserPrefs(const App& app) {
 int DecodeUserPrefs(std::string_view bytes, App& app) {
   size_t pos = 0;
   int read = 0;
-  for (const Field& f : kFields) {
+  for (const AppSetting& f : Fields()) {
     const size_t left = bytes.size() - pos;
-    switch (f.kind) {
-      case Kind::Byte:
+    switch (f.stored) {
+      case Stored::NotStored:
+        break;
+      case Stored::Byte:
         if (left < 1) return read;
-        app.*f.number = static_cast<unsigned char>(bytes[pos]);
+        app.*f.integer = static_cast<unsigned char>(bytes[pos]);
         pos += 1;
         break;
-      case Kind::Text: {
+      case Stored::Text: {
         if (left < 2) return read;
         const size_t length = GetBigEndian(bytes, pos, 2);
         if (left - 2 < length) return read;
@@ -159,9 +115,9 @@ int DecodeUserPrefs(std::string_view bytes, App& app) {
         pos += 2 + length;
         break;
       }
-      case Kind::Double:
+      case Stored::Double:
         if (left < 8) return read;
-        app.*f.number = DoubleToSetting(std::bit_cast<double>(GetBigEndian(bytes, pos, 8)));
+        app.*f.integer = DoubleToSetting(std::bit_cast<double>(GetBigEndian(bytes, pos, 8)));
         pos += 8;
         break;
     }

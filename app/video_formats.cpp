@@ -1,5 +1,6 @@
 #include "app/video_formats.h"
 
+#include "platform/controls.h"
 #include "platform/text.h"
 
 namespace {
@@ -191,4 +192,13 @@ int32_t FormatRowFor(int32_t row) {
   if (row == 0 || row == 1) return kFirstSquareRow;
   if (row >= 9 && row <= 11) return kFirstNonSquareRow;
   return row;
+}
+
+void RecordFormatChoice(platform::PopupMenu& popup, int32_t& code) {
+  if (const VideoFormat* f = FindVideoFormat(popup.Text())) code = f->code;
+  // Headings, separators and the blank row are no choice: the first format of the block is.
+  if (const int32_t row = FormatRowFor(popup.ListIndex()); row != popup.ListIndex()) {
+    popup.SetListIndex(row);
+    code = row;
+  }
 }

@@ -6,6 +6,10 @@
 #include "app/canvas_table.h"
 #include "scripts/bridge.h"
 
+namespace platform {
+class PopupMenu;
+}
+
 // The fourteen video formats of the format popups: one table, read by the new-document,
 // graphic and still actions and by the bug-grid bounds check.
 
@@ -53,3 +57,9 @@ constexpr int32_t kFirstNonSquareRow = 12;
 // The row a selection of this row is moved to: a heading, separator or blank row moves to the
 // first format of its block; a format row (or a row outside the list) stays.
 int32_t FormatRowFor(int32_t row);
+
+// The change handler of a format popup: records the chosen format's code in `code` and moves a
+// selection off a heading, separator or blank row onto the first format of its block. Setting
+// the selection from here raises the popup's change event again; the nested run finds a format
+// row and leaves the same state. The caller refreshes the Square/Non-Square label after it.
+void RecordFormatChoice(platform::PopupMenu& popup, int32_t& code);

@@ -2,6 +2,17 @@
 #include <cstdint>
 #include <string>
 
+#include "scripts/grid_settings.h"
+
+// The Document description (the getdocinfo answer), read so that a comma in the name or the
+// path shifts nothing: fields 1 to 4 from the left, 7 and 8 from the right, 5 and 6 between.
+struct DocumentDescription {
+  std::string width, height, resolution, mode, name, path, channels, pixelAspect;
+  // The document's folder: its path's parent folder ending with "/"; empty for an empty path.
+  std::string Folder() const;
+};
+DocumentDescription ParseDocumentDescription(const std::string& text);
+
 // The module of document globals and shared operations: the description of the front document
 // as the last entry point read it, the save folder, and the files of an FTP upload.
 namespace VXMModule {
@@ -18,8 +29,16 @@ inline std::string docchannels;
 inline std::string tempsepfile;
 inline int32_t tempsize = 0;
 
+// The globals of the front document's description: width, height, resolution, mode, name,
+// channels and pixel aspect (the save folder and the upload's files are left alone).
+void ReadDocumentGlobals(const DocumentDescription& description);
+// Empties every global (the end of the program).
+void ClearDocumentGlobals();
+
 // Repairs the grid settings of the application object in place.
 void FixOpacityValues();
+// The grid settings of the application object, as the format scripts take them now.
+GridSettings CurrentGridSettings();
 // True when the bug rectangle may be drawn on the format with this list text.
 bool BugGridInBounds(const std::string& formatText);
 
@@ -29,12 +48,3 @@ void SetVXMFront();
 void SetPSFront();
 
 }  // namespace VXMModule
-
-// The Document description (the getdocinfo answer), read so that a comma in the name or the
-// path shifts nothing: fields 1 to 4 from the left, 7 and 8 from the right, 5 and 6 between.
-struct DocumentDescription {
-  std::string width, height, resolution, mode, name, path, channels, pixelAspect;
-  // The document's folder: its path's parent folder ending with "/"; empty for an empty path.
-  std::string Folder() const;
-};
-DocumentDescription ParseDocumentDescription(const std::string& text);

@@ -31,57 +31,30 @@ SafeGridRadios ReadRadios(const platform::Window& palette) {
 }
 
 void ShowResting(platform::Window& palette) {
-  palette.SetBackColor(kRestingColour);
-}
-
-// The host is in front while the palette's actions run: the message comes from this program,
-// and the host is brought back once it has been read.
-void TellUser(const char* text) {
-  VXMModule::SetVXMFront();
-  platform::MsgBox(text);
-  VXMModule::SetPSFront();
+  palette.SetBackColor(palette::kRestingColour);
 }
 
 void RunWithGridSettings(ScriptProc script) {
-  if (script) script(GridSettingsList());
+  if (script) script(GridScriptParams(VXMModule::CurrentGridSettings()));
 }
 
 // The bug-grid refusal of Graphic and Video Still: before any colour change, yet ending grey,
 // for their shortcuts have turned the palette red already.
 bool RefusedForBugGrid(platform::Window& palette, const std::string& format) {
   if (VXMModule::BugGridInBounds(format)) return false;
-  TellUser(kBugGridMessage);
+  palette::TellUser(kBugGridMessage);
   ShowResting(palette);
   return true;
 }
 
 }  // namespace
 
-platform::ScriptParams GridSettingsList() {
-  const App& a = TheApp();
-  return {a.bugbool, a.bugx, a.bugy,       a.bugw,  a.bugh,  a.bugtype, a.boxr,
-          a.boxg,    a.boxb, a.boxopacity, a.gridr, a.gridg, a.gridb,   a.gridopacity};
-}
-
-void RecordFormatChoice(platform::PopupMenu& popup, int32_t& code) {
-  if (const VideoFormat* f = FindVideoFormat(popup.Text())) code = f->code;
-  // Headings, separators and the blank row are no choice: the first format of the block is.
-  if (const int32_t row = popup.ListIndex(); row == 0 || row == 1) {
-    popup.SetListIndex(kFirstSquareRow);
-    code = kFirstSquareRow;
-  }
-  if (const int32_t row = popup.ListIndex(); row >= 9 && row <= 11) {
-    popup.SetListIndex(kFirstNonSquareRow);
-    code = kFirstNonSquareRow;
-  }
-}
-
 void CreateNewFile(platform::Window& palette, platform::Window& miniPalette) {
   const palette::BusyIndication busy(palette, miniPalette.Find<platform::BevelButton>("newbutton"));
 
   const std::string format = PopupText(palette, "newimagepop");
   if (!VXMModule::BugGridInBounds(format)) {
-    TellUser(kBugGridMessage);
+    palette::TellUser(kBugGridMessage);
     return;
   }
   RunWithGridSettings(NewDocumentScript(format, ReadRadios(palette)));
@@ -93,7 +66,7 @@ void PrepGraphic(platform::Window& palette) {
   const palette::BusyIndication busy(palette);
   const Layers layers = ReadLayerCount(cntlyrs({}));
   const Choice choice = GraphicChoice(format, layers, ReadRadios(palette));
-  if (choice.message) TellUser(choice.message);
+  if (choice.message) palette::TellUser(choice.message);
   RunWithGridSettings(choice.script);
 }
 
@@ -105,7 +78,7 @@ void PrepVideoStill(platform::Window& palette) {
     case Layers::NoDocument:  // nothing to prepare, and nothing to tell
       return;
     case Layers::Several:
-      TellUser(kNotAFrameMessage);
+      palette::TellUser(kNotAFrameMessage);
       return;
     case Layers::One:
       break;
@@ -117,7 +90,7 @@ void PrepVideoStill(platform::Window& palette) {
 
   const Choice choice =
       StillChoice(format, VXMModule::docwidth, VXMModule::docheight, ReadRadios(palette));
-  if (choice.message) TellUser(choice.message);
+  if (choice.message) palette::TellUser(choice.message);
   RunWithGridSettings(choice.script);
 }
 

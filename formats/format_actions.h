@@ -7,7 +7,6 @@
 #include "platform/variant.h"
 
 namespace platform {
-class PopupMenu;
 class Window;
 }  // namespace platform
 
@@ -17,18 +16,6 @@ class Window;
 // vidstillformat, hdsgreg, hdsgsd; newbutton on the mini palette).
 
 namespace formats {
-
-inline constexpr platform::Color kBusyColour{203, 70, 70};
-inline constexpr platform::Color kRestingColour{203, 203, 203};
-
-// The 14 grid and bug-grid settings, as every format script takes them, read now.
-platform::ScriptParams GridSettingsList();
-
-// The change handler of a format popup: records the chosen format's code in `code` and moves a
-// selection off a heading, separator or blank row onto the first format of its block. Setting
-// the selection from here raises the popup's change event again; the nested run finds a format
-// row and leaves the same state. The caller refreshes the Square/Non-Square label after it.
-void RecordFormatChoice(platform::PopupMenu& popup, int32_t& code);
 
 // New Image: a new document of the format in newimagepop, with the mini palette's New button
 // held pressed while it works.

@@ -3,6 +3,7 @@
 #include "app/vxm_module.h"
 #include "export/export.h"
 #include "harness/scenario.h"
+#include "harness/steps.h"
 #include "platform/dialogs.h"
 #include "platform/runtime.h"
 #include "platform/test_services.h"
@@ -61,13 +62,7 @@ void RegisterExportSteps() {
   Scenario::AddStep("document-globals", [](Scenario& s, const std::vector<Token>& a) {
     if (!a.empty()) throw StepError("document-globals takes no words");
     const DocumentDescription d = ParseDocumentDescription(getdocinfo({}));
-    VXMModule::docwidth = d.width;
-    VXMModule::docheight = d.height;
-    VXMModule::docres = d.resolution;
-    VXMModule::docmode = d.mode;
-    VXMModule::docname = d.name;
-    VXMModule::docchannels = d.channels;
-    VXMModule::docpar = d.pixelAspect;
+    VXMModule::ReadDocumentGlobals(d);
     s.Log("globals: docwidth " + Quoted(d.width) + ", docheight " + Quoted(d.height) + ", docpar " +
           Quoted(d.pixelAspect) + ", docchannels " + Quoted(d.channels));
   });

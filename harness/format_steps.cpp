@@ -5,6 +5,7 @@
 #include "formats/format_actions.h"
 #include "harness/scenario.h"
 #include "harness/shell_steps.h"
+#include "harness/steps.h"
 
 namespace harness {
 

@@ -1,6 +1,5 @@
-#include "harness/host_steps.h"
-
 #include "harness/scenario.h"
+#include "harness/steps.h"
 #include "host/guides.h"
 #include "host/image_host.h"
 #include "platform/clipboard.h"

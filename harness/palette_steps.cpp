@@ -7,6 +7,7 @@
 #include "app/pictures.h"
 #include "harness/scenario.h"
 #include "harness/shell_steps.h"
+#include "harness/steps.h"
 #include "palette/mainwindow.h"
 #include "platform/controls.h"
 #include "platform/keyboard.h"
@@ -194,9 +195,9 @@ void RegisterPaletteSteps() {
     ProgramServices(s);
     auto& canvas = NeedControl<platform::Canvas>(a[0].text, a[1].text, "canvas");
     if (a[2].text == "in")
-      canvas.Event_MouseEnter();
+      canvas.RaiseMouseEnter();
     else
-      canvas.Event_MouseExit();
+      canvas.RaiseMouseExit();
   });
   // hold KEY...: the keys go down and stay down
   Scenario::AddStep("hold", [](Scenario& s, const std::vector<Token>& a) {
@@ -223,7 +224,7 @@ void RegisterPaletteSteps() {
     for (int i = 0; i < n; ++i) {
       class mainwindow* palette = ExistingMainWindow();
       if (!palette) throw StepError("the palette does not exist");
-      palette->Timer1_Action();
+      palette->Timer1->Fire();
     }
   });
   // watch WINDOW [CONTROL]: logs the window's back colour, or the control's value, now and

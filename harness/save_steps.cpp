@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "harness/scenario.h"
+#include "harness/steps.h"
 #include "host/file_info.h"
 #include "host/host_files.h"
 #include "host/image_host.h"

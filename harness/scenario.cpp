@@ -5,7 +5,7 @@
 #include <charconv>
 #include <fstream>
 
-#include "harness/host_steps.h"
+#include "harness/steps.h"
 #include "host/image_host.h"
 #include "platform/errors.h"
 #include "platform/script_runtime.h"
@@ -13,12 +13,6 @@
 #include "scripts/bridge.h"
 
 namespace harness {
-
-void RegisterShellSteps();    // shell_steps.cpp
-void RegisterSaveSteps();     // save_steps.cpp
-void RegisterExportSteps();   // export_steps.cpp
-void RegisterPaletteSteps();  // palette_steps.cpp
-void RegisterFormatSteps();   // format_steps.cpp
 
 namespace {
 
@@ -77,6 +71,8 @@ host::Document& FrontDocument(Scenario& s) {
   if (!d) throw StepError("no document is open in the image host");
   return *d;
 }
+
+}  // namespace
 
 void RegisterBuiltinSteps() {
   Scenario::AddStep("echo", [](Scenario& s, const std::vector<Token>& a) {
@@ -158,14 +154,17 @@ void RegisterBuiltinSteps() {
       s.Log(std::string("nil list: ") + e.what());
     }
   });
+}
+
+void RegisterAllSteps() {
+  RegisterBuiltinSteps();
   RegisterShellSteps();
   RegisterSaveSteps();
   RegisterExportSteps();
   RegisterPaletteSteps();
   RegisterFormatSteps();
+  RegisterHostSteps();
 }
-
-}  // namespace
 
 std::string Quoted(const std::string& s) {
   std::string out = "\"";
@@ -223,8 +222,8 @@ std::vector<Token> Tokenize(const std::string& line) {
 }
 
 Scenario::Scenario(std::ostream& log) : log_(log), host_(std::make_unique<host::ImageHost>()) {
-  static bool builtins = (RegisterBuiltinSteps(), RegisterHostSteps(), true);
-  (void)builtins;
+  static bool registered = (RegisterAllSteps(), true);
+  (void)registered;
   QTemporaryDir dir;
   dir.setAutoRemove(false);
   tempDir_ = dir.path().toStdString();

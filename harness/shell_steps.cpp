@@ -13,9 +13,9 @@
 
 #include "app/app.h"
 #include "app/build_info.h"
-#include "app/startup.h"
 #include "harness/scenario.h"
 #include "harness/shell_steps.h"
+#include "harness/steps.h"
 #include "host/image_host.h"
 #include "platform/controls.h"
 #include "platform/files.h"
@@ -25,6 +25,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "scripts/bridge.h"
+#include "shell/startup.h"
 
 namespace harness {
 
@@ -51,79 +52,9 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// The settings of the application object, by name.
-struct Setting {
-  const char* name;
-  int32_t App::*integer = nullptr;
-  bool App::*flag = nullptr;
-  std::string App::*text = nullptr;
-};
-Setting I(const char* n, int32_t App::*p) {
-  return {n, p, nullptr, nullptr};
-}
-Setting B(const char* n, bool App::*p) {
-  return {n, nullptr, p, nullptr};
-}
-Setting T(const char* n, std::string App::*p) {
-  return {n, nullptr, nullptr, p};
-}
-
-const std::vector<Setting>& Settings() {
-  static const std::vector<Setting> table = {T("windowposition", &App::windowposition),
-                                             I("NewFile", &App::NewFile),
-                                             I("VideoStill", &App::VideoStill),
-                                             I("Filter", &App::Filter),
-                                             I("alphapref", &App::alphapref),
-                                             I("blurpref", &App::blurpref),
-                                             B("replacefile", &App::replacefile),
-                                             B("pkopen", &App::pkopen),
-                                             I("grabpref", &App::grabpref),
-                                             I("controlpref", &App::controlpref),
-                                             I("myserialport", &App::myserialport),
-                                             B("devicepresent", &App::devicepresent),
-                                             I("savefiletype", &App::savefiletype),
-                                             I("savefileformat", &App::savefileformat),
-                                             I("pksavefiletype", &App::pksavefiletype),
-                                             I("pksavefileformat", &App::pksavefileformat),
-                                             T("webversion", &App::webversion),
-                                             I("hdsgpref", &App::hdsgpref),
-                                             I("shortcutkeys", &App::shortcutkeys),
-                                             I("modkey", &App::modkey),
-                                             I("enablequicksave", &App::enablequicksave),
-                                             I("quicksavetype", &App::quicksavetype),
-                                             I("defaultalpha", &App::defaultalpha),
-                                             T("defaultsavedir", &App::defaultsavedir),
-                                             I("miniview", &App::miniview),
-                                             T("miniposition", &App::miniposition),
-                                             I("defaultsepfiles", &App::defaultsepfiles),
-                                             I("autoalpha", &App::autoalpha),
-                                             I("p2vformat", &App::p2vformat),
-                                             I("p2vpar", &App::p2vpar),
-                                             I("p2vborder", &App::p2vborder),
-                                             I("p2vr", &App::p2vr),
-                                             I("p2vg", &App::p2vg),
-                                             I("p2vb", &App::p2vb),
-                                             I("minibutton4", &App::minibutton4),
-                                             I("p2valpha", &App::p2valpha),
-                                             I("bugbool", &App::bugbool),
-                                             I("bugx", &App::bugx),
-                                             I("bugy", &App::bugy),
-                                             I("bugw", &App::bugw),
-                                             I("bugh", &App::bugh),
-                                             I("gridopacity", &App::gridopacity),
-                                             I("gridr", &App::gridr),
-                                             I("gridg", &App::gridg),
-                                             I("gridb", &App::gridb),
-                                             I("boxopacity", &App::boxopacity),
-                                             I("boxr", &App::boxr),
-                                             I("boxg", &App::boxg),
-                                             I("boxb", &App::boxb),
-                                             I("bugtype", &App::bugtype)};
-  return table;
-}
-
-const Setting& FindSetting(const std::string& name) {
-  for (const Setting& s : Settings())
+// The settings of the application object, by name (letter case ignored).
+const AppSetting& FindSetting(const std::string& name) {
+  for (const AppSetting& s : AppSettings())
     if (platform::StrEq(s.name, name)) return s;
   throw StepError("no setting is named " + name);
 }
@@ -144,7 +75,7 @@ struct Shell {
   }
 
   ~Shell() {
-    if (started && !ended) app::ReleaseAll();
+    if (started && !ended) shell::ReleaseAll();
     platform::RemoveFileWriteObserver(writes);
     platform::RemoveRuntimeObserver(events);
     rt.reset();
@@ -186,7 +117,7 @@ struct Shell {
   // After a step: a program that has quit ends as the event loop would end it.
   void AfterStep() {
     if (started && !ended && platform::Quitting()) {
-      app::ReleaseAll();
+      shell::ReleaseAll();
       ended = true;
       scenario.Log("program ended");
     }
@@ -239,7 +170,7 @@ void RegisterShellSteps() {
   // set SETTING VALUE: a setting of the application object
   AddShellStep("set", [](Scenario& s, const std::vector<Token>& a) {
     Need(a, 2, "set SETTING VALUE");
-    const Setting& setting = FindSetting(a[0].text);
+    const AppSetting& setting = FindSetting(a[0].text);
     App& app = TheApp();
     int v = 0;
     if (setting.text) {
@@ -254,7 +185,7 @@ void RegisterShellSteps() {
   // get SETTING: logs a setting's value
   AddShellStep("get", [](Scenario& s, const std::vector<Token>& a) {
     Need(a, 1, "get SETTING");
-    const Setting& setting = FindSetting(a[0].text);
+    const AppSetting& setting = FindSetting(a[0].text);
     const App& app = TheApp();
     std::string value = setting.text   ? Quoted(app.*setting.text)
                         : setting.flag ? std::string(app.*setting.flag ? "true" : "false")
@@ -326,7 +257,7 @@ void RegisterShellSteps() {
     if (shell.started) throw StepError("the program has started already");
     shell.started = true;
     s.Log("program starts");
-    app::PrepareStart();
+    shell::PrepareStart();
     if (platform::ApplicationDelegate* d = platform::CurrentApplicationDelegate()) d->Open();
   });
   // menu NAME: chooses the menu entry as the user would
@@ -367,7 +298,7 @@ void RegisterShellSteps() {
     else if (auto* cb = dynamic_cast<platform::CheckBox*>(c))
       cb->SetValue(!cb->Value());
     else if (auto* canvas = dynamic_cast<platform::Canvas*>(c))
-      canvas->Event_MouseDown(0, 0);
+      canvas->RaiseMouseDown(0, 0);
     else
       throw StepError(a[0].text + " has no button " + a[1].text);
   });

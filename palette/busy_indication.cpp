@@ -1,15 +1,22 @@
 #include "palette/busy_indication.h"
 
-#include "formats/format_actions.h"
+#include "app/vxm_module.h"
 #include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/window.h"
 
 namespace palette {
 
+void TellUser(const std::string& text) {
+  VXMModule::SetVXMFront();
+  platform::MsgBox(text);
+  VXMModule::SetPSFront();
+}
+
 BusyIndication::BusyIndication(platform::Window& palette, platform::BevelButton* held,
                                MiniRedraw redraw)
     : palette_(palette), held_(held) {
-  palette_.SetBackColor(formats::kBusyColour);
+  palette_.SetBackColor(kBusyColour);
   palette_.RefreshRect(0, 0, 220, 27, true);
   if (held_) {
     held_->SetValue(true);
@@ -20,7 +27,7 @@ BusyIndication::BusyIndication(platform::Window& palette, platform::BevelButton*
 
 BusyIndication::~BusyIndication() {
   if (held_) held_->SetValue(false);
-  palette_.SetBackColor(formats::kRestingColour);
+  palette_.SetBackColor(kRestingColour);
 }
 
 }  // namespace palette

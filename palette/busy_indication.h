@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+
+#include "platform/variant.h"
 
 namespace platform {
 class BevelButton;
@@ -11,6 +14,14 @@ class Window;
 //   mkalpha({});                                                   // the host works
 //   // on every way out, an error raised by a script included: button released, grey again
 namespace palette {
+
+// The palette's back colour while an action runs, and at rest.
+inline constexpr platform::Color kBusyColour{203, 70, 70};
+inline constexpr platform::Color kRestingColour{203, 203, 203};
+
+// A message of the palettes' actions, errors included. They run while the image host is in
+// front: the message is this program's, and the host comes back once it has been read.
+void TellUser(const std::string& text);
 
 class BusyIndication {
  public:

@@ -1,15 +1,22 @@
 #pragma once
 #include <functional>
+#include <string>
 
 class mainwindow;
 
-// What the palette starts in parts of the program that are built on their own: the production
-// save, the Plinthwick title list, the Zorvane capture window, Photo-Video and the Advanced
-// Preferences window. Each part sets its entry points once at start-up; until then an entry
-// point is empty, and its buttons, shortcut and mini-palette button do nothing at all.
+// What the palette starts lies in the layers above it (the format actions, the production save,
+// the Plinthwick title list, the Zorvane capture window, Photo-Video, the Advanced Preferences
+// window, the About window and the update check). The palette never includes them: it calls
+// these entry points, and the shell sets them once at start-up (shell::WireEntryPoints). Until an
+// entry point is set, its buttons, shortcut and mini-palette button do nothing at all.
 namespace palette {
 
 struct EntryPoints {
+  // The format actions. New Image holds the mini palette's New button pressed while it works.
+  std::function<void(class mainwindow& palette)> createNewFile;
+  std::function<void(class mainwindow& palette)> prepGraphic;
+  std::function<void(class mainwindow& palette)> prepVideoStill;
+
   // The production save of the front document (the save window or the quick save), with its
   // own busy indication (BusyIndication, mini-palette button "savebutton" when `minibutton4` is
   // 0). The palette's button and the mini palette ask chkopndoc first; the S shortcut does not.
@@ -26,6 +33,12 @@ struct EntryPoints {
   std::function<void()> photoVideoQuickRun;
   // Makes the Advanced Preferences window visible.
   std::function<void()> showAdvancedPreferences;
+
+  // The shell's: the About window, and the page the palette's socket received for the update
+  // check.
+  std::function<void()> showAbout;
+  std::function<void(const std::string& url, int status, const std::string& content)>
+      updatePageReceived;
 };
 
 EntryPoints& Entries();

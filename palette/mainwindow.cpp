@@ -1,13 +1,9 @@
 #include "palette/mainwindow.h"
 
-#include "app/about_window.h"
 #include "app/app.h"
 #include "app/menu_bar.h"
-#include "app/update_check.h"
 #include "app/video_formats.h"
 #include "app/vxm_module.h"
-#include "app/window_hooks.h"
-#include "formats/format_actions.h"
 #include "palette/busy_indication.h"
 #include "palette/entry_points.h"
 #include "palette/miniwindow.h"
@@ -26,9 +22,31 @@ platform::Instance<class mainwindow> gPalette;
 
 const platform::Font kFont{"System", 10};
 
-const char* const kFilters[] = {"NTSC Colors", "De-interlace Odd", "De-interlace Even",
-                                "Letter Box", "Blur"};
+// The tabs of TabPanel1: Main, Extras, Prefs, Info, Mini.
+constexpr int kInfoTab = 3;
+constexpr int kMiniTab = 4;
+
+// The rows of the Filters popup, in its order, and the script each runs (Blur: with the Blur
+// Pixels popup's text).
+struct Filter {
+  const char* text;
+  void (*run)(const std::string& blurPixels);
+};
+const Filter kFilters[] = {
+    {"NTSC Colors", [](const std::string&) { ntsccolors({}); }},
+    {"De-interlace Odd", [](const std::string&) { deinterlaceodd({}); }},
+    {"De-interlace Even", [](const std::string&) { deinterlaceeven({}); }},
+    {"Letter Box", [](const std::string&) { letterbox({}); }},
+    {"Blur", [](const std::string& blurPixels) { blur({blurPixels}); }},
+};
 const char* const kBlurPixels[] = {"1", "2", "3", "4", "5"};
+
+const char* TextOf(const char* text) {
+  return text;
+}
+const char* TextOf(const Filter& filter) {
+  return filter.text;
+}
 
 const char* const kNoDocumentMessage =
     "There are no open documents.  If you wish to batch process a folder, hold down the option "
@@ -49,12 +67,18 @@ void ShowPixelKind(const platform::PopupMenu& popup, platform::StaticText& label
 
 // The 1-based position of the popup's text in the list; `setting` is left alone for a text
 // that is not there.
-template <size_t N>
-void StoreChoice(const platform::PopupMenu& popup, const char* const (&texts)[N],
-                 int32_t& setting) {
+template <class Row, size_t N>
+void StoreChoice(const platform::PopupMenu& popup, const Row (&rows)[N], int32_t& setting) {
   const std::string text = popup.Text();
   for (size_t i = 0; i < N; ++i)
-    if (platform::StrEq(text, texts[i])) setting = static_cast<int32_t>(i + 1);
+    if (platform::StrEq(text, TextOf(rows[i]))) setting = static_cast<int32_t>(i + 1);
+}
+
+template <class Row, size_t N>
+std::vector<std::string> RowTexts(const Row (&rows)[N]) {
+  std::vector<std::string> texts;
+  for (const Row& r : rows) texts.push_back(TextOf(r));
+  return texts;
 }
 
 bool DocumentOpen() {
@@ -79,7 +103,7 @@ void mainwindow::Layout() {
   SetMinimumSize(64, 64);
   SetMaximumSize(32000, 32000);
   SetTitle("Vexmoor PRO");
-  SetBackColor(formats::kRestingColour);
+  SetBackColor(palette::kRestingColour);
   SetCloseBox(false);
   // Start-up would hide it at once; the timer shows it once the host is in front.
   SetVisibleAtCreation(false);
@@ -130,9 +154,7 @@ void mainwindow::CreateControls() {
   vidstillformat = &Add<platform::PopupMenu>("vidstillformat", Rect{18, 46, 182, 20}, formatRows);
   on(*vidstillformat, videostillbox);
   vidstillformat->SetListIndex(kFirstSquareRow);
-  filtermenu =
-      &Add<platform::PopupMenu>("filtermenu", Rect{18, 143, 180, 20},
-                                std::vector<std::string>(std::begin(kFilters), std::end(kFilters)));
+  filtermenu = &Add<platform::PopupMenu>("filtermenu", Rect{18, 143, 180, 20}, RowTexts(kFilters));
   on(*filtermenu, TabPanel1, 1);
   applyfilterbutton =
       &Add<platform::PushButton>("applyfilterbutton", Rect{115, 172, 83, 20}, "Apply");
@@ -188,7 +210,7 @@ void mainwindow::CreateControls() {
   BevelButton1 = &Add<platform::BevelButton>("BevelButton1", Rect{154, 208, 52, 18}, "About");
   on(*BevelButton1, shortcutsbox);
 
-  TCPSocket1 = std::make_unique<platform::HTTPSocket>();
+  TCPSocket1 = std::make_unique<platform::HTTPSocket>(this);
   TCPSocket1->PageReceived = [this](const std::string& url, int status,
                                     const platform::InternetHeaders& headers,
                                     const std::string& content) {
@@ -196,9 +218,8 @@ void mainwindow::CreateControls() {
   };
 
   // Prefs again
-  blurpixelspop = &Add<platform::PopupMenu>(
-      "blurpixelspop", Rect{84, 198, 40, 20},
-      std::vector<std::string>(std::begin(kBlurPixels), std::end(kBlurPixels)));
+  blurpixelspop =
+      &Add<platform::PopupMenu>("blurpixelspop", Rect{84, 198, 40, 20}, RowTexts(kBlurPixels));
   on(*blurpixelspop, TabPanel1, 2);
   StaticText1 = &Add<platform::StaticText>("StaticText1", Rect{19, 197, 58, 20}, "Blur Pixels:");
   on(*StaticText1, TabPanel1, 2);
@@ -208,10 +229,10 @@ void mainwindow::CreateControls() {
   BevelButton2 = &Add<platform::BevelButton>("BevelButton2", Rect{147, 194, 60, 22}, "Advanced");
   on(*BevelButton2, TabPanel1, 2);
 
-  Timer1 = std::make_unique<platform::Timer>();
+  Timer1 = std::make_unique<platform::Timer>(this);
   Timer1->Action = [this] { Timer1_Action(); };
   Timer1->SetPeriod(2);
-  Timer1->SetMode(2);
+  Timer1->SetMode(platform::Timer::kModeMultiple);
 
   PushButton3 = &Add<platform::PushButton>("PushButton3", Rect{113, 209, 99, 20}, "Photo-Video");
   on(*PushButton3, TabPanel1, 1);
@@ -247,10 +268,10 @@ void mainwindow::CreateControls() {
 
 void mainwindow::TabPanel1_Change() {
   const int value = TabPanel1->Value();
-  if (value == 3) SetInfoWindow();
-  if (value == 4) {
+  if (value == kInfoTab) SetInfoWindow();
+  if (value == kMiniTab) {
     // "Mini" is never left selected: the mini palette replaces this one at the next tick.
-    TheApp().miniview = 1;
+    TheApp().miniview = settings::kMiniPalette;
     TabPanel1->SetValue(currenttab);
   } else {
     currenttab = value;
@@ -262,7 +283,7 @@ void mainwindow::newimage_Action() {
 }
 
 void mainwindow::newimagepop_Change() {
-  formats::RecordFormatChoice(*newimagepop, TheApp().NewFile);
+  RecordFormatChoice(*newimagepop, TheApp().NewFile);
   pixelmessage();
 }
 
@@ -284,7 +305,7 @@ void mainwindow::videostill_Action() {
 }
 
 void mainwindow::vidstillformat_Change() {
-  formats::RecordFormatChoice(*vidstillformat, TheApp().VideoStill);
+  RecordFormatChoice(*vidstillformat, TheApp().VideoStill);
   pixelmessage2();
 }
 
@@ -337,13 +358,13 @@ void mainwindow::hdsgsd_Action() {
 
 void mainwindow::BevelButton1_Action() {
   VXMModule::SetVXMFront();
-  aboutwindow().SetVisible(true);
+  if (Entries().showAbout) Entries().showAbout();
 }
 
 void mainwindow::TCPSocket1_PageReceived(const std::string& url, int status,
                                          const platform::InternetHeaders&,
                                          const std::string& content) {
-  UpdatePageReceived(url, status, content);
+  if (Entries().updatePageReceived) Entries().updatePageReceived(url, status, content);
 }
 
 void mainwindow::blurpixelspop_Change() {
@@ -410,11 +431,8 @@ void mainwindow::Event_Close() {
 void mainwindow::ApplyFilter() {
   const BusyIndication busy(*this);
   const std::string filter = filtermenu->Text();
-  if (platform::StrEq(filter, "Blur")) blur({blurpixelspop->Text()});
-  if (platform::StrEq(filter, "NTSC Colors")) ntsccolors({});
-  if (platform::StrEq(filter, "De-interlace Even")) deinterlaceeven({});
-  if (platform::StrEq(filter, "De-interlace Odd")) deinterlaceodd({});
-  if (platform::StrEq(filter, "Letter Box")) letterbox({});
+  for (const Filter& f : kFilters)
+    if (platform::StrEq(filter, f.text)) f.run(blurpixelspop->Text());
 }
 
 void mainwindow::CreateAlphaChannel() {
@@ -427,7 +445,7 @@ void mainwindow::CreateAlphaChannel() {
 }
 
 void mainwindow::CreateNewFile() {
-  formats::CreateNewFile(*this, miniwindow());
+  if (Entries().createNewFile) Entries().createNewFile(*this);
 }
 
 void mainwindow::DeleteAlphaChannel() {
@@ -446,10 +464,10 @@ void mainwindow::OSXTimer() {
     return;
   }
   const int32_t miniview = TheApp().miniview;
-  if (miniview == 0) {
+  if (miniview == settings::kFullPalette) {
     SetVisible(true);
     miniwindow().SetVisible(false);
-  } else if (miniview == 1) {
+  } else if (miniview == settings::kMiniPalette) {
     miniwindow().SetVisible(true);
     SetVisible(false);
   }
@@ -457,7 +475,7 @@ void mainwindow::OSXTimer() {
 }
 
 void mainwindow::PrepVideoStill() {
-  formats::PrepVideoStill(*this);
+  if (Entries().prepVideoStill) Entries().prepVideoStill(*this);
 }
 
 void mainwindow::SaveProductionFile() {
@@ -474,13 +492,13 @@ void mainwindow::Keyboardshortcuts() {
   const App& app = TheApp();
   if (app.shortcutkeys != 1) return;
   switch (app.modkey) {
-    case 0:
+    case settings::kCommandKeys:
       CommandShortcuts();
       break;
-    case 1:
+    case settings::kControlKeys:
       ControlShortcuts();
       break;
-    case 2:
+    case settings::kControlShiftKeys:
       controlshiftshortcuts();
       break;
     default:
@@ -500,7 +518,7 @@ void mainwindow::grabvideostillbut() {
 }
 
 void mainwindow::prepgraphic() {
-  formats::PrepGraphic(*this);
+  if (Entries().prepGraphic) Entries().prepGraphic(*this);
 }
 
 void mainwindow::pixelmessage() {
@@ -512,15 +530,15 @@ void mainwindow::pixelmessage2() {
 }
 
 void mainwindow::CommandShortcuts() {
-  PollShortcuts(*palette::TableFor(0));
+  PollShortcuts(*palette::TableFor(settings::kCommandKeys));
 }
 
 void mainwindow::ControlShortcuts() {
-  PollShortcuts(*palette::TableFor(1));
+  PollShortcuts(*palette::TableFor(settings::kControlKeys));
 }
 
 void mainwindow::controlshiftshortcuts() {
-  PollShortcuts(*palette::TableFor(2));
+  PollShortcuts(*palette::TableFor(settings::kControlShiftKeys));
 }
 
 void mainwindow::SetInfoWindow() {
@@ -565,6 +583,12 @@ bool mainwindow::Wired(palette::ShortcutOp op) const {
   using Op = palette::ShortcutOp;
   const palette::EntryPoints& entries = Entries();
   switch (op) {
+    case Op::NewImage:
+      return static_cast<bool>(entries.createNewFile);
+    case Op::VideoStill:
+      return static_cast<bool>(entries.prepVideoStill);
+    case Op::Graphic:
+      return static_cast<bool>(entries.prepGraphic);
     case Op::Save:
       return static_cast<bool>(entries.saveProductionFile);
     case Op::Plinthwick:
@@ -614,15 +638,11 @@ void mainwindow::RunShortcut(palette::ShortcutOp op) {
   }
 }
 
-void mainwindow::ReportError(const std::string& text) {
-  // The palette's actions run while the host is in front: the message is this program's, and
-  // the host comes back once it has been read.
-  VXMModule::SetVXMFront();
-  platform::MsgBox(text);
-  VXMModule::SetPSFront();
+void mainwindow::ShowError(const std::string& message) {
+  palette::TellUser(message);
 }
 
-// The getter and the seams that start-up, quit and the menus use.
+// The getter, and what the shell asks of the palette.
 
 class mainwindow& mainwindow() {
   return gPalette.Get();
@@ -638,25 +658,9 @@ bool PlinthwickWindowShows() {
   return false;
 }
 
-namespace windowhooks {
-
-void CreatePaletteHidden() {
-  mainwindow().Hide();
-}
-
-void ShowPalette() {
-  mainwindow().Show();
-}
-
 bool PalettePosition(std::string& position) {
   const class mainwindow* palette = ExistingMainWindow();
   if (!palette) return false;
   position = palette::PositionText(palette->Left(), palette->Top());
   return true;
 }
-
-platform::HTTPSocket& PaletteUpdateSocket() {
-  return *mainwindow().TCPSocket1;
-}
-
-}  // namespace windowhooks

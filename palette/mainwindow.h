@@ -6,7 +6,6 @@
 
 #include "palette/shortcuts.h"
 #include "platform/controls.h"
-#include "platform/errors.h"
 #include "platform/http.h"
 #include "platform/process.h"
 #include "platform/timer.h"
@@ -92,6 +91,7 @@ class mainwindow : public platform::Window {
 
   void Event_Open() override;
   void Event_Close() override;
+  void ShowError(const std::string& message) override;
 
   // Methods.
   void ApplyFilter();
@@ -113,9 +113,9 @@ class mainwindow : public platform::Window {
   void SetInfoWindow();
   void photovideoaction();
 
-  // Runs one of the palette's entry points (a click, a shortcut, a mini-palette button): no
-  // timer tick starts anything until it has returned, and an error that a script raises is
-  // told to the user instead of ending the program.
+  // Runs one of the palette's actions (a click, a shortcut, a mini-palette button): no timer
+  // tick starts anything until it has returned. An error that a script raises goes on to the
+  // runtime's guard, which shows it (ShowError) and lets the program go on.
   template <class F>
   void Perform(F&& action);
   // Whether an entry point is running now.
@@ -135,7 +135,6 @@ class mainwindow : public platform::Window {
   void RunShortcut(palette::ShortcutOp op);
   // Whether the later part that a shortcut starts has set its entry point.
   bool Wired(palette::ShortcutOp op) const;
-  void ReportError(const std::string& text);
 
   int performing_ = 0;
   // Rows that have fired and whose key has not been released since.
@@ -147,6 +146,10 @@ class mainwindow& mainwindow();
 // The palette when it exists, without ever creating one.
 class mainwindow* ExistingMainWindow();
 
+// The palette's position, its Left and Top joined by ",", when the palette exists. It never
+// creates the palette: at quit the palette may have closed already.
+bool PalettePosition(std::string& position);
+
 // Whether the Plinthwick title list window shows now.
 bool PlinthwickWindowShows();
 
@@ -157,9 +160,5 @@ void mainwindow::Perform(F&& action) {
     explicit Depth(int& d) : n(d) { ++n; }
     ~Depth() { --n; }
   } depth(performing_);
-  try {
-    action();
-  } catch (const platform::RuntimeError& e) {
-    ReportError(e.what());
-  }
+  action();
 }

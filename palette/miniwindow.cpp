@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/pictures.h"
 #include "app/vxm_module.h"
+#include "palette/busy_indication.h"
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
 #include "palette/placement.h"
@@ -19,11 +20,11 @@ const platform::Font kFont{"System", 10};
 
 const char* MiniButton4Caption(int32_t minibutton4) {
   switch (minibutton4) {
-    case 0:
+    case settings::kMiniSave:
       return "Save";
-    case 1:
+    case settings::kMiniTitle:
       return "Title";
-    case 2:
+    case settings::kMiniPhoto:
       return "Photo";
     default:
       return nullptr;
@@ -79,7 +80,7 @@ void miniwindow::Canvas1_MouseEnter() {
 }
 
 bool miniwindow::Canvas1_MouseDown(int, int) {
-  TheApp().miniview = 0;  // the full palette comes back at the next tick
+  TheApp().miniview = settings::kFullPalette;  // the full palette comes back at the next tick
   return false;
 }
 
@@ -98,15 +99,15 @@ void miniwindow::grabbutton_Action() {
 void miniwindow::savebutton_Action() {
   const palette::EntryPoints& entries = palette::Entries();
   switch (TheApp().minibutton4) {
-    case 0:
+    case settings::kMiniSave:
       if (entries.saveProductionFile && chkopndoc({}) != "0") mainwindow().SaveProductionFile();
       break;
-    case 1:
+    case settings::kMiniTitle:
       if (!entries.plinthwick) break;
       mainwindow().Plinthwick();
       if (PlinthwickWindowShows()) TheApp().pkopen = true;
       break;
-    case 2:
+    case settings::kMiniPhoto:
       if (!platform::Keyboard::AsyncOptionKey()) {
         mainwindow().photovideoaction();
       } else if (entries.showPhotoVideoWindow) {
@@ -118,6 +119,10 @@ void miniwindow::savebutton_Action() {
     default:
       break;
   }
+}
+
+void miniwindow::ShowError(const std::string& message) {
+  palette::TellUser(message);
 }
 
 void miniwindow::Event_Close() {

@@ -27,6 +27,8 @@ class miniwindow : public platform::Window {
 
   void Event_Close() override;
   void Event_Open() override;
+  // Its buttons' errors are told as the palette tells them.
+  void ShowError(const std::string& message) override;
 
  protected:
   void Layout() override;

@@ -1,5 +1,7 @@
 #include "palette/shortcuts.h"
 
+#include "app/app.h"
+
 #include "platform/keyboard.h"
 
 namespace palette {
@@ -35,11 +37,11 @@ const ShortcutTable* TableFor(int32_t modkey) {
   static const ShortcutTable controlShift{
       {M::Command, M::Option, M::Shift}, {false, false, true}, M::Control};
   switch (modkey) {
-    case 0:
+    case settings::kCommandKeys:
       return &command;
-    case 1:
+    case settings::kControlKeys:
       return &control;
-    case 2:
+    case settings::kControlShiftKeys:
       return &controlShift;
     default:
       return nullptr;
@@ -79,10 +81,10 @@ std::optional<std::string> ShortcutListText(int32_t shortcutkeys, int32_t modkey
   if (shortcutkeys == 0)
     return Join({"The keyboard shortcuts are turned off.",
                  "To enable keyboard shortcuts, click on Prefs > Advanced."});
-  const char* prefix = modkey == 0   ? "command-"
-                       : modkey == 1 ? "control-"
-                       : modkey == 2 ? "control+shift-"
-                                     : nullptr;
+  const char* prefix = modkey == settings::kCommandKeys        ? "command-"
+                       : modkey == settings::kControlKeys      ? "control-"
+                       : modkey == settings::kControlShiftKeys ? "control+shift-"
+                                                               : nullptr;
   if (!prefix) return std::nullopt;
   const std::string p = prefix;
   return Join({"New Image:  " + p + "N", "Create Alpha:  " + p + "A", "Delete Alpha:  " + p + "D",

@@ -14,7 +14,9 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QToolButton>
+#include <map>
 
+#include "platform/qt_access.h"
 #include "platform/qt_internal.h"
 
 namespace platform {
@@ -45,9 +47,23 @@ QFont ToQFont(const Font& font) {
 
 namespace {
 
+// A control's widget, made in its window's content area; the toolkit owns it with the window.
 template <class W>
 W* Make(Window& window) {
-  return new W(window.ContentWidget());
+  return new W(qt::ContentOf(window));
+}
+
+// The control's own widget, as the kind it was made.
+template <class W>
+W* As(const Control& control) {
+  return static_cast<W*>(qt::WidgetOf(control));
+}
+
+// Which control each widget stands for, so that the application's event filter finds it.
+std::map<const QObject*, Control*>& ControlsByWidget() {
+  // Never destroyed: windows left at exit go with the process.
+  static auto& controls = *new std::map<const QObject*, Control*>;
+  return controls;
 }
 
 class RadioWidget : public QRadioButton {
@@ -81,16 +97,16 @@ class CanvasWidget : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (!owner || !owner->Backdrop()) return;
     QPainter p(this);
-    p.drawImage(0, 0, owner->Backdrop()->Image());
+    p.drawImage(0, 0, qt::ImageOf(*owner->Backdrop()));
   }
   void enterEvent(QEnterEvent*) override {
-    if (owner) owner->Event_MouseEnter();
+    if (owner) owner->RaiseMouseEnter();
   }
   void leaveEvent(QEvent*) override {
-    if (owner) owner->Event_MouseExit();
+    if (owner) owner->RaiseMouseExit();
   }
   void mousePressEvent(QMouseEvent* e) override {
-    if (owner) owner->Event_MouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+    if (owner) owner->RaiseMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
   }
 };
 
@@ -140,35 +156,57 @@ class TabWidget : public QWidget {
 
 // Control
 
-Control::Control(Window& window, std::string name, Rect bounds, QWidget* widget)
-    : window_(window), name_(std::move(name)), widget_(widget) {
-  widget_->setObjectName(Q(name_));
-  widget_->setProperty("vxm_control", QVariant::fromValue(reinterpret_cast<quintptr>(this)));
-  widget_->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+struct Control::Native {
+  QWidget* widget;
+};
+
+namespace {
+std::unique_ptr<Control::Native> Wrap(QWidget* widget) {
+  return std::make_unique<Control::Native>(Control::Native{widget});
+}
+}  // namespace
+
+QWidget* internal::Access::Widget(const Control& control) {
+  return control.native_->widget;
 }
 
-Control::~Control() = default;
+Control* qt::ControlOf(const QObject* object) {
+  auto it = ControlsByWidget().find(object);
+  return it == ControlsByWidget().end() ? nullptr : it->second;
+}
+
+Control::Control(Window& window, std::string name, Rect bounds, std::unique_ptr<Native> native)
+    : window_(window), name_(std::move(name)), native_(std::move(native)) {
+  QWidget* w = native_->widget;
+  w->setObjectName(Q(name_));
+  w->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+  ControlsByWidget()[w] = this;
+}
+
+Control::~Control() {
+  ControlsByWidget().erase(native_->widget);
+}
 
 int Control::Left() const {
-  return widget_->x();
+  return native_->widget->x();
 }
 int Control::Top() const {
-  return widget_->y();
+  return native_->widget->y();
 }
 int Control::Width() const {
-  return widget_->width();
+  return native_->widget->width();
 }
 int Control::Height() const {
-  return widget_->height();
+  return native_->widget->height();
 }
 void Control::SetBounds(Rect b) {
-  widget_->setGeometry(b.left, b.top, b.width, b.height);
+  native_->widget->setGeometry(b.left, b.top, b.width, b.height);
 }
 bool Control::Enabled() const {
-  return widget_->isEnabled();
+  return native_->widget->isEnabled();
 }
 void Control::SetEnabled(bool enabled) {
-  widget_->setEnabled(enabled);
+  native_->widget->setEnabled(enabled);
 }
 
 void Control::SetVisible(bool visible) {
@@ -177,13 +215,13 @@ void Control::SetVisible(bool visible) {
 }
 
 void Control::SetFont(const Font& font) {
-  widget_->setFont(internal::ToQFont(font));
+  native_->widget->setFont(internal::ToQFont(font));
 }
 void Control::SetHelpTag(const std::string& text) {
-  widget_->setToolTip(Q(text));
+  native_->widget->setToolTip(Q(text));
 }
 void Control::SetAcceptFocus(bool accept) {
-  widget_->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
+  native_->widget->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void Control::SetContainer(Control* container, int page) {
@@ -204,13 +242,13 @@ bool Control::Shows() const {
 }
 
 bool Control::IsFocused() const {
-  return widget_->hasFocus();
+  return native_->widget->hasFocus();
 }
 void Control::SetFocus() {
-  widget_->setFocus(Qt::OtherFocusReason);
+  native_->widget->setFocus(Qt::OtherFocusReason);
 }
 void Control::Refresh() {
-  widget_->repaint();
+  native_->widget->repaint();
 }
 
 void Control::AddMenuHandler(const std::string& entryName, MenuHandler handler) {
@@ -233,27 +271,27 @@ void Control::Event_LostFocus() {
 // PushButton
 
 PushButton::PushButton(Window& window, std::string name, Rect bounds, const std::string& caption)
-    : Control(window, std::move(name), bounds, Make<QPushButton>(window)) {
-  auto* b = static_cast<QPushButton*>(Widget());
+    : Control(window, std::move(name), bounds, Wrap(Make<QPushButton>(window))) {
+  auto* b = As<QPushButton>(*this);
   b->setText(Q(caption));
   b->setAutoDefault(false);
-  QObject::connect(b, &QPushButton::clicked, [this] { Event_Action(); });
+  QObject::connect(b, &QPushButton::clicked, [this] { Raise([this] { Event_Action(); }); });
 }
 
 std::string PushButton::Caption() const {
-  return S(static_cast<QPushButton*>(Widget())->text());
+  return S(As<QPushButton>(*this)->text());
 }
 void PushButton::SetCaption(const std::string& caption) {
-  static_cast<QPushButton*>(Widget())->setText(Q(caption));
+  As<QPushButton>(*this)->setText(Q(caption));
 }
 
 void PushButton::SetDefault(bool on) {
   default_ = on;
-  static_cast<QPushButton*>(Widget())->setDefault(on);
+  As<QPushButton>(*this)->setDefault(on);
 }
 
 void PushButton::Push() {
-  if (Enabled()) Event_Action();
+  if (Enabled()) Raise([this] { Event_Action(); });
 }
 
 void PushButton::Event_Action() {
@@ -263,25 +301,25 @@ void PushButton::Event_Action() {
 // BevelButton
 
 BevelButton::BevelButton(Window& window, std::string name, Rect bounds, const std::string& caption)
-    : Control(window, std::move(name), bounds, Make<QToolButton>(window)) {
-  auto* b = static_cast<QToolButton*>(Widget());
+    : Control(window, std::move(name), bounds, Wrap(Make<QToolButton>(window))) {
+  auto* b = As<QToolButton>(*this);
   b->setText(Q(caption));
   b->setFocusPolicy(Qt::NoFocus);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  QObject::connect(b, &QToolButton::clicked, [this] { Event_Action(); });
+  QObject::connect(b, &QToolButton::clicked, [this] { Raise([this] { Event_Action(); }); });
 }
 
 std::string BevelButton::Caption() const {
-  return S(static_cast<QToolButton*>(Widget())->text());
+  return S(As<QToolButton>(*this)->text());
 }
 void BevelButton::SetCaption(const std::string& caption) {
-  static_cast<QToolButton*>(Widget())->setText(Q(caption));
+  As<QToolButton>(*this)->setText(Q(caption));
 }
 
 void BevelButton::SetIcon(PicturePtr icon) {
-  auto* b = static_cast<QToolButton*>(Widget());
+  auto* b = As<QToolButton>(*this);
   if (icon) {
-    b->setIcon(QIcon(QPixmap::fromImage(icon->Image())));
+    b->setIcon(QIcon(QPixmap::fromImage(qt::ImageOf(*icon))));
     b->setIconSize(QSize(icon->Width(), icon->Height()));
     b->setToolButtonStyle(b->text().isEmpty() ? Qt::ToolButtonIconOnly
                                               : Qt::ToolButtonTextUnderIcon);
@@ -293,11 +331,11 @@ void BevelButton::SetIcon(PicturePtr icon) {
 
 void BevelButton::SetValue(bool pressed) {
   value_ = pressed;
-  static_cast<QToolButton*>(Widget())->setDown(pressed);
+  As<QToolButton>(*this)->setDown(pressed);
 }
 
 void BevelButton::Push() {
-  if (Enabled()) Event_Action();
+  if (Enabled()) Raise([this] { Event_Action(); });
 }
 
 void BevelButton::Event_Action() {
@@ -307,18 +345,18 @@ void BevelButton::Event_Action() {
 // RadioButton
 
 RadioButton::RadioButton(Window& window, std::string name, Rect bounds, const std::string& caption)
-    : Control(window, std::move(name), bounds, Make<RadioWidget>(window)) {
-  auto* b = static_cast<RadioWidget*>(Widget());
+    : Control(window, std::move(name), bounds, Wrap(Make<RadioWidget>(window))) {
+  auto* b = As<RadioWidget>(*this);
   b->owner = this;
   b->setText(Q(caption));
 }
 
 std::string RadioButton::Caption() const {
-  return S(static_cast<QRadioButton*>(Widget())->text());
+  return S(As<QRadioButton>(*this)->text());
 }
 
 void RadioButton::SetValue(bool on) {
-  auto* b = static_cast<QRadioButton*>(Widget());
+  auto* b = As<QRadioButton>(*this);
   if (!on) {
     value_ = false;
     b->setChecked(false);
@@ -329,13 +367,13 @@ void RadioButton::SetValue(bool on) {
     if (other && other != this && other->Container() == Container() && other->Page() == Page() &&
         other->value_) {
       other->value_ = false;
-      static_cast<QRadioButton*>(other->Widget())->setChecked(false);
+      As<QRadioButton>(*other)->setChecked(false);
     }
   }
   const bool changed = !value_;
   value_ = true;
   b->setChecked(true);
-  if (changed) Event_Action();
+  if (changed) Raise([this] { Event_Action(); });
 }
 
 void RadioButton::Event_Action() {
@@ -345,21 +383,21 @@ void RadioButton::Event_Action() {
 // CheckBox
 
 CheckBox::CheckBox(Window& window, std::string name, Rect bounds, const std::string& caption)
-    : Control(window, std::move(name), bounds, Make<CheckWidget>(window)) {
-  auto* b = static_cast<CheckWidget*>(Widget());
+    : Control(window, std::move(name), bounds, Wrap(Make<CheckWidget>(window))) {
+  auto* b = As<CheckWidget>(*this);
   b->owner = this;
   b->setText(Q(caption));
 }
 
 std::string CheckBox::Caption() const {
-  return S(static_cast<QCheckBox*>(Widget())->text());
+  return S(As<QCheckBox>(*this)->text());
 }
 
 void CheckBox::SetValue(bool on) {
   if (on == value_) return;
   value_ = on;
-  static_cast<QCheckBox*>(Widget())->setChecked(on);
-  Event_Action();
+  As<QCheckBox>(*this)->setChecked(on);
+  Raise([this] { Event_Action(); });
 }
 
 void CheckBox::Event_Action() {
@@ -370,51 +408,51 @@ void CheckBox::Event_Action() {
 
 PopupMenu::PopupMenu(Window& window, std::string name, Rect bounds,
                      const std::vector<std::string>& rows)
-    : Control(window, std::move(name), bounds, Make<QComboBox>(window)) {
-  auto* box = static_cast<QComboBox*>(Widget());
+    : Control(window, std::move(name), bounds, Wrap(Make<QComboBox>(window))) {
+  auto* box = As<QComboBox>(*this);
   box->setMaxVisibleItems(30);
   for (const auto& r : rows) box->addItem(Q(r));
   last_ = box->currentIndex();
   QObject::connect(box, &QComboBox::currentIndexChanged, [this](int index) {
     if (index == last_) return;
     last_ = index;
-    Event_Change();
+    Raise([this] { Event_Change(); });
   });
 }
 
 void PopupMenu::AddRow(const std::string& text) {
-  auto* box = static_cast<QComboBox*>(Widget());
+  auto* box = As<QComboBox>(*this);
   const QSignalBlocker block(box);  // the first row becomes current without a Change
   box->addItem(Q(text));
   last_ = box->currentIndex();
 }
 
 void PopupMenu::DeleteAllRows() {
-  auto* box = static_cast<QComboBox*>(Widget());
+  auto* box = As<QComboBox>(*this);
   const QSignalBlocker block(box);
   box->clear();
   last_ = -1;
 }
 
 int PopupMenu::ListCount() const {
-  return static_cast<QComboBox*>(Widget())->count();
+  return As<QComboBox>(*this)->count();
 }
 
 std::string PopupMenu::List(int row) const {
-  return S(static_cast<QComboBox*>(Widget())->itemText(row));
+  return S(As<QComboBox>(*this)->itemText(row));
 }
 
 int PopupMenu::ListIndex() const {
-  return static_cast<QComboBox*>(Widget())->currentIndex();
+  return As<QComboBox>(*this)->currentIndex();
 }
 
 void PopupMenu::SetListIndex(int row) {
   if (row < -1 || row >= ListCount()) return;  // no such row: the selection stays
-  static_cast<QComboBox*>(Widget())->setCurrentIndex(row);
+  As<QComboBox>(*this)->setCurrentIndex(row);
 }
 
 std::string PopupMenu::Text() const {
-  return S(static_cast<QComboBox*>(Widget())->currentText());
+  return S(As<QComboBox>(*this)->currentText());
 }
 
 void PopupMenu::Event_Change() {
@@ -425,8 +463,8 @@ void PopupMenu::Event_Change() {
 
 TabPanel::TabPanel(Window& window, std::string name, Rect bounds,
                    const std::vector<std::string>& captions)
-    : Control(window, std::move(name), bounds, Make<TabWidget>(window)) {
-  auto* w = static_cast<TabWidget*>(Widget());
+    : Control(window, std::move(name), bounds, Wrap(Make<TabWidget>(window))) {
+  auto* w = As<TabWidget>(*this);
   for (const auto& c : captions) w->bar->addTab(Q(c));
   w->Arrange();
   last_ = w->bar->currentIndex();
@@ -434,29 +472,29 @@ TabPanel::TabPanel(Window& window, std::string name, Rect bounds,
     if (index == last_) return;
     last_ = index;
     Owner().UpdateControlVisibility();
-    Event_Change();
+    Raise([this] { Event_Change(); });
   });
 }
 
 int TabPanel::PanelCount() const {
-  return static_cast<TabWidget*>(Widget())->bar->count();
+  return As<TabWidget>(*this)->bar->count();
 }
 
 std::string TabPanel::Caption(int page) const {
-  return S(static_cast<TabWidget*>(Widget())->bar->tabText(page));
+  return S(As<TabWidget>(*this)->bar->tabText(page));
 }
 
 int TabPanel::Value() const {
-  return static_cast<TabWidget*>(Widget())->bar->currentIndex();
+  return As<TabWidget>(*this)->bar->currentIndex();
 }
 
 void TabPanel::SetValue(int page) {
   if (page < 0 || page >= PanelCount()) return;
-  static_cast<TabWidget*>(Widget())->bar->setCurrentIndex(page);
+  As<TabWidget>(*this)->bar->setCurrentIndex(page);
 }
 
 void TabPanel::SetSmallTabs(bool on) {
-  auto* w = static_cast<TabWidget*>(Widget());
+  auto* w = As<TabWidget>(*this);
   if (on) {
     auto* style = new SmallTabStyle;
     style->setParent(w->bar);
@@ -475,8 +513,8 @@ void TabPanel::Event_Change() {
 // StaticText
 
 StaticText::StaticText(Window& window, std::string name, Rect bounds, const std::string& text)
-    : Control(window, std::move(name), bounds, Make<QLabel>(window)) {
-  auto* l = static_cast<QLabel*>(Widget());
+    : Control(window, std::move(name), bounds, Wrap(Make<QLabel>(window))) {
+  auto* l = As<QLabel>(*this);
   l->setTextFormat(Qt::PlainText);
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   SetText(text);
@@ -484,45 +522,45 @@ StaticText::StaticText(Window& window, std::string name, Rect bounds, const std:
 
 void StaticText::SetText(const std::string& text) {
   text_ = text;
-  static_cast<QLabel*>(Widget())->setText(internal::Lines(text));
+  As<QLabel>(*this)->setText(internal::Lines(text));
 }
 
 void StaticText::SetMultiline(bool on) {
-  static_cast<QLabel*>(Widget())->setWordWrap(on);
+  As<QLabel>(*this)->setWordWrap(on);
 }
 
 void StaticText::SetTextColor(Color color) {
-  QPalette p = Widget()->palette();
+  QPalette p = qt::WidgetOf(*this)->palette();
   p.setColor(QPalette::WindowText, QColor(color.r, color.g, color.b));
-  Widget()->setPalette(p);
+  qt::WidgetOf(*this)->setPalette(p);
 }
 
 void StaticText::SetAlignment(Align align) {
   const Qt::Alignment h = align == Align::Left     ? Qt::AlignLeft
                           : align == Align::Centre ? Qt::AlignHCenter
                                                    : Qt::AlignRight;
-  static_cast<QLabel*>(Widget())->setAlignment(h | Qt::AlignTop);
+  As<QLabel>(*this)->setAlignment(h | Qt::AlignTop);
 }
 
 // GroupBox
 
 GroupBox::GroupBox(Window& window, std::string name, Rect bounds, const std::string& caption)
-    : Control(window, std::move(name), bounds, Make<QGroupBox>(window)) {
-  auto* g = static_cast<QGroupBox*>(Widget());
+    : Control(window, std::move(name), bounds, Wrap(Make<QGroupBox>(window))) {
+  auto* g = As<QGroupBox>(*this);
   g->setTitle(Q(caption));
   // It only frames what lies inside it; clicks go through to the controls beneath.
   g->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 std::string GroupBox::Caption() const {
-  return S(static_cast<QGroupBox*>(Widget())->title());
+  return S(As<QGroupBox>(*this)->title());
 }
 
 // Separator
 
 Separator::Separator(Window& window, std::string name, Rect bounds)
-    : Control(window, std::move(name), bounds, Make<QFrame>(window)) {
-  auto* f = static_cast<QFrame*>(Widget());
+    : Control(window, std::move(name), bounds, Wrap(Make<QFrame>(window))) {
+  auto* f = As<QFrame>(*this);
   f->setFrameShape(QFrame::HLine);
   f->setFrameShadow(QFrame::Sunken);
 }
@@ -530,13 +568,27 @@ Separator::Separator(Window& window, std::string name, Rect bounds)
 // Canvas
 
 Canvas::Canvas(Window& window, std::string name, Rect bounds)
-    : Control(window, std::move(name), bounds, Make<CanvasWidget>(window)) {
-  static_cast<CanvasWidget*>(Widget())->owner = this;
+    : Control(window, std::move(name), bounds, Wrap(Make<CanvasWidget>(window))) {
+  As<CanvasWidget>(*this)->owner = this;
 }
 
 void Canvas::SetBackdrop(PicturePtr picture) {
   backdrop_ = std::move(picture);
-  Widget()->update();
+  qt::WidgetOf(*this)->update();
+}
+
+void Canvas::RaiseMouseEnter() {
+  Raise([this] { Event_MouseEnter(); });
+}
+
+void Canvas::RaiseMouseExit() {
+  Raise([this] { Event_MouseExit(); });
+}
+
+bool Canvas::RaiseMouseDown(int x, int y) {
+  bool tracked = false;
+  Raise([&] { tracked = Event_MouseDown(x, y); });
+  return tracked;
 }
 
 void Canvas::Event_MouseEnter() {
@@ -554,39 +606,39 @@ bool Canvas::Event_MouseDown(int x, int y) {
 // EditField
 
 EditField::EditField(Window& window, std::string name, Rect bounds, const std::string& text)
-    : Control(window, std::move(name), bounds, Make<QLineEdit>(window)) {
-  auto* e = static_cast<QLineEdit*>(Widget());
+    : Control(window, std::move(name), bounds, Wrap(Make<QLineEdit>(window))) {
+  auto* e = As<QLineEdit>(*this);
   e->setText(Q(text));
-  QObject::connect(e, &QLineEdit::textChanged, [this] { Event_TextChange(); });
+  QObject::connect(e, &QLineEdit::textChanged, [this] { Raise([this] { Event_TextChange(); }); });
 }
 
 std::string EditField::Text() const {
-  return S(static_cast<QLineEdit*>(Widget())->text());
+  return S(As<QLineEdit>(*this)->text());
 }
 void EditField::SetText(const std::string& text) {
-  static_cast<QLineEdit*>(Widget())->setText(Q(text));
+  As<QLineEdit>(*this)->setText(Q(text));
 }
 
 int EditField::TextLength() const {
-  return static_cast<int>(static_cast<QLineEdit*>(Widget())->text().size());
+  return static_cast<int>(As<QLineEdit>(*this)->text().size());
 }
 
 int EditField::SelStart() const {
-  auto* e = static_cast<QLineEdit*>(Widget());
+  auto* e = As<QLineEdit>(*this);
   return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
 }
 
 int EditField::SelLength() const {
-  auto* e = static_cast<QLineEdit*>(Widget());
+  auto* e = As<QLineEdit>(*this);
   return e->hasSelectedText() ? e->selectionLength() : 0;
 }
 
 void EditField::SetSelStart(int start) {
-  static_cast<QLineEdit*>(Widget())->setCursorPosition(start);
+  As<QLineEdit>(*this)->setCursorPosition(start);
 }
 
 void EditField::SetSelLength(int length) {
-  auto* e = static_cast<QLineEdit*>(Widget());
+  auto* e = As<QLineEdit>(*this);
   const int start = SelStart();
   if (length <= 0)
     e->setCursorPosition(start);
@@ -595,11 +647,11 @@ void EditField::SetSelLength(int length) {
 }
 
 void EditField::SetReadOnly(bool on) {
-  static_cast<QLineEdit*>(Widget())->setReadOnly(on);
+  As<QLineEdit>(*this)->setReadOnly(on);
 }
 
 void EditField::SetPassword(bool on) {
-  static_cast<QLineEdit*>(Widget())->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+  As<QLineEdit>(*this)->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void EditField::Event_TextChange() {

@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/dispatch.h"
 #include "platform/picture.h"
 #include "platform/variant.h"
 #include "platform/window.h"
-
-class QWidget;
 
 // The controls of the runtime's windows. A control is made by its window (Window::Add), lies at
 // a fixed position of the window's content area whatever its container, and is found by name.
 // A control's own event fires whenever its value changes, by the user or by code: a popup's
 // Change when ListIndex is set, a radio button's and a check box's Action when Value is set,
 // a tab panel's Change when Value is set. Handlers must tolerate being re-entered that way.
+// Every event runs inside the runtime's guard (dispatch.h): an error it raises is shown to the
+// user there and never reaches the code that set the value.
 
 namespace platform {
 
@@ -31,7 +32,9 @@ struct Font {
 
 class Control {
  public:
-  Control(Window& window, std::string name, Rect bounds, QWidget* widget);
+  // The toolkit's widget of the control, known inside platform/ only.
+  struct Native;
+  Control(Window& window, std::string name, Rect bounds, std::unique_ptr<Native> native);
   virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
@@ -76,12 +79,18 @@ class Control {
   // Raised while the menus are brought up to date and the control has the focus.
   virtual void Event_EnableMenuItems() {}
 
-  QWidget* Widget() const { return widget_; }
+ protected:
+  // Raises one of the control's events inside the runtime's guard, whoever changed the value.
+  template <class Event>
+  void Raise(Event&& event) {
+    Dispatch(&window_, std::forward<Event>(event));
+  }
 
  private:
+  friend struct internal::Access;
   Window& window_;
   std::string name_;
-  QWidget* widget_;
+  std::unique_ptr<Native> native_;
   bool visible_ = true;
   Control* container_ = nullptr;
   int page_ = -1;
@@ -238,6 +247,10 @@ class Canvas : public Control {
   virtual void Event_MouseEnter();
   virtual void Event_MouseExit();
   virtual bool Event_MouseDown(int x, int y);
+  // The pointer as the user moves and clicks it: the events inside the runtime's guard.
+  void RaiseMouseEnter();
+  void RaiseMouseExit();
+  bool RaiseMouseDown(int x, int y);
 
  private:
   PicturePtr backdrop_;

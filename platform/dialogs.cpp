@@ -6,6 +6,7 @@
 
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
+#include "platform/service_slot.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -76,26 +77,24 @@ class DesktopFileDialogs : public FileDialogService {
   }
 };
 
-MessageBoxService* gMessages = nullptr;
-FileDialogService* gFiles = nullptr;
+ServiceSlot<MessageBoxService> gMessages{
+    []() -> MessageBoxService* { return new DesktopMessageBoxes; }};
+ServiceSlot<FileDialogService> gFiles{
+    []() -> FileDialogService* { return new DesktopFileDialogs; }};
 std::vector<FileType> gTypes;
 
 MessageBoxService& Messages() {
-  static DesktopMessageBoxes desktop;
-  return gMessages ? *gMessages : desktop;
+  return gMessages.Get();
 }
 
 FileDialogService& Files() {
-  static DesktopFileDialogs desktop;
-  return gFiles ? *gFiles : desktop;
+  return gFiles.Get();
 }
 
 }  // namespace
 
 MessageBoxService* SetMessageBoxService(MessageBoxService* service) {
-  MessageBoxService* old = gMessages;
-  gMessages = service;
-  return old;
+  return gMessages.Install(service);
 }
 
 void MsgBox(const std::string& text) {
@@ -126,9 +125,7 @@ const std::vector<FileType>& RegisteredFileTypes() {
 }
 
 FileDialogService* SetFileDialogService(FileDialogService* service) {
-  FileDialogService* old = gFiles;
-  gFiles = service;
-  return old;
+  return gFiles.Install(service);
 }
 
 std::string ShowFileDialog(const FileDialogRequest& request) {

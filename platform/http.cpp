@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include "platform/dispatch.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 
@@ -16,35 +17,44 @@ std::string InternetHeaders::Value(const std::string& name) const {
   return {};
 }
 
-HTTPSocket::HTTPSocket()
-    : manager_(std::make_unique<QNetworkAccessManager>()), alive_(std::make_shared<bool>(true)) {}
+struct HTTPSocket::Impl {
+  QNetworkAccessManager manager;
+  QNetworkReply* reply = nullptr;
+};
+
+HTTPSocket::HTTPSocket(Window* owner)
+    : owner_(owner), d_(std::make_unique<Impl>()), alive_(std::make_shared<bool>(true)) {}
 
 HTTPSocket::~HTTPSocket() {
   *alive_ = false;
-  if (reply_) {
-    reply_->disconnect();
-    reply_->abort();
-    reply_->deleteLater();
-  }
+  Drop();
+}
+
+bool HTTPSocket::Busy() const {
+  return d_->reply != nullptr;
+}
+
+// Forgets the request under way, if any: its answer is never reported.
+void HTTPSocket::Drop() {
+  if (!d_->reply) return;
+  d_->reply->disconnect();
+  d_->reply->abort();
+  d_->reply->deleteLater();
+  d_->reply = nullptr;
 }
 
 void HTTPSocket::Get(const std::string& url) {
-  if (reply_) {
-    reply_->disconnect();
-    reply_->abort();
-    reply_->deleteLater();
-    reply_ = nullptr;
-  }
+  Drop();
   url_ = url;
   QNetworkRequest request(QUrl(QString::fromStdString(url)));
   request.setTransferTimeout(timeout_);
-  reply_ = manager_->get(request);
-  QObject::connect(reply_, &QNetworkReply::finished, [this] { Finished(); });
+  d_->reply = d_->manager.get(request);
+  QObject::connect(d_->reply, &QNetworkReply::finished, [this] { Finished(); });
 }
 
 void HTTPSocket::Finished() {
-  QNetworkReply* reply = reply_;
-  reply_ = nullptr;
+  QNetworkReply* reply = d_->reply;
+  d_->reply = nullptr;
   reply->deleteLater();
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const std::string url = url_;
@@ -53,7 +63,7 @@ void HTTPSocket::Finished() {
     // No HTTP answer at all: no server, refused, timed out.
     const std::string message = reply->errorString().toStdString();
     RunWhenIdle([this, alive, message] {
-      if (*alive) Event_Error(message);
+      if (*alive) Dispatch(owner_, [&] { Event_Error(message); });
     });
     return;
   }
@@ -63,7 +73,7 @@ void HTTPSocket::Finished() {
   const std::string content = reply->readAll().toStdString();
   const int code = status.toInt();
   RunWhenIdle([this, alive, url, code, headers, content] {
-    if (*alive) Event_PageReceived(url, code, headers, content);
+    if (*alive) Dispatch(owner_, [&] { Event_PageReceived(url, code, headers, content); });
   });
 }
 

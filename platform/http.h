@@ -5,10 +5,9 @@
 #include <utility>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace platform {
+
+class Window;
 
 // The headers of an HTTP answer.
 struct InternetHeaders {
@@ -20,16 +19,17 @@ struct InternetHeaders {
 // An HTTP client. Get returns at once; when the answer is complete PageReceived is raised with
 // the address, the HTTP status, the headers and the content, on the event loop (never inside a
 // nested loop). When no answer comes (no server, connection refused, time-out) Error is raised
-// instead.
+// instead. A socket placed on a window names it as its owner: an error that its events raise is
+// shown as that window shows its errors.
 class HTTPSocket {
  public:
-  HTTPSocket();
+  explicit HTTPSocket(Window* owner = nullptr);
   virtual ~HTTPSocket();
   HTTPSocket(const HTTPSocket&) = delete;
   HTTPSocket& operator=(const HTTPSocket&) = delete;
 
   void Get(const std::string& url);
-  bool Busy() const { return reply_ != nullptr; }
+  bool Busy() const;
   // Milliseconds before a request is given up; 30 s by default.
   void SetTimeout(int milliseconds) { timeout_ = milliseconds; }
 
@@ -42,9 +42,11 @@ class HTTPSocket {
   virtual void Event_Error(const std::string& message);
 
  private:
+  struct Impl;
   void Finished();
-  std::unique_ptr<QNetworkAccessManager> manager_;
-  QNetworkReply* reply_ = nullptr;
+  void Drop();
+  Window* owner_;
+  std::unique_ptr<Impl> d_;
   std::string url_;
   int timeout_ = 30000;
   std::shared_ptr<bool> alive_;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/qt_internal.h"
+#include "platform/service_slot.h"
 
 #ifdef VXM_HAVE_X11
 #include <QtGui/qguiapplication_platform.h>
@@ -224,32 +225,31 @@ class X11Keyboard : public KeyboardService {
 };
 #endif
 
-KeyboardService& Desktop() {
-  static KeyboardService* keyboard = []() -> KeyboardService* {
+KeyboardService* MakeDesktopKeyboard() {
 #ifdef VXM_HAVE_X11
-    if (auto* x11 =
-            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-      if (x11->display()) return new X11Keyboard(x11->display());
-    }
+  if (auto* x11 =
+          qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+    if (x11->display()) return new X11Keyboard(x11->display());
+  }
 #endif
-    return new FilterKeyboard;
-  }();
-  return *keyboard;
+  return new FilterKeyboard;
 }
 
-KeyboardService* gService = nullptr;
+ServiceSlot<KeyboardService> gService{MakeDesktopKeyboard};
+
+KeyboardService& Desktop() {
+  return gService.Desktop();
+}
 
 }  // namespace
 
 KeyboardService* SetKeyboardService(KeyboardService* service) {
-  KeyboardService* old = gService;
-  gService = service;
-  return old;
+  return gService.Install(service);
 }
 
 namespace Keyboard {
 bool AsyncKeyDown(int macKeyCode) {
-  return (gService ? *gService : Desktop()).KeyDown(macKeyCode);
+  return gService.Get().KeyDown(macKeyCode);
 }
 bool AsyncCommandKey() {
   return AsyncKeyDown(key::kCommand) || AsyncKeyDown(key::kRightCommand);

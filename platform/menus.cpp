@@ -5,6 +5,8 @@
 #include <map>
 
 #include "platform/controls.h"
+#include "platform/dispatch.h"
+#include "platform/qt_access.h"
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -43,32 +45,39 @@ void ResetEnabled(MenuItem& item, bool heading) {
 
 }  // namespace
 
-MenuItem::MenuItem(Kind kind) : kind_(kind), action_(new QAction) {
-  action_->setShortcutContext(Qt::WindowShortcut);
-  QObject::connect(action_, &QAction::triggered, [this] { DispatchMenuItem(*this); });
+struct MenuItem::Impl {
+  QAction action;
+};
+
+MenuItem::MenuItem(Kind kind) : kind_(kind), d_(std::make_unique<Impl>()) {
+  d_->action.setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(&d_->action, &QAction::triggered, [this] { DispatchMenuItem(*this); });
 }
 
 MenuItem::~MenuItem() {
   children_.clear();
-  delete action_;
+}
+
+QAction* internal::Access::Action(const MenuItem& item) {
+  return &item.d_->action;
 }
 
 void MenuItem::SetText(const std::string& text) {
   text_ = text;
-  action_->setText(internal::Q(text));
-  action_->setSeparator(text == "-");
+  d_->action.setText(internal::Q(text));
+  d_->action.setSeparator(text == "-");
 }
 
 void MenuItem::SetKeyboardShortcut(const std::string& shortcut) {
   shortcut_ = shortcut;
-  action_->setShortcut(ToKeySequence(shortcut));
+  d_->action.setShortcut(ToKeySequence(shortcut));
 }
 
 bool MenuItem::Enabled() const {
-  return action_->isEnabled();
+  return d_->action.isEnabled();
 }
 void MenuItem::SetEnabled(bool on) {
-  action_->setEnabled(on);
+  d_->action.setEnabled(on);
 }
 
 MenuItem& MenuItem::Append(std::unique_ptr<MenuItem> child) {
@@ -107,10 +116,11 @@ void ClearAppMenuHandlers() {
 void UpdateMenus() {
   if (!gBar) return;
   ResetEnabled(*gBar, true);
-  if (ApplicationDelegate* app = CurrentApplicationDelegate()) app->EnableMenuItems();
+  if (ApplicationDelegate* app = CurrentApplicationDelegate())
+    Dispatch(nullptr, [app] { app->EnableMenuItems(); });
   if (Window* w = FrontWindow()) {
-    w->Event_EnableMenuItems();
-    if (Control* c = w->FocusControl()) c->Event_EnableMenuItems();
+    Dispatch(w, [w] { w->Event_EnableMenuItems(); });
+    if (Control* c = w->FocusControl()) Dispatch(w, [c] { c->Event_EnableMenuItems(); });
   }
 }
 
@@ -123,17 +133,29 @@ bool ChooseMenuItem(const std::string& entryName) {
   return true;
 }
 
+namespace {
+
+// Runs a menu handler inside the runtime's guard; one that raises an error has handled the
+// command.
+bool Handled(Window* window, const MenuHandler& handler) {
+  bool handled = true;
+  Dispatch(window, [&] { handled = handler(); });
+  return handled;
+}
+
+}  // namespace
+
 void DispatchMenuItem(MenuItem& item) {
   const std::string& name = item.Name();
   if (Window* w = FrontWindow()) {
     if (Control* c = w->FocusControl()) {
-      if (const MenuHandler* h = c->FindMenuHandler(name); h && (*h)()) return;
+      if (const MenuHandler* h = c->FindMenuHandler(name); h && Handled(w, *h)) return;
     }
-    if (const MenuHandler* h = w->FindMenuHandler(name); h && (*h)()) return;
+    if (const MenuHandler* h = w->FindMenuHandler(name); h && Handled(w, *h)) return;
   }
   if (auto it = gAppHandlers.find(name); it != gAppHandlers.end()) {
     const MenuHandler handler = it->second;  // it may register handlers again
-    if (handler()) return;
+    if (Handled(nullptr, handler)) return;
   }
   if (item.GetKind() == MenuItem::Kind::Quit) Quit();
 }

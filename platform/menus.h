@@ -5,8 +5,6 @@
 
 #include "platform/window.h"
 
-class QAction;
-
 // Menus of the runtime. A menu bar holds menus (heading entries), which hold entries. Code finds
 // an entry by its Name, never by position. Handlers are registered under entry names by the
 // application, a window or a control; before a menu opens or a shortcut is taken, the runtime
@@ -45,14 +43,14 @@ class MenuItem {
   // Searches this entry and everything below it by Name.
   MenuItem* Find(const std::string& name);
 
-  QAction* Action() const { return action_; }  // for the runtime's own parts
-
  private:
+  friend struct internal::Access;
+  struct Impl;
   Kind kind_;
   std::string name_, text_, shortcut_;
   bool autoEnable_ = false;
   std::vector<std::unique_ptr<MenuItem>> children_;
-  QAction* action_;
+  std::unique_ptr<Impl> d_;
 };
 
 class QuitMenuItem : public MenuItem {

@@ -4,22 +4,33 @@
 #include <QImage>
 #include <map>
 
+#include "platform/qt_access.h"
+
 namespace platform {
 
 namespace {
 std::map<int, int> gReads;
 }
 
-Picture::Picture(const QImage& image) : image_(std::make_unique<QImage>(image)) {}
+struct Picture::Impl {
+  QImage image;
+};
+
+Picture::Picture(std::unique_ptr<Impl> image) : d_(std::move(image)) {}
 Picture::~Picture() = default;
 int Picture::Width() const {
-  return image_->width();
+  return d_->image.width();
 }
 int Picture::Height() const {
-  return image_->height();
+  return d_->image.height();
 }
-const QImage& Picture::Image() const {
-  return *image_;
+
+const QImage& internal::Access::Image(const Picture& picture) {
+  return picture.d_->image;
+}
+
+PicturePtr qt::MakePicture(const QImage& image) {
+  return std::make_shared<const Picture>(std::make_unique<Picture::Impl>(Picture::Impl{image}));
 }
 
 PicturePtr GetPicture(int number) {
@@ -27,7 +38,7 @@ PicturePtr GetPicture(int number) {
   // The program's pictures are compiled in as resources, one PNG per number.
   QImage image(QStringLiteral(":/pictures/%1.png").arg(number));
   if (image.isNull()) return nullptr;
-  return std::make_shared<const Picture>(image);
+  return qt::MakePicture(image);
 }
 
 int PictureReads(int number) {

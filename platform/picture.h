@@ -2,24 +2,28 @@
 #include <memory>
 #include <string>
 
-class QImage;
-
 namespace platform {
 
+namespace internal {
+struct Access;
+}
+
 // A picture of the runtime: an image the windows show as a canvas backdrop or a button icon.
+// The runtime makes them (GetPicture).
 class Picture {
  public:
-  explicit Picture(const QImage& image);
+  struct Impl;
+  explicit Picture(std::unique_ptr<Impl> image);
   ~Picture();
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
   int Width() const;
   int Height() const;
-  const QImage& Image() const;  // for the runtime's own drawing
 
  private:
-  std::unique_ptr<QImage> image_;
+  friend struct internal::Access;
+  std::unique_ptr<Impl> d_;
 };
 // Pictures are shared; an empty pointer is "no picture".
 using PicturePtr = std::shared_ptr<const Picture>;

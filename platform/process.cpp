@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/dispatch.h"
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
+#include "platform/service_slot.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -96,7 +98,7 @@ DesktopProcesses& Desktop() {
   return *desktop;
 }
 
-ProcessService* gService = nullptr;
+ServiceSlot<ProcessService> gService{[]() -> ProcessService* { return &Desktop(); }};
 
 }  // namespace
 
@@ -109,18 +111,17 @@ std::string ProcessService::FrontCreator() {
 void ProcessService::FrontChanged(const std::string& from, const std::string& to) {
   NotifyRuntime(RuntimeEvent::FrontProcessChanged, to);
   if (StrEq(from, kThisCreator) && !StrEq(to, kThisCreator)) {
-    if (ApplicationDelegate* app = CurrentApplicationDelegate()) app->Deactivate();
+    if (ApplicationDelegate* app = CurrentApplicationDelegate())
+      Dispatch(nullptr, [app] { app->Deactivate(); });
   }
 }
 
 ProcessService* SetProcessService(ProcessService* service) {
-  ProcessService* old = gService;
-  gService = service;
-  return old;
+  return gService.Install(service);
 }
 
 ProcessService& Processes() {
-  return gService ? *gService : Desktop();
+  return gService.Get();
 }
 
 void RegisterProcess(const std::string& creator, std::function<void()> bringForward) {

@@ -26,6 +26,9 @@ QFont ToQFont(const Font& font);
 // The name of the Qt property that tells which process a top-level widget belongs to.
 inline constexpr const char* kProcessProperty = "vxm_process";
 
+// Whether the window exists still (open, or closed and not yet destroyed).
+bool WindowExists(const Window* window);
+
 // Makes sure the runtime's application-wide event filter is installed.
 void InstallEventFilter();
 // Makes the desktop keyboard start listening before the first question (the event-filter

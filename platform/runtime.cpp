@@ -9,7 +9,9 @@
 #include <deque>
 #include <vector>
 
+#include "platform/dispatch.h"
 #include "platform/qt_internal.h"
+#include "platform/service_slot.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -30,17 +32,13 @@ class DesktopSystem : public SystemService {
   }
 };
 
-SystemService& DefaultSystem() {
-  static DesktopSystem system;
-  return system;
-}
-SystemService* gSystem = nullptr;
+ServiceSlot<SystemService> gSystem{[]() -> SystemService* { return new DesktopSystem; }};
 
 void RunWaiting() {
   while (gModalDepth == 0 && !gWaiting.empty()) {
     auto fn = std::move(gWaiting.front());
     gWaiting.pop_front();
-    fn();
+    fn();  // a report's own guard shows its errors
   }
 }
 
@@ -73,7 +71,7 @@ int RunEventLoop() {
   internal::InstallEventFilter();
   internal::StartKeyboard();
   QTimer::singleShot(0, [] {
-    if (gDelegate) gDelegate->Open();
+    if (gDelegate) Dispatch(nullptr, [] { gDelegate->Open(); });
   });
   return QApplication::exec();
 }
@@ -82,7 +80,8 @@ void Quit() {
   if (gQuitting) return;
   gQuitting = true;
   CloseAllWindows();
-  if (gDelegate) gDelegate->Close();
+  // Quitting goes on whatever the Close event meets.
+  if (gDelegate) Dispatch(nullptr, [] { gDelegate->Close(); });
   QCoreApplication::exit(0);
 }
 
@@ -114,19 +113,17 @@ void RunWhenIdle(std::function<void()> fn) {
 }
 
 SystemService* SetSystemService(SystemService* service) {
-  SystemService* old = gSystem;
-  gSystem = service;
-  return old;
+  return gSystem.Install(service);
 }
 
 void Beep() {
   NotifyRuntime(RuntimeEvent::Beep, {});
-  (gSystem ? *gSystem : DefaultSystem()).Beep();
+  gSystem.Get().Beep();
 }
 
 void ShowURL(const std::string& url) {
   NotifyRuntime(RuntimeEvent::AddressOpened, url);
-  (gSystem ? *gSystem : DefaultSystem()).ShowURL(url);
+  gSystem.Get().ShowURL(url);
 }
 
 void ResetRuntimeState() {

@@ -1,5 +1,7 @@
 #include "platform/screens.h"
 
+#include "platform/service_slot.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -23,19 +25,16 @@ class DesktopScreens : public ScreenService {
   }
 };
 
-ScreenService* gService = nullptr;
+ServiceSlot<ScreenService> gService{[]() -> ScreenService* { return new DesktopScreens; }};
 
 ScreenService& Service() {
-  static DesktopScreens desktop;
-  return gService ? *gService : desktop;
+  return gService.Get();
 }
 
 }  // namespace
 
 ScreenService* SetScreenService(ScreenService* service) {
-  ScreenService* old = gService;
-  gService = service;
-  return old;
+  return gService.Install(service);
 }
 
 int ScreenCount() {

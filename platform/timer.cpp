@@ -2,12 +2,17 @@
 
 #include <QTimer>
 
+#include "platform/dispatch.h"
 #include "platform/runtime.h"
 
 namespace platform {
 
-Timer::Timer() : timer_(std::make_unique<QTimer>()) {
-  QObject::connect(timer_.get(), &QTimer::timeout, [this] { Fire(); });
+struct Timer::Impl {
+  QTimer timer;
+};
+
+Timer::Timer(Window* owner) : owner_(owner), d_(std::make_unique<Impl>()) {
+  QObject::connect(&d_->timer, &QTimer::timeout, [this] { Fire(); });
 }
 
 Timer::~Timer() = default;
@@ -27,20 +32,20 @@ void Timer::Reset() {
 }
 
 void Timer::Apply() {
-  timer_->stop();
-  if (mode_ != 1 && mode_ != 2) return;
-  timer_->setSingleShot(mode_ == 1);
-  timer_->start(std::max(0, period_));
+  d_->timer.stop();
+  if (mode_ != kModeSingle && mode_ != kModeMultiple) return;
+  d_->timer.setSingleShot(mode_ == kModeSingle);
+  d_->timer.start(std::max(0, period_));
 }
 
 void Timer::Fire() {
   if (ModalDepth() > 0) {
     // A tick during a message box starts nothing; a single shot waits for its next chance.
-    if (mode_ == 1) timer_->start(std::max(0, period_));
+    if (mode_ == kModeSingle) d_->timer.start(std::max(0, period_));
     return;
   }
-  if (mode_ == 1) mode_ = 0;
-  Event_Action();
+  if (mode_ == kModeSingle) mode_ = kModeOff;
+  Dispatch(owner_, [this] { Event_Action(); });
 }
 
 void Timer::Event_Action() {

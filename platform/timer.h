@@ -2,16 +2,19 @@
 #include <functional>
 #include <memory>
 
-class QTimer;
-
 namespace platform {
+
+class Window;
 
 // A timer of the runtime. Mode 0 is off, 1 fires once (then Mode is 0), 2 fires repeatedly
 // every Period milliseconds. A tick that falls while a nested loop runs (a message box) starts
-// nothing.
+// nothing. A timer placed on a window names it as its owner: an error its Action raises is shown
+// as that window shows its errors.
 class Timer {
  public:
-  Timer();
+  enum Modes { kModeOff = 0, kModeSingle = 1, kModeMultiple = 2 };
+
+  explicit Timer(Window* owner = nullptr);
   virtual ~Timer();
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
@@ -26,12 +29,17 @@ class Timer {
   std::function<void()> Action;
   virtual void Event_Action();
 
- private:
-  void Apply();
+  // One tick as the event loop delivers it (tests and the harness tick by hand): nothing while
+  // a nested loop runs, else the Action inside the runtime's guard.
   void Fire();
-  int mode_ = 0;
+
+ private:
+  struct Impl;
+  void Apply();
+  Window* owner_;
+  int mode_ = kModeOff;
   int period_ = 1000;
-  std::unique_ptr<QTimer> timer_;
+  std::unique_ptr<Impl> d_;
 };
 
 }  // namespace platform

@@ -12,8 +12,11 @@
 #include <map>
 
 #include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/dispatch.h"
 #include "platform/menus.h"
 #include "platform/process.h"
+#include "platform/qt_access.h"
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
 
@@ -26,6 +29,13 @@ namespace {
 std::vector<Window*> gWindows;  // open windows, oldest first
 std::vector<Window*> gClosed;   // closed, waiting to be destroyed
 bool gDestroyScheduled = false;
+
+// The windows the runtime owns, open or closed. Never destroyed itself: windows left at exit
+// go with the process, after the toolkit has gone.
+std::vector<std::unique_ptr<Window>>& Owned() {
+  static auto& owned = *new std::vector<std::unique_ptr<Window>>;
+  return owned;
+}
 
 // The area the controls lie in; it paints the window's back colour itself. A new colour is
 // painted at the next turn of the event loop, or at once where the program asks for it.
@@ -62,7 +72,8 @@ class WindowWidget : public QWidget {
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
     Arrange();
-    if (owner_ && e->spontaneous()) owner_->Event_Resized();  // the user resized it
+    if (owner_ && e->spontaneous())  // the user resized it
+      Dispatch(owner_, [o = owner_] { o->Event_Resized(); });
   }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
@@ -85,8 +96,10 @@ class WindowWidget : public QWidget {
   }
   bool event(QEvent* e) override {
     if (owner_) {
-      if (e->type() == QEvent::WindowActivate) owner_->Event_Activate();
-      if (e->type() == QEvent::WindowDeactivate) owner_->Event_Deactivate();
+      if (e->type() == QEvent::WindowActivate)
+        Dispatch(owner_, [o = owner_] { o->Event_Activate(); });
+      if (e->type() == QEvent::WindowDeactivate)
+        Dispatch(owner_, [o = owner_] { o->Event_Deactivate(); });
     }
     return QWidget::event(e);
   }
@@ -112,13 +125,14 @@ class RuntimeFilter : public QObject {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason == Qt::PopupFocusReason) break;
         if (e->type() == QEvent::FocusOut && reason == Qt::ActiveWindowFocusReason) break;
-        const QVariant v = obj->property("vxm_control");
-        if (!v.isValid()) break;
-        auto* control = reinterpret_cast<Control*>(v.value<quintptr>());
-        if (e->type() == QEvent::FocusIn)
-          control->Event_GotFocus();
-        else
-          control->Event_LostFocus();
+        Control* control = qt::ControlOf(obj);
+        if (!control) break;
+        Dispatch(&control->Owner(), [control, in = e->type() == QEvent::FocusIn] {
+          if (in)
+            control->Event_GotFocus();
+          else
+            control->Event_LostFocus();
+        });
         break;
       }
       default:
@@ -213,6 +227,7 @@ Window::Window(std::string className) : d_(std::make_unique<Impl>()) {
 }
 
 Window::~Window() {
+  TellClosed();
   std::erase(gWindows, this);
   std::erase(gClosed, this);
   d_->widget->Forget();
@@ -237,7 +252,7 @@ void Window::Construct() {
     }
   }
   d_->built = true;
-  Event_Open();
+  Dispatch(this, [this] { Event_Open(); });
   if (d_->visibleAtCreation && !d_->closed) SetVisible(true);
 }
 
@@ -303,7 +318,7 @@ void Window::SetMenuBar(MenuBar* bar, bool shown) {
         if (entry->IsSeparator())
           menu->addSeparator();
         else
-          menu->addAction(entry->Action());
+          menu->addAction(qt::ActionOf(*entry));
       }
     }
     w->menuBar->show();
@@ -311,7 +326,7 @@ void Window::SetMenuBar(MenuBar* bar, bool shown) {
     // Not drawn, but its shortcuts work while the window is in front.
     for (const auto& heading : bar->Children())
       for (const auto& entry : heading->Children())
-        if (!entry->IsSeparator()) w->addAction(entry->Action());
+        if (!entry->IsSeparator()) w->addAction(qt::ActionOf(*entry));
   }
   d_->ApplySize(d_->ContentSize());
 }
@@ -378,13 +393,13 @@ void Window::SetTop(int top) {
 void Window::SetWidth(int width) {
   if (width == Width()) return;
   d_->ApplySize(QSize(width, Height()));
-  if (d_->built) Event_Resized();
+  if (d_->built) Dispatch(this, [this] { Event_Resized(); });
 }
 
 void Window::SetHeight(int height) {
   if (height == Height()) return;
   d_->ApplySize(QSize(Width(), height));
-  if (d_->built) Event_Resized();
+  if (d_->built) Dispatch(this, [this] { Event_Resized(); });
 }
 
 Color Window::BackColor() const {
@@ -418,14 +433,14 @@ void Window::RefreshRect(int left, int top, int width, int height, bool) {
 void Window::Close() {
   if (d_->closed || d_->closing) return;
   d_->closing = true;
-  Event_Close();
+  Dispatch(this, [this] { Event_Close(); });
   d_->closed = true;
   const bool wasVisible = d_->widget->isVisible();
   d_->widget->hide();
   if (wasVisible) NotifyRuntime(RuntimeEvent::WindowHidden, d_->className);
   std::erase(gWindows, this);
   gClosed.push_back(this);
-  if (d_->closedCallback) d_->closedCallback();
+  TellClosed();
   if (!gDestroyScheduled && qApp) {
     gDestroyScheduled = true;
     QTimer::singleShot(0, [] { DestroyClosedWindows(); });
@@ -450,7 +465,7 @@ Control* Window::FocusControl() const {
   QWidget* f = d_->widget->focusWidget();
   if (!f) return nullptr;
   for (const auto& c : d_->controls)
-    if (c->Widget() == f || c->Widget()->isAncestorOf(f)) return c.get();
+    if (qt::WidgetOf(*c) == f || qt::WidgetOf(*c)->isAncestorOf(f)) return c.get();
   return nullptr;
 }
 
@@ -467,22 +482,45 @@ void Window::SetClosedCallback(std::function<void()> callback) {
   d_->closedCallback = std::move(callback);
 }
 
-QWidget* Window::Widget() const {
-  return d_->widget;
+// Once only: a getter that has made a new window since must not lose it when the old one goes.
+void Window::TellClosed() {
+  if (auto callback = std::exchange(d_->closedCallback, nullptr)) callback();
 }
-QWidget* Window::ContentWidget() const {
-  return d_->widget->content;
+
+QWidget* internal::Access::Widget(const Window& window) {
+  return window.d_->widget;
+}
+QWidget* internal::Access::Content(const Window& window) {
+  return window.d_->widget->content;
 }
 
 void Window::UpdateControlVisibility() {
-  for (const auto& c : d_->controls) c->Widget()->setVisible(c->Shows());
+  for (const auto& c : d_->controls) qt::WidgetOf(*c)->setVisible(c->Shows());
 }
 
 void Window::Adopt(std::unique_ptr<Control> control) {
-  control->Widget()->show();
-  control->Widget()->raise();  // later controls lie on top
+  qt::WidgetOf(*control)->show();
+  qt::WidgetOf(*control)->raise();  // later controls lie on top
   d_->controls.push_back(std::move(control));
 }
+
+Window& internal::OpenWindow(std::unique_ptr<Window> window) {
+  Window& w = *window;
+  Owned().push_back(std::move(window));
+  w.Construct();
+  return w;
+}
+
+void Window::ShowError(const std::string& message) {
+  MsgBox(message);
+}
+
+namespace internal {
+bool WindowExists(const Window* window) {
+  return std::find(gWindows.begin(), gWindows.end(), window) != gWindows.end() ||
+         std::find(gClosed.begin(), gClosed.end(), window) != gClosed.end();
+}
+}  // namespace internal
 
 std::vector<Window*> AllWindows() {
   return gWindows;
@@ -492,7 +530,7 @@ Window* FrontWindow() {
   QWidget* active = QApplication::activeWindow();
   if (!active) return nullptr;
   for (Window* w : gWindows)
-    if (w->Widget() == active) return w;
+    if (qt::WidgetOf(*w) == active) return w;
   return nullptr;
 }
 
@@ -507,7 +545,14 @@ void DestroyClosedWindows() {
   gDestroyScheduled = false;
   auto closed = std::move(gClosed);
   gClosed.clear();
-  for (Window* w : closed) delete w;
+  // Taken out of the list first: a window's destruction may close or make others.
+  std::vector<std::unique_ptr<Window>> going;
+  for (Window* w : closed) {
+    auto it = std::ranges::find_if(Owned(), [w](const auto& p) { return p.get() == w; });
+    if (it == Owned().end()) continue;
+    going.push_back(std::move(*it));
+    Owned().erase(it);
+  }
 }
 
 }  // namespace platform

@@ -7,12 +7,18 @@
 
 #include "platform/variant.h"
 
-class QWidget;
-
 namespace platform {
 
 class Control;
 class MenuBar;
+class Window;
+
+namespace internal {
+// The runtime's own way to the toolkit objects behind its types (qt_access.h).
+struct Access;
+// Takes a new window into the runtime's keeping and builds it (Window::Construct).
+Window& OpenWindow(std::unique_ptr<Window> window);
+}  // namespace internal
 // A menu command handler: returns whether it handled the command (this program's never do).
 using MenuHandler = std::function<bool()>;
 
@@ -25,7 +31,8 @@ struct Rect {
 // creates its controls in CreateControls, registers its menu handlers in AddMenuHandlers and
 // answers the window events. Every class has one instance, reached through its getter (see
 // Instance); a window is created hidden unless its layout asks to show it, and closing it
-// destroys it.
+// destroys it. The runtime owns every window: they are made by Instance::Get or MakeWindow,
+// never with new, and destroyed by the runtime once they have closed.
 class Window {
  public:
   enum class Frame {
@@ -42,10 +49,6 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   const std::string& ClassName() const;
-
-  // Runs Layout, CreateControls and AddMenuHandlers, then the Open event, then shows the window
-  // when its layout asked for that. Instance::Get calls it once per instance.
-  void Construct();
 
   // Window settings, normally applied by Layout.
   void SetFrame(Frame frame);
@@ -125,13 +128,14 @@ class Window {
   virtual void Event_Deactivate() {}
   virtual void Event_EnableMenuItems() {}
   virtual void Event_Resized() {}
+  // How an error that one of the window's handlers raised is shown by the runtime's guard
+  // (dispatch.h): a plain message box, unless the window tells its errors its own way.
+  virtual void ShowError(const std::string& message);
 
-  // Told once the window has closed; the getter uses it to forget the instance.
+  // Told once, when the window closes or, if it never closed, when it is destroyed; the getter
+  // uses it to forget the instance.
   void SetClosedCallback(std::function<void()> callback);
 
-  // For the runtime's own parts: the top-level widget and the area the controls lie in.
-  QWidget* Widget() const;
-  QWidget* ContentWidget() const;
   // Shows or hides the controls as their containers (tab pages, group boxes) say.
   void UpdateControlVisibility();
 
@@ -142,10 +146,26 @@ class Window {
   virtual void AddMenuHandlers() {}
 
  private:
+  friend struct internal::Access;
+  friend Window& internal::OpenWindow(std::unique_ptr<Window> window);
+  // Runs Layout, CreateControls and AddMenuHandlers, then the Open event, then shows the window
+  // when its layout asked for that. Once per window, when the runtime takes it.
+  void Construct();
   void Adopt(std::unique_ptr<Control> control);
+  void TellClosed();
   struct Impl;
   std::unique_ptr<Impl> d_;
 };
+
+// Makes a window that no getter holds (a test's, a second instance), owned by the runtime like
+// every other: built, its Open event run, shown if its layout says so, destroyed once closed.
+template <class T, class... Args>
+T& MakeWindow(Args&&... args) {
+  auto made = std::make_unique<T>(std::forward<Args>(args)...);
+  T& window = *made;
+  internal::OpenWindow(std::move(made));
+  return window;
+}
 
 // The single instance of a window class, reached through the class's getter:
 //
@@ -153,18 +173,27 @@ class Window {
 //   class aboutwindow& aboutwindow();  // the getter, named as the class
 //
 // Get creates the window on first use (the instance is known before its Open event runs, so
-// the event may use the getter); when the window closes the instance is forgotten and the next
-// Get makes a new one. Peek answers the instance without ever creating one.
+// the event may use the getter); when the window closes or is destroyed the instance is
+// forgotten and the next Get makes a new one. Peek answers the instance without ever creating
+// one. The runtime owns the window; the getter only points at it.
 template <class T>
 class Instance {
  public:
+  Instance() = default;
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+  ~Instance() {
+    if (window_) window_->SetClosedCallback(nullptr);
+  }
+
   T& Get() {
-    if (!window_) {
-      window_ = new T();
-      window_->SetClosedCallback([this] { window_ = nullptr; });
-      window_->Construct();
-    }
-    return *window_;
+    if (window_) return *window_;
+    auto made = std::make_unique<T>();
+    T& window = *made;
+    window_ = &window;
+    window.SetClosedCallback([this] { window_ = nullptr; });
+    internal::OpenWindow(std::move(made));
+    return window;  // even when its Open event closed it again
   }
   T* Peek() const { return window_; }
 

@@ -2,12 +2,12 @@
 #include <QApplication>
 #include <iostream>
 
-#include "app/startup.h"
 #include "host/host_window.h"
 #include "host/image_host.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/script_runtime.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   platform::RegisterProcess(platform::kHostCreator, [&window] { window.BringForward(); });
   window.BringForward();
 
-  const int code = app::_Main();
+  const int code = shell::_Main();
 
   platform::UnregisterProcess(platform::kHostCreator);
   platform::SetScriptEngine(nullptr);

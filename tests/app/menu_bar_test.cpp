@@ -9,8 +9,9 @@
 #include "app/menu_bar.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
+#include "platform/qt_access.h"
 #include "platform/window.h"
-#include "shell_fixture.h"
+#include "shell/shell_fixture.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ std::set<std::string> EnabledEntries() {
 
 void BringForward(platform::Window& w) {
   w.Show();
-  w.Widget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w.Widget()));
+  platform::qt::WidgetOf(w)->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(platform::qt::WidgetOf(w)));
 }
 
 // A window that answers some entries, as the title and capture windows do.
@@ -102,7 +103,7 @@ TEST_F(ShellTest, MenuBarIsBuiltOnceWithItsEntriesFoundByName) {
     platform::MenuItem* item = TheMenu().Find(c.name);
     ASSERT_NE(item, nullptr) << c.name;
     EXPECT_EQ(item->Text(), c.text);
-    EXPECT_EQ(item->Action()->shortcut(), QKeySequence(c.keys)) << c.name;
+    EXPECT_EQ(platform::qt::ActionOf(*item)->shortcut(), QKeySequence(c.keys)) << c.name;
     EXPECT_EQ(item->GetKind(), c.kind) << c.name;
     EXPECT_EQ(item->AutoEnable(), c.kind == K::Quit) << c.name;
   }
@@ -118,9 +119,8 @@ TEST_F(ShellTest, EachWindowEnablesOnlyWhatItAnswers) {
   EXPECT_EQ(EnabledEntries(), (std::set<std::string>{"windowMainWindow", "aboutmenu", "FileQuit"}));
 
   // A window that answers the capture commands, in front.
-  auto* capture = new AnsweringWindow({"VideoSetteingsMenu", "ResetVideoDevices",
-                                       "VideoDeckControl", "VideoGrabMenu", "FileClose"});
-  capture->Construct();
+  auto* capture = &platform::MakeWindow<AnsweringWindow>(std::vector<std::string>{
+      "VideoSetteingsMenu", "ResetVideoDevices", "VideoDeckControl", "VideoGrabMenu", "FileClose"});
   BringForward(*capture);
   EXPECT_EQ(EnabledEntries(),
             (std::set<std::string>{"windowMainWindow", "aboutmenu", "FileQuit",
@@ -132,8 +132,7 @@ TEST_F(ShellTest, EachWindowEnablesOnlyWhatItAnswers) {
 }
 
 TEST_F(ShellTest, SelectAllFollowsTheFocusedField) {
-  auto* w = new FieldsWindow;
-  w->Construct();
+  auto* w = &platform::MakeWindow<FieldsWindow>();
   w->button->SetFocus();  // the window opens with the focus on its button
   BringForward(*w);
   EXPECT_FALSE(w->one->HasFocus);  // never had the focus
@@ -160,22 +159,20 @@ TEST_F(ShellTest, SelectAllFollowsTheFocusedField) {
 }
 
 TEST_F(ShellTest, ShortcutsChooseTheirEntries) {
-  auto* w = new AnsweringWindow({"FileOpen", "FileAdd"});
-  w->Construct();
+  auto* w = &platform::MakeWindow<AnsweringWindow>(std::vector<std::string>{"FileOpen", "FileAdd"});
   BringForward(*w);
-  QTest::keyClick(w->Widget(), Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
-  QTest::keyClick(w->Widget(), Qt::Key_O, Qt::ControlModifier);
+  QTest::keyClick(platform::qt::WidgetOf(*w), Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+  QTest::keyClick(platform::qt::WidgetOf(*w), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(w->chosen, (std::vector<std::string>{"FileAdd", "FileOpen"}));
 
   // Command-1 is the application's own: Main Window, which hands the front to the host.
   rt_.processes.front = 0;
-  QTest::keyClick(w->Widget(), Qt::Key_1, Qt::ControlModifier);
+  QTest::keyClick(platform::qt::WidgetOf(*w), Qt::Key_1, Qt::ControlModifier);
   EXPECT_EQ(rt_.processes.Front(), "8BIM");
 }
 
 TEST_F(ShellTest, QuitClosesEveryWindowAndEndsThere) {
-  auto* w = new AnsweringWindow({});
-  w->Construct();
+  auto* w = &platform::MakeWindow<AnsweringWindow>(std::vector<std::string>{});
   w->Show();
   ASSERT_TRUE(platform::ChooseMenuItem("FileQuit"));
   EXPECT_TRUE(platform::Quitting());

@@ -17,10 +17,7 @@ using VXMModule::ExportOutcome;
 class ExportHostTest : public HostTest {
  protected:
   void TearDown() override {
-    for (std::string* g :
-         {&VXMModule::docwidth, &VXMModule::docheight, &VXMModule::docres, &VXMModule::docmode,
-          &VXMModule::docname, &VXMModule::docchannels, &VXMModule::docpar})
-      g->clear();
+    VXMModule::ClearDocumentGlobals();
     HostTest::TearDown();
   }
 
@@ -31,14 +28,7 @@ class ExportHostTest : public HostTest {
     if (alphaChannel) d.alpha = host::Channel(w, h, 255);
     d.path = TempPath("source.psd");
     d.name = "source.psd";
-    const DocumentDescription desc = ParseDocumentDescription(getdocinfo({}));
-    VXMModule::docwidth = desc.width;
-    VXMModule::docheight = desc.height;
-    VXMModule::docres = desc.resolution;
-    VXMModule::docmode = desc.mode;
-    VXMModule::docname = desc.name;
-    VXMModule::docchannels = desc.channels;
-    VXMModule::docpar = desc.pixelAspect;
+    VXMModule::ReadDocumentGlobals(ParseDocumentDescription(getdocinfo({})));
   }
 
   // The file as another program reads it: "Targa 720 x 486, 4 channels".

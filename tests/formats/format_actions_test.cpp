@@ -7,6 +7,7 @@
 #include "app/vxm_module.h"
 #include "formats/format_actions.h"
 #include "formats/format_choice.h"
+#include "palette/busy_indication.h"
 #include "palette/mainwindow.h"
 #include "palette/miniwindow.h"
 #include "palette/palette_fixture.h"
@@ -165,7 +166,7 @@ TEST_F(FormatActionsTest, GraphicChecksTheBugGridBeforeAnythingElse) {
   EXPECT_EQ(TakeLog(), (Log{"front vxmp", "message [grey] " + kBugGrid, "front 8BIM"}));
 
   // Under the R shortcut the palette is red already; the refusal sets the grey.
-  p_->SetBackColor(formats::kBusyColour);
+  p_->SetBackColor(palette::kBusyColour);
   p_->prepgraphic();
   EXPECT_EQ(TakeLog(), (Log{"front vxmp", "message [busy] " + kBugGrid, "front 8BIM"}));
   EXPECT_TRUE(Grey());

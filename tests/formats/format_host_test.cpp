@@ -15,6 +15,7 @@
 #include "palette/miniwindow.h"
 #include "platform/test_services.h"
 #include "scripts/bridge.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -29,11 +30,13 @@ class FormatHostTest : public ::testing::Test {
     host_.SetLogSink([](const std::string&) {});
     rt_.processes.SwitchTo("8BIM");
     palette::Entries() = {};
+    shell::WireEntryPoints();
     p_ = &mainwindow();  // its opening turns the "16:9" radio on
   }
   void TearDown() override {
     platform::CloseAllWindows();
     platform::DestroyClosedWindows();
+    palette::Entries() = {};
     ReleaseMenu();
     platform::SetScriptEngine(previous_);
     ResetApp();

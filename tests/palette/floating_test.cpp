@@ -9,6 +9,7 @@
 #include "palette/mainwindow.h"
 #include "palette/miniwindow.h"
 #include "platform/process.h"
+#include "platform/qt_access.h"
 #include "platform/window.h"
 
 namespace {
@@ -29,19 +30,18 @@ TEST(FloatingPaletteTest, ShowingOrClickingThePalettesLeavesTheHostInFront) {
 
   for (platform::Window* w : {static_cast<platform::Window*>(&mainwindow()),
                               static_cast<platform::Window*>(&miniwindow())}) {
-    const QWidget* widget = w->Widget();
+    const QWidget* widget = platform::qt::WidgetOf(*w);
     EXPECT_TRUE(widget->windowFlags() & Qt::WindowStaysOnTopHint) << w->ClassName();
     EXPECT_TRUE(widget->windowFlags() & Qt::WindowDoesNotAcceptFocus) << w->ClassName();
     EXPECT_TRUE(widget->testAttribute(Qt::WA_ShowWithoutActivating)) << w->ClassName();
     w->Show();
-    QTest::mouseClick(w->ContentWidget(), Qt::LeftButton, {}, QPoint(1, w->Height() - 2));
+    QTest::mouseClick(platform::qt::ContentOf(*w), Qt::LeftButton, {}, QPoint(1, w->Height() - 2));
     EXPECT_EQ(platform::FrontProcessCreator(), "8BIM") << w->ClassName();
   }
 
-  auto* own = new OwnWindow;
-  own->Construct();
+  auto* own = &platform::MakeWindow<OwnWindow>();
   own->Show();
-  QTest::mouseClick(own->ContentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(platform::qt::ContentOf(*own), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(platform::FrontProcessCreator(), "vxmp");
 
   platform::CloseAllWindows();

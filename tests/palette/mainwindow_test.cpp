@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "platform/qt_access.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
 
-#include "app/about_window.h"
-#include "app/window_hooks.h"
 #include "palette/shortcuts.h"
 #include "palette_fixture.h"
+#include "shell/about_window.h"
 
 namespace {
 
@@ -98,11 +99,11 @@ TEST_F(PaletteTest, ClosingStoresThePosition) {
   p.SetLeft(12);
   p.SetTop(34);
   std::string position;
-  ASSERT_TRUE(windowhooks::PalettePosition(position));
+  ASSERT_TRUE(PalettePosition(position));
   EXPECT_EQ(position, "12,34");
   p.Close();
   EXPECT_EQ(TheApp().windowposition, "12,34");
-  EXPECT_FALSE(windowhooks::PalettePosition(position));  // quitting makes no new palette
+  EXPECT_FALSE(PalettePosition(position));  // quitting makes no new palette
 }
 
 TEST_F(PaletteTest, TheFrontProcessAndMiniviewDecideWhichPaletteShows) {
@@ -280,7 +281,7 @@ TEST_F(PaletteTest, AScriptErrorIsToldAndLeavesThePaletteGrey) {
   }
   // What the screen shows once the loop has turned: grey, the top strip included.
   QCoreApplication::processEvents();
-  const QImage shown = p.ContentWidget()->grab().toImage();
+  const QImage shown = platform::qt::ContentOf(p)->grab().toImage();
   EXPECT_EQ(shown.pixelColor(1, 1), QColor(203, 203, 203));
 }
 
@@ -299,8 +300,7 @@ TEST_F(PaletteTest, ProductionAsksForADocumentAndPlinthwickSetsPkopenOnlyForASho
   palette::Entries().plinthwick = [&](class mainwindow&) {
     ++titles;
     if (showTitles) {
-      title = new TitleWindow;
-      title->Construct();
+      title = &platform::MakeWindow<TitleWindow>();
       title->Show();
     }
   };

@@ -3,6 +3,7 @@
 #include "app/pictures.h"
 #include "palette_fixture.h"
 #include "platform/picture.h"
+#include "platform/qt_access.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ TEST_F(MiniPaletteTest, ButtonFourRunsTheOperationItsSettingNames) {
   e.plinthwick = [&](class mainwindow&) {
     calls.push_back("titles");
     if (TheApp().bugx == 1) {  // this case's title list opens
-      auto* w = new TitleWindow;
-      w->Construct();
+      auto* w = &platform::MakeWindow<TitleWindow>();
       w->Show();
     }
   };

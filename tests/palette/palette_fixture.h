@@ -14,6 +14,7 @@
 #include "platform/test_services.h"
 #include "platform/window.h"
 #include "scripts/bridge.h"
+#include "shell/startup.h"
 
 namespace testing_palette {
 
@@ -40,13 +41,15 @@ class TitleWindow : public platform::Window {
   TitleWindow() : Window("plinthwickwindow") {}
 };
 
-// The real palette on the test services: the image host in front, every setting 0, no entry
-// point of the later parts wired. Ticks are run by hand.
+// The real palette on the test services: the image host in front, every setting 0, the entry
+// points wired as start-up wires them except those of the later parts. Ticks are run by hand.
 class PaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetApp();
     palette::Entries() = {};
+    shell::WireEntryPoints();
+    UnwireLaterParts();
     rt_.processes.SwitchTo("8BIM");
     recorder_.log.clear();
   }
@@ -58,13 +61,23 @@ class PaletteTest : public ::testing::Test {
     ResetApp();
   }
 
+  static void UnwireLaterParts() {
+    palette::EntryPoints& e = palette::Entries();
+    e.saveProductionFile = nullptr;
+    e.plinthwick = nullptr;
+    e.showCaptureWindow = nullptr;
+    e.showPhotoVideoWindow = nullptr;
+    e.photoVideoQuickRun = nullptr;
+    e.showAdvancedPreferences = nullptr;
+  }
+
   class mainwindow& Palette() {
     class mainwindow& p = mainwindow();
     recorder_.SetPalette(&p);
     return p;
   }
   void Tick(int times = 1) {
-    for (int i = 0; i < times; ++i) Palette().Timer1_Action();
+    for (int i = 0; i < times; ++i) Palette().Timer1->Fire();
   }
   std::vector<std::string> TakeLog() {
     auto log = std::move(recorder_.log);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/qt_access.h"
+
 #include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
@@ -151,12 +153,12 @@ TEST_F(ShortcutTest, SaveRunsWithoutTheDocumentQuestionAndUnwiredRowsDoNothing) 
     }
   } spy;
   QCoreApplication::processEvents();
-  p.ContentWidget()->installEventFilter(&spy);
+  platform::qt::ContentOf(p)->installEventFilter(&spy);
   for (int k : {key::kS, key::kT, key::kG, key::kComma}) {
     Hold({key::kCommand, k});
     ReleaseAll();
   }
-  p.ContentWidget()->removeEventFilter(&spy);
+  platform::qt::ContentOf(p)->removeEventFilter(&spy);
   EXPECT_EQ(spy.paints, 0);
   EXPECT_EQ(TakeLog(), Log{});
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/controls.h"
+#include "platform/qt_access.h"
 #include "platform/test_services.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -60,10 +61,7 @@ class SampleWindow : public platform::Window {
 
 class ControlsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    w_ = new SampleWindow;
-    w_->Construct();
-  }
+  void SetUp() override { w_ = &platform::MakeWindow<SampleWindow>(); }
   platform::FakeRuntime rt_;  // closes and destroys the window afterwards
   SampleWindow* w_ = nullptr;
 };
@@ -82,8 +80,8 @@ TEST_F(ControlsTest, RadioButtonsExcludeEachOtherWithinTheirContainerOnly) {
   w_->tabs->SetValue(1);
   w_->Show();
   w_->log.clear();
-  QTest::mouseClick(w_->b1->Widget(), Qt::LeftButton);
-  QTest::mouseClick(w_->b1->Widget(), Qt::LeftButton);
+  QTest::mouseClick(platform::qt::WidgetOf(*w_->b1), Qt::LeftButton);
+  QTest::mouseClick(platform::qt::WidgetOf(*w_->b1), Qt::LeftButton);
   EXPECT_TRUE(w_->b1->Value());
   EXPECT_FALSE(w_->b2->Value());
   EXPECT_EQ(w_->log, std::vector<std::string>{"b1"});
@@ -104,7 +102,7 @@ TEST_F(ControlsTest, ValuesSetByCodeFireTheControlsEvents) {
 
 TEST_F(ControlsTest, TabPagesShowOnlyTheirOwnControls) {
   w_->Show();
-  auto shows = [](platform::Control* c) { return c->Widget()->isVisible(); };
+  auto shows = [](platform::Control* c) { return platform::qt::WidgetOf(*c)->isVisible(); };
   EXPECT_TRUE(shows(w_->popup));
   EXPECT_FALSE(shows(w_->a1));
   EXPECT_FALSE(shows(w_->b1));  // in a group box on the hidden page
@@ -159,16 +157,16 @@ TEST_F(ControlsTest, RefreshRectPaintsTheStripAtOnce) {
   w_->Show();
   QTest::qWait(20);  // the first full paint
   PaintSpy spy;
-  w_->ContentWidget()->installEventFilter(&spy);
+  platform::qt::ContentOf(*w_)->installEventFilter(&spy);
   w_->SetBackColor({203, 70, 70});
   EXPECT_TRUE(spy.painted.empty());  // a new colour alone paints nothing
   w_->RefreshRect(0, 0, 220, 27);
   // Painted before any event loop turn, the strip only.
   ASSERT_EQ(spy.painted.size(), 1u);
   EXPECT_EQ(spy.painted[0], QRect(0, 0, 220, 27));
-  EXPECT_EQ(w_->ContentWidget()->grab(QRect(0, 0, 220, 27)).toImage().pixelColor(2, 2),
+  EXPECT_EQ(platform::qt::ContentOf(*w_)->grab(QRect(0, 0, 220, 27)).toImage().pixelColor(2, 2),
             QColor(203, 70, 70));
-  w_->ContentWidget()->removeEventFilter(&spy);
+  platform::qt::ContentOf(*w_)->removeEventFilter(&spy);
 }
 
 TEST_F(ControlsTest, ChangingTheSizeRaisesResized) {

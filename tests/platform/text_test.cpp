@@ -21,6 +21,37 @@ TEST(Text, EqualityIgnoresLetterCase) {
   }
 }
 
+// Where capitals and small letters do not simply alternate, and scripts beyond Latin.
+TEST(Text, EqualityFoldsByUnicodesTable) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  for (Case c : {Case{"ł", "Ń", false},  // U+0142 / U+0143: neighbours, not a pair
+                 {"Ł", "ł", true},       // U+0141 / U+0142: a capital on an odd code point
+                 {"Ĺ", "ĺ", true},       // U+0139, the first of that run
+                 {"Ň", "ň", true},       // U+0147, its last
+                 {"ŉ", "Ŋ", false},      // U+0149 folds to nothing; U+014A starts a run again
+                 {"Ÿ", "ÿ", true},       // U+0178 folds back to Latin-1
+                 {"Ź", "ź", true},       // U+0179
+                 {"Ž", "ž", true},       // U+017D
+                 {"ž", "ſ", false},      // U+017E / U+017F
+                 {"ſ", "S", true},       // the long s is an s
+                 {"ẞ", "ß", true},
+                 {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
+                 {"ς", "σ", true},
+                 {"ДОКУМЕНТ", "документ", true},
+                 {"\xE2\x84\xAA"
+                  "elvin",
+                  "kelvin", true},   // the Kelvin sign
+                 {"İ", "i", false},  // no one-letter folding
+                 {"Ǆ", "ǆ", true},
+                 {"ǅ", "ǆ", true}}) {
+    EXPECT_EQ(platform::StrEq(c.a, c.b), c.equal) << c.a << " / " << c.b;
+  }
+}
+
 TEST(Text, NumbersUseTheCLocaleWhateverTheUserHas) {
   const char* old = std::setlocale(LC_ALL, nullptr);
   std::string saved = old ? old : "C";

@@ -1,11 +1,11 @@
-#include "app/update_check.h"
+#include "shell/update_check.h"
 
 #include "app/app.h"
 #include "app/build_info.h"
-#include "app/webmessage_window.h"
-#include "app/window_hooks.h"
+#include "palette/mainwindow.h"
 #include "platform/http.h"
 #include "platform/text.h"
+#include "shell/webmessage_window.h"
 
 std::string UpdatePageAddress() {
   if (Build().UpdateServer.empty()) return {};
@@ -15,7 +15,7 @@ std::string UpdatePageAddress() {
 void StartUpdateCheck() {
   const std::string address = UpdatePageAddress();
   if (address.empty()) return;
-  windowhooks::PaletteUpdateSocket().Get(address);
+  mainwindow().TCPSocket1->Get(address);
 }
 
 void UpdatePageReceived(const std::string&, int status, const std::string& content) {

@@ -6,7 +6,8 @@
 
 // "http://" + server + "/mac2x.html"; empty when the build names no update server.
 std::string UpdatePageAddress();
-// Start-up's last step: asks the palette's socket for the update page. With no update server
+// Start-up's last step: asks the palette's socket for the update page (its page-received event
+// comes back through the palette's entry point updatePageReceived). With no update server
 // nothing is sent.
 void StartUpdateCheck();
 // The palette socket's page-received event: acts only on an HTTP status of 2xx; keeps the text

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/about_window.h"
 #include "app/app.h"
 #include "app/pictures.h"
-#include "app/webmessage_window.h"
 #include "platform/menus.h"
+#include "shell/about_window.h"
+#include "shell/webmessage_window.h"
 #include "shell_fixture.h"
 
 namespace {

@@ -9,9 +9,10 @@
 
 #include "app/app.h"
 #include "app/build_info.h"
-#include "app/startup.h"
 #include "platform/script_runtime.h"
 #include "platform/test_services.h"
+#include "shell/app_events.h"
+#include "shell/startup.h"
 
 // Answers each query by its script number ("" for the others) and records every run.
 class AnsweringEngine : public platform::ScriptEngine {
@@ -39,10 +40,10 @@ class ShellTest : public ::testing::Test {
     Build().WebSite.clear();
     Build().NonReleaseVersion = 0;
     previousEngine_ = platform::SetScriptEngine(&engine_);
-    app::PrepareStart();
+    shell::PrepareStart();
   }
   void TearDown() override {
-    app::ReleaseAll();
+    shell::ReleaseAll();
     platform::SetScriptEngine(previousEngine_);
     Build() = savedBuild_;
     if (savedConfig_)

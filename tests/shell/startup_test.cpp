@@ -2,8 +2,9 @@
 
 #include "app/app.h"
 #include "app/file_types.h"
-#include "app/startup.h"
 #include "app/vxm_module.h"
+#include "shell/app_events.h"
+#include "shell/startup.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -11,8 +12,8 @@ namespace {
 using Texts = std::vector<std::string>;
 
 TEST_F(ShellTest, StartUpMessagesFollowTheImageHostsAnswer) {
-  const std::string plugin = ScriptingPluginMessage();
-  const std::string version = VersionMessage();
+  const std::string plugin = shell::ScriptingPluginMessage();
+  const std::string version = shell::VersionMessage();
   struct Case {
     std::string answer;
     Texts messages;
@@ -32,7 +33,7 @@ TEST_F(ShellTest, StartUpMessagesFollowTheImageHostsAnswer) {
       frontDuringMessages += rt_.processes.Front() + " ";
     };
 
-    TheApp().Event_Open();
+    shell::Event_Open();
 
     EXPECT_EQ(rt_.messages.Texts(), c.messages) << "answer \"" << c.answer << "\"";
     // Start-up goes on after the messages and ends with the image host in front.
@@ -44,17 +45,18 @@ TEST_F(ShellTest, StartUpMessagesFollowTheImageHostsAnswer) {
 
 TEST_F(ShellTest, AnImageHostThatCannotBeReachedCountsAsNoScripting) {
   platform::SetScriptEngine(nullptr);  // every script run fails
-  TheApp().Event_Open();
-  EXPECT_EQ(rt_.messages.Texts(), (Texts{ScriptingPluginMessage(), VersionMessage()}));
+  shell::Event_Open();
+  EXPECT_EQ(rt_.messages.Texts(),
+            (Texts{shell::ScriptingPluginMessage(), shell::VersionMessage()}));
   EXPECT_EQ(rt_.processes.Front(), "8BIM");
 }
 
 TEST_F(ShellTest, VersionMessageNamesTheWebSiteOrOurWebSite) {
-  EXPECT_EQ(VersionMessage(),
+  EXPECT_EQ(shell::VersionMessage(),
             "This version of Vexmoor PRO only works with Photoshop 8 (CS) and above.  Please check "
             "our web site for a version that works with Photoshop 7.0.1.");
   Build().WebSite = "www.vexmoor.test";
-  EXPECT_NE(VersionMessage().find("Please check www.vexmoor.test for a version"),
+  EXPECT_NE(shell::VersionMessage().find("Please check www.vexmoor.test for a version"),
             std::string::npos);
 }
 
@@ -62,7 +64,7 @@ TEST_F(ShellTest, TheSaveFolderStartsAsTheDefaultSaveFolder) {
   for (const std::string folder : {"", "/srv/graphics/out/"}) {
     VXMModule::docloc = "left over";
     TheApp().defaultsavedir = folder;
-    TheApp().Event_Open();
+    shell::Event_Open();
     EXPECT_EQ(VXMModule::docloc, folder);
   }
 }
@@ -114,7 +116,7 @@ TEST_F(ShellTest, SwitchingWalksEveryProcessWithTheCode) {
 }
 
 TEST_F(ShellTest, TheDocumentTypeIsRegisteredOnceBeforeAnyWindow) {
-  app::_InitFileTypes();  // start-up ran it already
+  shell::_InitFileTypes();  // start-up ran it already
   int found = 0;
   for (const platform::FileType& t : platform::RegisteredFileTypes()) {
     if (t.Name != "Vexmoor Document") continue;

@@ -3,11 +3,12 @@
 #include <QTest>
 
 #include "app/app.h"
-#include "app/update_check.h"
-#include "app/webmessage_window.h"
-#include "app/window_hooks.h"
+#include "palette/mainwindow.h"
 #include "platform/http.h"
+#include "platform/qt_access.h"
 #include "platform/window.h"
+#include "shell/update_check.h"
+#include "shell/webmessage_window.h"
 #include "shell_fixture.h"
 #include "support/local_http_server.h"
 
@@ -30,11 +31,9 @@ class UpdateCheckTest : public ShellTest {
   // Start-up, then the event loop until the answer has been handled.
   void StartAndWait() {
     const size_t before = server_.requests.size();
-    TheApp().Event_Open();
+    shell::Event_Open();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          return server_.requests.size() > before && !windowhooks::PaletteUpdateSocket().Busy();
-        },
+        [&] { return server_.requests.size() > before && !mainwindow().TCPSocket1->Busy(); },
         5000));
   }
   LocalHttpServer server_;
@@ -73,14 +72,14 @@ TEST_F(UpdateCheckTest, NoticeShowsOnlyForAnotherPlainVersion) {
 
 TEST_F(UpdateCheckTest, NoRequestFromAPreReleaseOrWithoutAServer) {
   Build().NonReleaseVersion = 1;
-  TheApp().Event_Open();
-  EXPECT_FALSE(windowhooks::PaletteUpdateSocket().Busy());
+  shell::Event_Open();
+  EXPECT_FALSE(mainwindow().TCPSocket1->Busy());
 
   Build().NonReleaseVersion = 0;
   Build().UpdateServer.clear();
   EXPECT_EQ(UpdatePageAddress(), "");
-  TheApp().Event_Open();
-  EXPECT_FALSE(windowhooks::PaletteUpdateSocket().Busy());
+  shell::Event_Open();
+  EXPECT_FALSE(mainwindow().TCPSocket1->Busy());
 
   QTest::qWait(50);
   EXPECT_TRUE(server_.requests.empty());
@@ -88,8 +87,8 @@ TEST_F(UpdateCheckTest, NoRequestFromAPreReleaseOrWithoutAServer) {
 
 TEST_F(UpdateCheckTest, AnUnreachableServerShowsNothing) {
   Build().UpdateServer = "127.0.0.1:1";  // nothing listens there
-  TheApp().Event_Open();
-  ASSERT_TRUE(QTest::qWaitFor([] { return !windowhooks::PaletteUpdateSocket().Busy(); }, 5000));
+  shell::Event_Open();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !mainwindow().TCPSocket1->Busy(); }, 5000));
   EXPECT_FALSE(NoticeShows());
   EXPECT_EQ(TheApp().webversion, "");
   EXPECT_TRUE(rt_.messages.shown.empty());
@@ -103,7 +102,7 @@ TEST_F(UpdateCheckTest, NoticeShowsBothVersionsAndDownloadOpensTheNewOne) {
   EXPECT_EQ(notice.webversiontext->Text(), "Version you are running:  2.0\rUpdated Version:  2.1");
 
   // Return presses Download, the default button.
-  QTest::keyClick(notice.Widget(), Qt::Key_Return);
+  QTest::keyClick(platform::qt::WidgetOf(notice), Qt::Key_Return);
   EXPECT_FALSE(notice.Visible());
   EXPECT_EQ(rt_.system.addresses,
             std::vector<std::string>{"http://" + server_.Authority() + "/download/VXMPro2.1.dmg"});

@@ -1,12 +1,12 @@
-#include "app/webmessage_window.h"
+#include "shell/webmessage_window.h"
 
 #include "app/app.h"
 #include "app/build_info.h"
 #include "app/menu_bar.h"
 #include "app/pictures.h"
-#include "app/update_check.h"
-#include "app/window_hooks.h"
+#include "palette/mainwindow.h"
 #include "platform/runtime.h"
+#include "shell/update_check.h"
 
 namespace {
 const platform::Font kFont{"System", 12};
@@ -70,7 +70,7 @@ void webmessagewindow::Event_Open() {
 }
 
 void webmessagewindow::PushButton1_Action() {
-  windowhooks::ShowPalette();
+  mainwindow().Show();
   SetVisible(false);
   const std::string address = DownloadAddress(TheApp().webversion);
   if (!address.empty()) platform::ShowURL(address);

@@ -1,18 +1,21 @@
+#include "shell/app_events.h"
+
 #include <charconv>
 
-#include "app/about_window.h"
 #include "app/app.h"
 #include "app/build_info.h"
 #include "app/menu_bar.h"
-#include "app/startup.h"
-#include "app/update_check.h"
 #include "app/vxm_module.h"
-#include "app/window_hooks.h"
+#include "palette/mainwindow.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 #include "scripts/bridge.h"
+#include "shell/about_window.h"
+#include "shell/update_check.h"
+
+namespace shell {
 
 namespace {
 
@@ -41,10 +44,10 @@ std::string VersionMessage() {
          site + " for a version that works with Photoshop 7.0.1.";
 }
 
-void App::Event_Open() {
-  ReadPrefs();  // before anything reads a setting
+void Event_Open() {
+  TheApp().ReadPrefs();  // before anything reads a setting
   VXMModule::FixOpacityValues();
-  VXMModule::docloc = defaultsavedir;
+  VXMModule::docloc = TheApp().defaultsavedir;
 
   std::string answer;
   try {
@@ -55,38 +58,40 @@ void App::Event_Open() {
   if (platform::StrEq(answer, "error")) platform::MsgBox(ScriptingPluginMessage());
   if (LeadingVersionNumber(answer) < 8.0) platform::MsgBox(VersionMessage());
 
-  windowhooks::CreatePaletteHidden();
-  windowhooks::CreatePhotoVideoHidden();
+  mainwindow().Hide();  // made now, shown by its own timer once the image host is in front
+  // photovideo/: the Photo-Video window is made here, hidden, once it exists.
   VXMModule::SetPSFront();
   if (Build().NonReleaseVersion == 0) StartUpdateCheck();
 }
 
-void App::Event_Close() {
+void Event_Close() {
   // The palette may have closed already and stored its own position then; asking it through
   // its getter would make a new one while the program quits.
   std::string position;
-  if (windowhooks::PalettePosition(position)) windowposition = position;
-  WritePrefs();
+  if (PalettePosition(position)) TheApp().windowposition = position;
+  TheApp().WritePrefs();
 }
 
-void App::Event_Deactivate() {
-  if (!pkopen) return;
+void Event_Deactivate() {
+  if (!TheApp().pkopen) return;
   platform::Beep();
   VXMModule::SetVXMFront();
 }
 
-void App::Event_EnableMenuItems() {
+void Event_EnableMenuItems() {
   if (auto* item = appmenu::windowMainWindow()) item->SetEnabled(true);
   if (auto* item = appmenu::aboutmenu()) item->SetEnabled(true);
 }
 
-bool App::_windowMainWindow_Action() {
-  windowhooks::ShowPalette();
+bool _windowMainWindow_Action() {
+  mainwindow().Show();
   VXMModule::SetPSFront();
   return false;
 }
 
-bool App::_aboutmenu_Action() {
+bool _aboutmenu_Action() {
   aboutwindow().SetVisible(true);
   return false;
 }
+
+}  // namespace shell

@@ -1,0 +1,20 @@
+#pragma once
+
+// The groups of scenario steps, one per file of harness/. Each registers its steps with
+// Scenario::AddStep; the scenario registers every group once, in the order of RegisterAllSteps
+// (scenario.cpp). A new part adds its file NAME_steps.cpp, declares its group here and adds one
+// line there.
+namespace harness {
+
+void RegisterBuiltinSteps();  // scenario.cpp: echo, documents, layers, open, run, run-nil
+void RegisterShellSteps();    // shell_steps.cpp: the program, its settings, menus and windows
+void RegisterSaveSteps();     // save_steps.cpp: files the image host writes
+void RegisterExportSteps();   // export_steps.cpp: the broadcast export
+void RegisterPaletteSteps();  // palette_steps.cpp: the palette and the mini palette
+void RegisterFormatSteps();   // format_steps.cpp: format actions no window starts yet
+void RegisterHostSteps();     // host_steps.cpp: the image host's documents, the clipboard
+
+// Every group above, in that order.
+void RegisterAllSteps();
+
+}  // namespace harness

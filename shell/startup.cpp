@@ -1,0 +1,88 @@
+#include "shell/startup.h"
+
+#include "app/app.h"
+#include "app/file_types.h"
+#include "app/menu_bar.h"
+#include "app/pictures.h"
+#include "app/vxm_module.h"
+#include "formats/format_actions.h"
+#include "palette/entry_points.h"
+#include "palette/mainwindow.h"
+#include "palette/miniwindow.h"
+#include "platform/menus.h"
+#include "platform/runtime.h"
+#include "platform/window.h"
+#include "shell/about_window.h"
+#include "shell/app_events.h"
+#include "shell/update_check.h"
+
+namespace shell {
+
+namespace {
+
+// Hands the runtime's application events to the shell.
+class AppEvents : public platform::ApplicationDelegate {
+ public:
+  void Open() override { Event_Open(); }
+  void Close() override { Event_Close(); }
+  void Deactivate() override { Event_Deactivate(); }
+  void EnableMenuItems() override { Event_EnableMenuItems(); }
+};
+
+AppEvents gEvents;
+
+}  // namespace
+
+void _InitFileTypes() {
+  FileTypes::_Initialize();
+}
+
+void _NewAppInstance() {
+  ResetApp();
+  platform::SetAppMenuBar(&TheMenu());
+  platform::SetApplicationDelegate(&gEvents);
+}
+
+void _ApplicationAddMenuHandlers() {
+  platform::AddAppMenuHandler("windowMainWindow", [] { return _windowMainWindow_Action(); });
+  platform::AddAppMenuHandler("aboutmenu", [] { return _aboutmenu_Action(); });
+}
+
+void WireEntryPoints() {
+  palette::EntryPoints& e = palette::Entries();
+  e.createNewFile = [](class mainwindow& p) { formats::CreateNewFile(p, miniwindow()); };
+  e.prepGraphic = [](class mainwindow& p) { formats::PrepGraphic(p); };
+  e.prepVideoStill = [](class mainwindow& p) { formats::PrepVideoStill(p); };
+  e.showAbout = [] { aboutwindow().SetVisible(true); };
+  e.updatePageReceived = UpdatePageReceived;
+  // The parts still to come set theirs here: saveProductionFile (save/), plinthwick (titles/),
+  // showCaptureWindow (capture/), showPhotoVideoWindow and photoVideoQuickRun (photovideo/),
+  // showAdvancedPreferences (ftp/).
+}
+
+void PrepareStart() {
+  _InitFileTypes();
+  _NewAppInstance();
+  _ApplicationAddMenuHandlers();
+  WireEntryPoints();
+}
+
+int _Main() {
+  PrepareStart();
+  const int code = platform::RunEventLoop();
+  ReleaseAll();
+  return code;
+}
+
+void ReleaseAll() {
+  platform::CloseAllWindows();
+  platform::DestroyClosedWindows();
+  platform::ClearAppMenuHandlers();
+  if (platform::CurrentApplicationDelegate() == &gEvents) platform::SetApplicationDelegate(nullptr);
+  palette::Entries() = {};
+  pictures::ReleaseAll();
+  VXMModule::ClearDocumentGlobals();
+  ReleaseMenu();
+}
+
+}  // namespace shell
