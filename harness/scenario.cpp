@@ -164,6 +164,7 @@ void RegisterAllSteps() {
   RegisterPaletteSteps();
   RegisterFormatSteps();
   RegisterHostSteps();
+  RegisterPhotoVideoSteps();
 }
 
 std::string Quoted(const std::string& s) {

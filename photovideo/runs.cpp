@@ -56,7 +56,7 @@ void QuickRun(const Settings& settings) {
   photovideo(ConversionParams(settings));
 }
 
-bool Run(const SettingsReader& settings, const RunChoice& choice) {
+bool Run(const SettingsReader& settings, const RunChoice& choice, const FileProgress& progress) {
   const bool documentOpen = chkopndoc({}) != "0";
   if (documentOpen && !choice.runfolder) {
     photovideo(ConversionParams(settings()));
@@ -82,6 +82,7 @@ bool Run(const SettingsReader& settings, const RunChoice& choice) {
   // it are never followed.
   const std::string source = platform::ResolvedPath(choice.source);
   Batch batch(settings, source, choice.destination);
+  batch.progress = progress;
   if (choice.subfolders)
     batch.OpenFileswithSubFolders(platform::ItemAt(source));
   else
@@ -131,6 +132,8 @@ void Batch::OpenFileswithSubFolders(const platform::FolderItem& item) {
 
 bool Batch::runfrombatch(const std::string& path, const std::string& name) {
   if (EscapeDown()) return false;
+  if (progress) progress(files_, Within(path));
+  ++files_;
   if (!OpenDocument(path)) {
     Skip(path, "it could not be opened.");
     return true;

@@ -46,9 +46,14 @@ inline constexpr size_t kSkippedListed = 15;
 // Converts the open document with these settings; no check, no message.
 void QuickRun(const Settings& settings);
 
+// Told before each file of a folder run is opened: how many files came before it, and its
+// name within the source folder.
+using FileProgress = std::function<void(int before, const std::string& name)>;
+
 // RUN: the open document, or a folder run. True when a conversion or a folder run took place,
 // false when a message was shown instead.
-bool Run(const SettingsReader& settings, const RunChoice& choice);
+bool Run(const SettingsReader& settings, const RunChoice& choice,
+         const FileProgress& progress = {});
 
 // One folder run: its walks, one file at a time, and the items it passed over.
 class Batch {
@@ -68,6 +73,8 @@ class Batch {
   // The message naming them, "" when there is none.
   std::string SkippedMessage() const;
 
+  FileProgress progress;
+
  private:
   std::string Within(const std::string& path) const;
   void Skip(const std::string& path, const std::string& why);
@@ -77,6 +84,7 @@ class Batch {
   std::string source_;
   std::string destination_;
   std::vector<std::string> skipped_;
+  int files_ = 0;
 };
 
 // Whether the Esc key is down now, whichever window has the focus.

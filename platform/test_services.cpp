@@ -52,11 +52,23 @@ std::string FakeFileDialogs::Show(const FileDialogRequest& request) {
   return answer;
 }
 
+bool FakeColorPicker::Pick(const std::string& prompt, Color& color) {
+  asked.push_back(prompt);
+  started.push_back(color);
+  if (answers.empty()) return false;
+  const std::optional<Color> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  color = *answer;
+  return true;
+}
+
 FakeRuntime::FakeRuntime()
     : oldProcesses_(SetProcessService(&processes)),
       oldKeyboard_(SetKeyboardService(&keyboard)),
       oldMessages_(SetMessageBoxService(&messages)),
       oldFiles_(SetFileDialogService(&files)),
+      oldColors_(SetColorPickerService(&colors)),
       oldSystem_(SetSystemService(&system)),
       oldScreens_(SetScreenService(&screens)),
       observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {}
@@ -69,6 +81,7 @@ FakeRuntime::~FakeRuntime() {
   SetKeyboardService(oldKeyboard_);
   SetMessageBoxService(oldMessages_);
   SetFileDialogService(oldFiles_);
+  SetColorPickerService(oldColors_);
   SetSystemService(oldSystem_);
   SetScreenService(oldScreens_);
   ResetRuntimeState();

@@ -9,6 +9,7 @@
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
 #include "palette/miniwindow.h"
+#include "photovideo/photovideowindow.h"
 #include "platform/menus.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
@@ -55,9 +56,10 @@ void WireEntryPoints() {
   e.prepVideoStill = [](class mainwindow& p) { formats::PrepVideoStill(p); };
   e.showAbout = [] { aboutwindow().SetVisible(true); };
   e.updatePageReceived = UpdatePageReceived;
+  e.showPhotoVideoWindow = [] { photovideowindow().SetVisible(true); };
+  e.photoVideoQuickRun = [] { photovideowindow().quickrun(); };
   // The parts still to come set theirs here: saveProductionFile (save/), plinthwick (titles/),
-  // showCaptureWindow (capture/), showPhotoVideoWindow and photoVideoQuickRun (photovideo/),
-  // showAdvancedPreferences (ftp/).
+  // showCaptureWindow (capture/), showAdvancedPreferences (ftp/).
 }
 
 void PrepareStart() {
