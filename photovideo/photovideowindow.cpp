@@ -196,7 +196,9 @@ bool photovideowindow::run() {
   return p2v::Run(
       [this] { return CurrentSettings(); }, choice,
       [this](int before, const std::string& name) {
-        progress->SetText("Converting file " + platform::FormatInt(before + 1) + ": " + name);
+        progress->SetText(name.empty()
+                              ? std::string()
+                              : "Converting file " + platform::FormatInt(before + 1) + ": " + name);
         progress->Refresh();
       });
 }

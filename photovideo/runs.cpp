@@ -87,6 +87,7 @@ bool Run(const SettingsReader& settings, const RunChoice& choice, const FileProg
     batch.OpenFileswithSubFolders(platform::ItemAt(source));
   else
     batch.OpenFiles(source);
+  if (progress) progress(batch.Files(), "");
   if (const std::string message = batch.SkippedMessage(); !message.empty())
     platform::MsgBox(message);
   return true;

@@ -47,7 +47,8 @@ inline constexpr size_t kSkippedListed = 15;
 void QuickRun(const Settings& settings);
 
 // Told before each file of a folder run is opened: how many files came before it, and its
-// name within the source folder.
+// name within the source folder; told once more with an empty name when the walk is over,
+// before the message on the items passed over.
 using FileProgress = std::function<void(int before, const std::string& name)>;
 
 // RUN: the open document, or a folder run. True when a conversion or a folder run took place,
@@ -74,6 +75,8 @@ class Batch {
   std::string SkippedMessage() const;
 
   FileProgress progress;
+  // How many files the walks have come to so far.
+  int Files() const { return files_; }
 
  private:
   std::string Within(const std::string& path) const;

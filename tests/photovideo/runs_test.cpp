@@ -101,9 +101,10 @@ TEST_F(PhotoVideoRunTest, FolderWalksGoFromTheLastNameToTheFirstAndNeverFollowAL
   EXPECT_TRUE(rt_.messages.Texts().empty());
 }
 
-TEST_F(PhotoVideoRunTest, EachFileTakesTheSettingsOfItsMoment) {
+TEST_F(PhotoVideoRunTest, EachFileTakesTheSettingsOfItsMomentAndIsAnnounced) {
   tree_.Make({"one/x.png", "one/y.png"});
   int reads = 0;
+  Log announced;
   const p2v::RunChoice choice{true, false, tree_.Path("one"), tree_.Path("dst")};
   EXPECT_TRUE(p2v::Run(
       [&] {
@@ -112,12 +113,19 @@ TEST_F(PhotoVideoRunTest, EachFileTakesTheSettingsOfItsMoment) {
         s.border = std::to_string(reads);
         return s;
       },
-      choice));
+      choice,
+      [&](int before, const std::string& name) {
+        announced.push_back(std::to_string(before) + " " + name);
+        recorder_.log.push_back("announced " + name);
+      }));
+  EXPECT_EQ(announced, (Log{"0 y.png", "1 x.png", "2 "}));
   EXPECT_EQ(
       recorder_.Take(),
-      Join({{"chkopndoc"},
+      Join({{"chkopndoc", "announced y.png"},
             {"opendoc one/y.png", "photovideo D1,non,1,0,0,0,0", "closewithsave dst/y.png"},
-            {"opendoc one/x.png", "photovideo D1,non,2,0,0,0,1", "closewithsavealpha dst/x.png"}}));
+            {"announced x.png"},
+            {"opendoc one/x.png", "photovideo D1,non,2,0,0,0,1", "closewithsavealpha dst/x.png"},
+            {"announced "}}));
 }
 
 TEST_F(PhotoVideoRunTest, EscStopsTheRun) {
