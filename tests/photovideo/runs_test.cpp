@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ class PhotoVideoRunTest : public ::testing::Test {
     tree_.Make({"src/a.jpg", "src/B.jpg", "src/c.jpg", "src/.hidden.jpg", "src/sub/a.jpg",
                 "src/sub/d.jpg", "src/sub/.e.jpg", "src/.inv/f.jpg", "src/up -> ..",
                 "src/pics -> sub", "src/same.jpg -> c.jpg", "dst/"});
+    // A pipe is no picture; opening it would wait for a writer for ever.
+    ASSERT_EQ(mkfifo(tree_.Path("src/pipe.jpg").c_str(), 0600), 0);
   }
 
   p2v::RunChoice Folders(bool subfolders) const {
