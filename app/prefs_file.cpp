@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -37,13 +39,7 @@ constexpr size_t kMaxText = 0xFFFF;
 
 // The longest prefix of `s` that fits `max` bytes without splitting a UTF-8 character.
 std::string_view CutText(std::string_view s, size_t max) {
-  if (s.size() <= max) return s;
-  size_t cut = max;
-  auto continuation = [&](size_t i) { return (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
-  for (int back = 0; back < 3 && cut > 0 && continuation(cut); ++back) --cut;
-  // Not UTF-8 there: a plain cut is all that can be done.
-  if (continuation(cut)) cut = max;
-  return s.substr(0, cut);
+  return s.substr(0, platform::Utf8CutLength(s, max));
 }
 
 void PutBigEndian(std::string& out, uint64_t value, int bytes) {
@@ -154,10 +150,10 @@ void App::WritePrefs() {
   WriteUserPrefs();
 }
 
-// Nothing is shown: this runs at quit and quitting must go on. The reason goes to the
-// standard error stream; callers that can tell the user use SaveUserPrefs.
+// This runs at quit: the user is told why the preferences were not saved, and quitting goes
+// on once the message is answered.
 void App::WriteUserPrefs() {
   std::string error;
   if (!SaveUserPrefs(*this, &error))
-    std::fprintf(stderr, "Vexmoor PRO: the preferences were not saved. %s\n", error.c_str());
+    platform::MsgBox("Your preferences could not be saved.  " + error);
 }

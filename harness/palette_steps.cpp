@@ -75,6 +75,9 @@ std::string Describe(const platform::Control& c) {
     const Color f = r->FillColor();
     return "colour " + FormatInt(f.r) + "," + FormatInt(f.g) + "," + FormatInt(f.b);
   }
+  if (auto* b = dynamic_cast<const ProgressBar*>(&c))
+    return FormatInt(b->Value()) + " of " + FormatInt(b->Maximum());
+  if (auto* l = dynamic_cast<const ListBox*>(&c)) return FormatInt(l->ListCount()) + " rows";
   return "?";
 }
 

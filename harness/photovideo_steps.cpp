@@ -69,13 +69,6 @@ void RegisterPhotoVideoSteps() {
     fs::create_directories(s.Path(a[0].text), ec);
     if (ec) throw StepError("cannot make " + a[0].text + ": " + ec.message());
   });
-  // make-file PATH [TEXT]: a file holding TEXT, which is no picture
-  Scenario::AddStep("make-file", [](Scenario& s, const std::vector<Token>& a) {
-    if (a.empty() || a.size() > 2) throw StepError("usage: make-file PATH [TEXT]");
-    const std::string path = s.Path(a[0].text);
-    MakeParent(path);
-    std::ofstream(path, std::ios::binary) << (a.size() == 2 ? a[1].text : "");
-  });
   // make-link PATH TARGET: a symbolic link at PATH to TARGET (as written: relative or not)
   Scenario::AddStep("make-link", [](Scenario& s, const std::vector<Token>& a) {
     if (a.size() != 2) throw StepError("usage: make-link PATH TARGET");

@@ -164,6 +164,7 @@ void RegisterAllSteps() {
   RegisterPaletteSteps();
   RegisterFormatSteps();
   RegisterHostSteps();
+  RegisterTitleSteps();
   RegisterPhotoVideoSteps();
 }
 

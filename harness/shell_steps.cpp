@@ -342,14 +342,6 @@ void RegisterShellSteps() {
       throw StepError(a[0].text + " has no text " + a[1].text);
     s.Log(a[0].text + "." + a[1].text + " = " + Quoted(text));
   });
-  // type WINDOW CONTROL TEXT: the user replaces the text of an edit field with TEXT (cut to
-  // the field's limit; a disabled or read-only field takes none)
-  AddShellStep("type", [](Scenario&, const std::vector<Token>& a) {
-    Need(a, 3, "type WINDOW CONTROL TEXT");
-    auto* e = dynamic_cast<platform::EditField*>(FindWindow(a[0].text).FindControl(a[1].text));
-    if (!e) throw StepError(a[0].text + " has no edit field " + a[1].text);
-    if (e->Enabled() && !e->ReadOnly()) e->SetText(a[2].text);  // as typing would
-  });
   // idle MS: lets the event loop run for that long (an HTTP answer arrives)
   AddShellStep("idle", [](Scenario&, const std::vector<Token>& a) {
     int ms = 0;

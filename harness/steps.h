@@ -6,13 +6,14 @@
 // line there.
 namespace harness {
 
-void RegisterBuiltinSteps();     // scenario.cpp: echo, documents, layers, open, run, run-nil
-void RegisterShellSteps();       // shell_steps.cpp: the program, its settings, menus and windows
-void RegisterSaveSteps();        // save_steps.cpp: files the image host writes
-void RegisterExportSteps();      // export_steps.cpp: the broadcast export
-void RegisterPaletteSteps();     // palette_steps.cpp: the palette and the mini palette
-void RegisterFormatSteps();      // format_steps.cpp: format actions no window starts yet
-void RegisterHostSteps();        // host_steps.cpp: the image host's documents, the clipboard
+void RegisterBuiltinSteps();  // scenario.cpp: echo, documents, layers, open, run, run-nil
+void RegisterShellSteps();    // shell_steps.cpp: the program, its settings, menus and windows
+void RegisterSaveSteps();     // save_steps.cpp: files the image host writes
+void RegisterExportSteps();   // export_steps.cpp: the broadcast export
+void RegisterPaletteSteps();  // palette_steps.cpp: the palette and the mini palette
+void RegisterFormatSteps();   // format_steps.cpp: format actions no window starts yet
+void RegisterHostSteps();     // host_steps.cpp: the image host's documents, the clipboard
+void RegisterTitleSteps();    // titles_steps.cpp: fields, button menus and lists of the title list
 void RegisterPhotoVideoSteps();  // photovideo_steps.cpp: folders of photos, keys during a run
 
 // Every group above, in that order.

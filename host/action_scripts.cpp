@@ -91,6 +91,7 @@ std::string SendTextToLayer(ImageHost& host, const platform::ScriptRun& run) {
     if (!it->isText() || !it->layerSet.empty() || !platform::StrEq(it->name, name)) continue;
     it->text->text = ArgText(run, 1);
     RenderTextLayer(*it, doc->width, doc->height);
+    doc->modified = true;
     break;
   }
   return {};
@@ -116,6 +117,7 @@ std::string PlaceStill(ImageHost& host, const platform::ScriptRun& run) {
   Document doc = MakeDocument(width, height);
   doc.layers[0].pixels.Fill(Pixel{0, 0, 0, 255});
   BlendOver(doc.layers[0].pixels, placed);
+  doc.modified = true;  // a captured still exists nowhere else
   host.Add(std::move(doc));
   return {};
 }
@@ -189,6 +191,7 @@ std::string PhotoVideo(ImageHost& host, const platform::ScriptRun& run) {
   doc->height = H;
   doc->pixelAspect = pa;
   doc->guides.clear();
+  doc->modified = true;
   if (withAlpha)
     doc->alpha = std::move(alpha);
   else
@@ -200,7 +203,10 @@ std::string PhotoVideo(ImageHost& host, const platform::ScriptRun& run) {
 template <typename Action>
 ScriptHandler OnFront(Action action) {
   return [action](ImageHost& host, const platform::ScriptRun& run) -> std::string {
-    if (Document* doc = host.Front()) action(*doc, run);
+    if (Document* doc = host.Front()) {
+      action(*doc, run);
+      doc->modified = true;
+    }
     return {};
   };
 }

@@ -1,10 +1,7 @@
 #include "host/codec.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "host/magick_raster.h"
+#include "host/open_failure.h"
 
 namespace host {
 
@@ -34,23 +31,25 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
     if (error) *error = why;
     return std::nullopt;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("The file could not be opened.");
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes, problem;
+  if (!ReadWholeFile(path, bytes, &problem)) return fail(problem);
   if (bytes.empty()) return fail("The file is empty.");
   EnsureMagick();
   try {
     Magick::Blob blob(bytes.data(), bytes.size());
     Magick::Image image;
-    image.quiet(true);
+    image.quiet(false);  // warnings are raised, so a picture cut short is noticed
     image.subImage(0);
     image.subRange(1);
     const std::string coder = CoderFor(LowerExtension(path));
     if (!coder.empty()) image.magick(coder);
     try {
       image.read(blob);
+    } catch (const Magick::WarningCorruptImage&) {
+      // What the library makes of a cut or spoilt picture is not the picture.
+      return fail("The picture is damaged or incomplete.");
     } catch (const Magick::Warning&) {
-      // A warning still leaves a usable picture.
+      // Any other warning still leaves a usable picture.
     }
     if (image.columns() == 0 || image.rows() == 0) return fail("The file holds no picture.");
     if (image.colorSpace() != Magick::sRGBColorspace &&

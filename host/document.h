@@ -47,6 +47,9 @@ struct Document {
   int activeLayer = 0;        // index into layers
   std::optional<Channel> alpha;
   std::vector<Guide> guides;
+  // Changed since it was made, opened or saved as the host's own document: closing or
+  // quitting asks first. Guides alone are no change, nor are production saves.
+  bool modified = false;
 
   int ChannelCount() const { return 3 + (alpha ? 1 : 0); }
   Layer* ActiveLayer();

@@ -48,21 +48,17 @@ bool FileTypeForPath(const std::string& path, FileType* type) {
 
 namespace {
 
-// The flattened picture at the frame. Colour and alpha are resampled apart: the colour keeps
-// its value under a transparent alpha, so a 32-bit file shows the same colour as a 24-bit one.
+// The flattened picture at the frame: the composite resampled as one picture (its colour
+// weighted by its transparency) and the alpha channel apart, so every type written at one
+// frame holds the same picture.
 FlatPicture FlatAtFrame(const Document& doc, bool withAlpha, const FrameGeometry& g) {
-  FlatPicture flat = Flatten(doc, withAlpha);
-  if (g.Identity(flat.pixels.width(), flat.pixels.height())) return flat;
-  Raster colour = flat.pixels;
-  for (Pixel& p : colour.pixels()) p.a = 255;
-  Raster framed = Reframe(colour, g);
-  if (withAlpha) {
-    Raster grey = flat.pixels;
-    for (Pixel& p : grey.pixels()) p = Pixel{p.a, p.a, p.a, 255};
-    const Raster alpha = Reframe(grey, g);
-    for (size_t i = 0; i < framed.pixels().size(); ++i) framed.pixels()[i].a = alpha.pixels()[i].r;
-  }
-  flat.pixels = std::move(framed);
+  if (g.Identity(doc.width, doc.height)) return Flatten(doc, withAlpha);
+  std::optional<Channel> alpha;
+  if (withAlpha && doc.alpha) alpha = ReframeChannel(*doc.alpha, g);
+  FlatPicture flat =
+      FlatFromComposite(Reframe(Composite(doc), g), alpha ? &*alpha : nullptr, withAlpha);
+  flat.resolution = doc.resolution;
+  flat.pixelAspect = g.pixelAspect;
   return flat;
 }
 
@@ -76,8 +72,10 @@ std::string EncodeAs(const Document& doc, FileType type, bool withAlpha, const F
       std::optional<Document> framed;
       if (!g.Identity(doc.width, doc.height)) framed = ReframeDocument(doc, g);
       const Document& out = framed ? *framed : doc;
-      if (type == FileType::Psd) return EncodePsd(out, PsdOptions{withAlpha, false});
-      return EncodeTiff(Flatten(out, withAlpha), &out.layers);
+      // The flattened picture beside the layers is the one the flat types hold.
+      const FlatPicture flat = FlatAtFrame(doc, withAlpha, g);
+      if (type == FileType::Psd) return EncodePsd(out, PsdOptions{withAlpha, false}, &flat);
+      return EncodeTiff(flat, &out.layers);
     }
     case FileType::Targa:
       return EncodeTarga(FlatAtFrame(doc, withAlpha, g));

@@ -145,6 +145,17 @@ Raster Reframe(const Raster& src, const FrameGeometry& g) {
   return out;
 }
 
+Channel ReframeChannel(const Channel& channel, const FrameGeometry& g) {
+  // The channel travels as a grey picture, so it is resampled like the colour.
+  Raster grey(channel.width(), channel.height());
+  const auto& v = channel.values();
+  for (size_t i = 0; i < v.size(); ++i) grey.pixels()[i] = Pixel{v[i], v[i], v[i], 255};
+  const Raster framed = Reframe(grey, g);
+  Channel out(framed.width(), framed.height());
+  for (size_t i = 0; i < out.values().size(); ++i) out.values()[i] = framed.pixels()[i].r;
+  return out;
+}
+
 Document ReframeDocument(const Document& doc, const FrameGeometry& g) {
   Document out;
   out.width = g.width();
@@ -164,16 +175,7 @@ Document ReframeDocument(const Document& doc, const FrameGeometry& g) {
     copy.pixels = Reframe(l.pixels, g);
     out.layers.push_back(std::move(copy));
   }
-  if (doc.alpha) {
-    // The channel travels as a grey picture, so it is resampled like the colour.
-    Raster grey(doc.alpha->width(), doc.alpha->height());
-    const auto& v = doc.alpha->values();
-    for (size_t i = 0; i < v.size(); ++i) grey.pixels()[i] = Pixel{v[i], v[i], v[i], 255};
-    const Raster framed = Reframe(grey, g);
-    Channel c(framed.width(), framed.height());
-    for (size_t i = 0; i < c.values().size(); ++i) c.values()[i] = framed.pixels()[i].r;
-    out.alpha = std::move(c);
-  }
+  if (doc.alpha) out.alpha = ReframeChannel(*doc.alpha, g);
   return out;
 }
 

@@ -26,6 +26,7 @@ FrameGeometry GeometryFor(SizeFamily family, const Document& doc, const std::str
                           const std::string& heightText);
 
 Raster Reframe(const Raster& src, const FrameGeometry& g);
+Channel ReframeChannel(const Channel& channel, const FrameGeometry& g);
 // The document at its frame: every layer and the alpha channel resampled and cropped, no
 // guides. Text layers become plain picture layers, as their style no longer fits the frame.
 Document ReframeDocument(const Document& doc, const FrameGeometry& g);

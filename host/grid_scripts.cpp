@@ -136,6 +136,7 @@ std::string RunGridScript(ImageHost& host, const GridScript& script, const Video
     const bool still = script.kind == Kind::StillPreparation;
     ConformDocument(*doc, format.width, format.height, format.pixelAspect,
                     still ? script.frameAspect : doc->pixelAspect, still ? kBlack : kWhite);
+    doc->modified = true;
   }
   doc->guides = GridGuides(format.width, format.height, format.pixelAspect,
                            script.area43 && format.hd, settings);

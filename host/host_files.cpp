@@ -14,6 +14,7 @@ bool SaveDocumentAs(Document& doc, const std::string& path, std::string* error) 
   doc.path = path;
   const size_t slash = path.find_last_of('/');
   doc.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  doc.modified = false;
   return true;
 }
 

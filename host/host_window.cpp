@@ -5,19 +5,30 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "host/codec.h"
 #include "host/document.h"
 #include "host/host_files.h"
 #include "host/image_host.h"
@@ -48,6 +59,7 @@ void HostMessage(const std::string& text) {
 class DocumentView : public QWidget {
  public:
   explicit DocumentView(ImageHost& host) : host_(host) {
+    setObjectName(QStringLiteral("documentView"));
     setMinimumSize(320, 240);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -124,24 +136,42 @@ class HostMainWindow : public QMainWindow {
   }
 };
 
-// Asks for a text layer's name, text, size, colour and position.
-bool AskTextLayer(QWidget* parent, const Document& doc, NewTextLayer& request) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle(QStringLiteral("New Text Layer"));
+// Runs a dialog of the host's as a nested loop of the runtime.
+int RunDialog(QDialog& dialog) {
   dialog.setProperty("vxm_process", QString::fromLatin1(platform::kHostCreator));
-  auto* form = new QFormLayout(&dialog);
-  auto* name = new QLineEdit(QStringLiteral("Title"));
-  auto* text = new QLineEdit(QStringLiteral("Title"));
+  platform::ModalScope modal;
+  return dialog.exec();
+}
+
+QColor ToQColor(Pixel p) {
+  return QColor(p.r, p.g, p.b);
+}
+
+// Asks for a text layer's name, text, font, size, colour and position, starting from `request`.
+bool AskTextLayer(QWidget* parent, const QString& title, NewTextLayer& request) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(title);
+  auto* layout = new QVBoxLayout(&dialog);
+  // The dialog is never smaller than what it holds, so its buttons stay inside it.
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
+  auto* name = new QLineEdit(QString::fromStdString(request.name));
+  auto* text = new QLineEdit(QString::fromStdString(request.text));
+  auto* font = new QComboBox;
+  font->setEditable(true);
+  font->addItems(QFontDatabase::families());
+  font->setCurrentText(QString::fromStdString(request.font));
   auto* size = new QSpinBox;
   size->setRange(4, 1000);
-  size->setValue(std::max(12, doc.height / 10));
+  size->setValue(static_cast<int>(std::lround(request.size)));
   auto* x = new QSpinBox;
   x->setRange(-100000, 100000);
-  x->setValue(doc.width / 10);
+  x->setValue(request.x);
   auto* y = new QSpinBox;
   y->setRange(-100000, 100000);
-  y->setValue(doc.height / 2);
-  QColor color(Qt::white);
+  y->setValue(request.y);
+  QColor color = ToQColor(request.color);
   auto* colorButton = new QPushButton;
   auto showColor = [&] {
     colorButton->setText(color.name());
@@ -156,6 +186,7 @@ bool AskTextLayer(QWidget* parent, const Document& doc, NewTextLayer& request) {
   });
   form->addRow(QStringLiteral("Layer name:"), name);
   form->addRow(QStringLiteral("Text:"), text);
+  form->addRow(QStringLiteral("Font:"), font);
   form->addRow(QStringLiteral("Size (pixels):"), size);
   form->addRow(QStringLiteral("Colour:"), colorButton);
   form->addRow(QStringLiteral("Left:"), x);
@@ -163,20 +194,27 @@ bool AskTextLayer(QWidget* parent, const Document& doc, NewTextLayer& request) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  int result;
-  {
-    platform::ModalScope modal;
-    result = dialog.exec();
-  }
-  if (result != QDialog::Accepted) return false;
+  layout->addWidget(buttons);
+  if (RunDialog(dialog) != QDialog::Accepted) return false;
   request.name = name->text().toStdString();
   request.text = text->text().toStdString();
+  request.font = font->currentText().toStdString();
   request.size = size->value();
   request.color = Pixel{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                         static_cast<uint8_t>(color.blue()), 255};
   request.x = x->value();
   request.y = y->value();
+  return true;
+}
+
+// Asks for a layer's new name; false when cancelled.
+bool AskLayerName(QWidget* parent, std::string& name) {
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("Rename Layer"));
+  dialog.setLabelText(QStringLiteral("Layer name:"));
+  dialog.setTextValue(QString::fromStdString(name));
+  if (RunDialog(dialog) != QDialog::Accepted) return false;
+  name = dialog.textValue().toStdString();
   return true;
 }
 
@@ -186,31 +224,225 @@ const std::vector<platform::FileType>& ImageTypes() {
   return types;
 }
 
+const char* KindOf(const Layer& layer) {
+  return layer.isText() ? "text" : "picture";
+}
+
+constexpr int kLayerRole = Qt::UserRole;  // an item's index in Document::layers; -1 for a group
+
 }  // namespace
+
+NewTextLayer DefaultTextLayer(const Document& doc) {
+  NewTextLayer r;
+  r.name = "Title";
+  r.text = "Title";
+  r.size = std::max(12, doc.height / 10);
+  r.x = doc.width / 10;
+  r.y = doc.height / 2;
+  // The picture as it shows, over white: light on average takes black text.
+  const Raster picture = Composite(doc);
+  double luma = 0;
+  for (const Pixel& p : picture.pixels()) {
+    const double a = p.a / 255.0;
+    luma += (0.299 * p.r + 0.587 * p.g + 0.114 * p.b) * a + 255 * (1 - a);
+  }
+  if (!picture.pixels().empty()) luma /= static_cast<double>(picture.pixels().size());
+  r.color = luma >= 128 ? Pixel{0, 0, 0, 255} : Pixel{255, 255, 255, 255};
+  return r;
+}
 
 struct HostWindow::Impl {
   ImageHost& host;
   HostMainWindow window;
   DocumentView* view = nullptr;
-  QAction *saveAs = nullptr, *close = nullptr, *textLayer = nullptr;
+  QTreeWidget* layers = nullptr;
+  QPushButton *rename = nullptr, *up = nullptr, *down = nullptr, *remove = nullptr;
+  QAction *saveAs = nullptr, *close = nullptr, *textLayer = nullptr, *editText = nullptr,
+          *renameLayer = nullptr, *upLayer = nullptr, *downLayer = nullptr, *deleteLayer = nullptr;
 
   explicit Impl(ImageHost& h) : host(h) {}
 
+  // The layer picked in the list, or -1.
+  int PickedLayer() const {
+    const QTreeWidgetItem* item = layers->currentItem();
+    return item ? item->data(0, kLayerRole).toInt() : -1;
+  }
+
   void Changed() {
     const Document* doc = host.Front();
-    window.setWindowTitle(doc ? QString::fromStdString(doc->name) + QStringLiteral(" — Image Host")
-                              : QStringLiteral("Image Host"));
+    QString title = QStringLiteral("Image Host");
+    if (doc) {
+      // "[*]" is where Qt marks unsaved changes; a name's own "[*]" is written doubled.
+      title = QString::fromStdString(doc->name).replace(QStringLiteral("[*]"),
+                                                        QStringLiteral("[*][*]")) +
+              QStringLiteral("[*] — Image Host");
+    }
+    window.setWindowTitle(title);
+    window.setWindowModified(doc && doc->modified);
     for (QAction* a : {saveAs, close, textLayer}) a->setEnabled(doc != nullptr);
+    FillLayers(doc);
     view->Changed();
+  }
+
+  // The front document's layers, top first; the runs of a layer set under a group.
+  void FillLayers(const Document* doc) {
+    const QSignalBlocker block(layers);
+    layers->clear();
+    if (doc) {
+      QTreeWidgetItem* group = nullptr;
+      QTreeWidgetItem* active = nullptr;
+      for (int i = static_cast<int>(doc->layers.size()) - 1; i >= 0; --i) {
+        const Layer& layer = doc->layers[static_cast<size_t>(i)];
+        if (layer.layerSet.empty()) {
+          group = nullptr;
+        } else if (!group || group->text(0) != QString::fromStdString(layer.layerSet)) {
+          group = new QTreeWidgetItem(
+              layers, {QString::fromStdString(layer.layerSet), QStringLiteral("group")});
+          group->setData(0, kLayerRole, -1);
+          group->setFlags(Qt::ItemIsEnabled);
+          group->setExpanded(true);
+        }
+        auto* item = group ? new QTreeWidgetItem(group) : new QTreeWidgetItem(layers);
+        item->setText(0, QString::fromStdString(layer.name));
+        item->setText(1, QString::fromLatin1(KindOf(layer)));
+        item->setData(0, kLayerRole, i);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, layer.visible ? Qt::Checked : Qt::Unchecked);
+        item->setToolTip(0, QStringLiteral("Tick to show the layer; double-click to %1 it")
+                                .arg(layer.isText() ? "edit" : "rename"));
+        if (i == doc->activeLayer) active = item;
+      }
+      if (active) {
+        QFont bold = active->font(0);
+        bold.setBold(true);
+        active->setFont(0, bold);
+        layers->setCurrentItem(active);
+      }
+    }
+    UpdateLayerActions(doc);
+  }
+
+  void UpdateLayerActions(const Document* doc) {
+    const int picked = PickedLayer();
+    const int count = doc ? static_cast<int>(doc->layers.size()) : 0;
+    const bool any = picked >= 0 && picked < count;
+    const bool isText = any && doc->layers[static_cast<size_t>(picked)].isText();
+    rename->setEnabled(any);
+    up->setEnabled(any && picked < count - 1);
+    down->setEnabled(any && picked > 0);
+    remove->setEnabled(any && count > 1);
+    renameLayer->setEnabled(any);
+    editText->setEnabled(isText);
+    upLayer->setEnabled(up->isEnabled());
+    downLayer->setEnabled(down->isEnabled());
+    deleteLayer->setEnabled(remove->isEnabled());
+  }
+
+  // The front document's layer at index, or nullptr.
+  Layer* LayerAt(int index) {
+    Document* doc = host.Front();
+    if (!doc || index < 0 || index >= static_cast<int>(doc->layers.size())) return nullptr;
+    return &doc->layers[static_cast<size_t>(index)];
+  }
+
+  void Touched() {
+    if (Document* doc = host.Front()) doc->modified = true;
+    host.NotifyChanged();
+  }
+
+  // Saves a document for a close or a quit: in its own file when that is the host's own
+  // type, else through Save As. False when it was not saved.
+  bool SaveForClosing(Document& doc) {
+    if (LowerExtension(doc.path) == "psd") {
+      std::string error;
+      if (SaveDocumentAs(doc, doc.path, &error)) {
+        host.NotifyChanged();
+        return true;
+      }
+      HostMessage(error.empty() ? "The document could not be saved." : error);
+      return false;
+    }
+    return SaveAs(doc);
+  }
+
+  bool SaveAs(Document& doc) {
+    platform::FileDialogRequest r;
+    r.kind = platform::FileDialogRequest::Save;
+    r.prompt = "Save As";
+    const std::string& name = doc.name;
+    const size_t dot = name.find_last_of('.');
+    r.defaultName = (dot == std::string::npos ? name : name.substr(0, dot)) + ".psd";
+    r.types = {{"Photoshop document", ".psd", "8BPS", "8BIM"}};
+    r.process = platform::kHostCreator;
+    const std::string path = platform::ShowFileDialog(r);
+    if (path.empty()) return false;
+    std::string error;
+    const bool saved = SaveDocumentAs(doc, path, &error);
+    if (!saved) HostMessage(error.empty() ? "The document could not be saved." : error);
+    host.NotifyChanged();
+    return saved;
+  }
+
+  // Asks whether to save a document with unsaved changes before `ending` ("closing",
+  // "quitting"); true when the document may go.
+  bool AskToSave(Document& doc, const std::string& ending) {
+    if (!doc.modified) return true;
+    host.BringToFront(&doc);  // the one asked about is the one shown
+    platform::MessageBoxRequest r;
+    r.text = "Save the changes to the document \"" + doc.name + "\" before " + ending + "?";
+    r.buttons = {"Save", "Don't Save", "Cancel"};
+    r.defaultButton = 0;
+    r.cancelButton = 2;
+    r.process = platform::kHostCreator;
+    switch (platform::ShowMessageBox(r)) {
+      case 0:
+        return SaveForClosing(doc);
+      case 1:
+        return true;
+      default:
+        return false;
+    }
   }
 };
 
 HostWindow::HostWindow(ImageHost& host) : d_(std::make_unique<Impl>(host)) {
   QMainWindow& w = d_->window;
   w.setProperty("vxm_process", QString::fromLatin1(platform::kHostCreator));
+  auto* central = new QWidget;
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
   d_->view = new DocumentView(host);
-  w.setCentralWidget(d_->view);
-  w.resize(900, 640);
+  row->addWidget(d_->view, 1);
+
+  auto* panel = new QWidget;
+  panel->setObjectName(QStringLiteral("layerPanel"));
+  panel->setFixedWidth(250);
+  auto* column = new QVBoxLayout(panel);
+  column->addWidget(new QLabel(QStringLiteral("Layers")));
+  d_->layers = new QTreeWidget;
+  d_->layers->setObjectName(QStringLiteral("layerList"));
+  d_->layers->setColumnCount(2);
+  d_->layers->setHeaderLabels({QStringLiteral("Layer"), QStringLiteral("Kind")});
+  d_->layers->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  d_->layers->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  d_->layers->header()->setStretchLastSection(false);
+  d_->layers->setRootIsDecorated(true);
+  d_->layers->setIndentation(14);
+  column->addWidget(d_->layers, 1);
+  auto* buttons = new QGridLayout;
+  d_->rename = new QPushButton(QStringLiteral("Rename..."));
+  d_->remove = new QPushButton(QStringLiteral("Delete"));
+  d_->up = new QPushButton(QStringLiteral("Move Up"));
+  d_->down = new QPushButton(QStringLiteral("Move Down"));
+  buttons->addWidget(d_->up, 0, 0);
+  buttons->addWidget(d_->down, 0, 1);
+  buttons->addWidget(d_->rename, 1, 0);
+  buttons->addWidget(d_->remove, 1, 1);
+  column->addLayout(buttons);
+  row->addWidget(panel);
+  w.setCentralWidget(central);
+  w.resize(1100, 680);
 
   QMenu* file = w.menuBar()->addMenu(QStringLiteral("&File"));
   QAction* open = file->addAction(QStringLiteral("Open..."), [this] { OpenCommand(); });
@@ -223,9 +455,57 @@ HostWindow::HostWindow(ImageHost& host) : d_(std::make_unique<Impl>(host)) {
   QAction* quit = file->addAction(QStringLiteral("Quit"), [this] { d_->window.close(); });
   quit->setShortcut(QKeySequence::Quit);
 
+  auto picked = [this] { return d_->PickedLayer(); };
   QMenu* layer = w.menuBar()->addMenu(QStringLiteral("&Layer"));
   d_->textLayer =
       layer->addAction(QStringLiteral("New Text Layer..."), [this] { NewTextLayerCommand(); });
+  d_->editText = layer->addAction(QStringLiteral("Edit Text Layer..."), [this, picked] {
+    const Layer* l = d_->LayerAt(picked());
+    if (!l || !l->text) return;
+    NewTextLayer style{l->name,        l->text->text, l->text->font, l->text->size,
+                       l->text->color, l->text->x,    l->text->y};
+    if (AskTextLayer(&d_->window, QStringLiteral("Edit Text Layer"), style))
+      EditTextLayer(picked(), style);
+  });
+  d_->renameLayer = layer->addAction(QStringLiteral("Rename Layer..."), [this, picked] {
+    const Layer* l = d_->LayerAt(picked());
+    if (!l) return;
+    std::string name = l->name;
+    if (AskLayerName(&d_->window, name)) RenameLayer(picked(), name);
+  });
+  layer->addSeparator();
+  d_->upLayer =
+      layer->addAction(QStringLiteral("Move Layer Up"), [this, picked] { MoveLayer(picked(), 1); });
+  d_->downLayer = layer->addAction(QStringLiteral("Move Layer Down"),
+                                   [this, picked] { MoveLayer(picked(), -1); });
+  d_->deleteLayer =
+      layer->addAction(QStringLiteral("Delete Layer"), [this, picked] { DeleteLayer(picked()); });
+
+  QObject::connect(d_->rename, &QPushButton::clicked, d_->renameLayer, &QAction::trigger);
+  QObject::connect(d_->up, &QPushButton::clicked, d_->upLayer, &QAction::trigger);
+  QObject::connect(d_->down, &QPushButton::clicked, d_->downLayer, &QAction::trigger);
+  QObject::connect(d_->remove, &QPushButton::clicked, d_->deleteLayer, &QAction::trigger);
+  // The list is filled again after every change: what a click asks for runs once the list
+  // has finished with the click.
+  auto later = [this](std::function<void()> fn) { QTimer::singleShot(0, &d_->window, fn); };
+  QObject::connect(d_->layers, &QTreeWidget::currentItemChanged,
+                   [this, later](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                     const int index = item ? item->data(0, kLayerRole).toInt() : -1;
+                     if (index >= 0) later([this, index] { SelectLayer(index); });
+                   });
+  QObject::connect(d_->layers, &QTreeWidget::itemChanged,
+                   [this, later](QTreeWidgetItem* item, int) {
+                     const int index = item->data(0, kLayerRole).toInt();
+                     const bool shown = item->checkState(0) == Qt::Checked;
+                     if (index >= 0) later([this, index, shown] { SetLayerVisible(index, shown); });
+                   });
+  QObject::connect(d_->layers, &QTreeWidget::itemDoubleClicked,
+                   [this, later](QTreeWidgetItem* item, int) {
+                     const Layer* l = d_->LayerAt(item->data(0, kLayerRole).toInt());
+                     if (!l) return;
+                     QAction* action = l->isText() ? d_->editText : d_->renameLayer;
+                     later([action] { action->trigger(); });
+                   });
 
   host.SetChangedCallback([this] { d_->Changed(); });
   d_->Changed();
@@ -256,38 +536,52 @@ void HostWindow::OpenCommand() {
   const std::string path = platform::ShowFileDialog(r);
   if (path.empty()) return;
   std::string error;
-  if (!d_->host.Open(path, &error)) HostMessage("The file could not be opened.  " + error);
+  if (!d_->host.Open(path, &error)) HostMessage(error);
 }
 
-void HostWindow::SaveAsCommand() {
+bool HostWindow::SaveAsCommand() {
   Document* doc = d_->host.Front();
-  if (!doc) return;
-  platform::FileDialogRequest r;
-  r.kind = platform::FileDialogRequest::Save;
-  r.prompt = "Save As";
-  std::string name = doc->name;
-  const size_t dot = name.find_last_of('.');
-  r.defaultName = (dot == std::string::npos ? name : name.substr(0, dot)) + ".psd";
-  r.types = {{"Photoshop document", ".psd", "8BPS", "8BIM"}};
-  r.process = platform::kHostCreator;
-  const std::string path = platform::ShowFileDialog(r);
-  if (path.empty()) return;
-  std::string error;
-  if (!SaveDocumentAs(*doc, path, &error))
-    HostMessage(error.empty() ? "The document could not be saved." : error);
-  d_->host.NotifyChanged();
+  return doc && d_->SaveAs(*doc);
 }
 
 void HostWindow::CloseCommand() {
-  if (Document* doc = d_->host.Front()) d_->host.Close(doc);
+  Document* doc = d_->host.Front();
+  if (doc && d_->AskToSave(*doc, "closing")) d_->host.Close(doc);
+}
+
+bool HostWindow::ConfirmQuit() {
+  // Front first, as the user sees them; a list of its own, as saving changes the order.
+  std::vector<Document*> docs;
+  for (auto it = d_->host.Documents().rbegin(); it != d_->host.Documents().rend(); ++it)
+    docs.push_back(it->get());
+  for (Document* doc : docs)
+    if (!d_->AskToSave(*doc, "quitting")) return false;
+  return true;
 }
 
 void HostWindow::NewTextLayerCommand() {
   const Document* doc = d_->host.Front();
   if (!doc) return;
-  NewTextLayer request;
-  if (AskTextLayer(&d_->window, *doc, request)) AddTextLayer(request);
+  NewTextLayer request = DefaultTextLayer(*doc);
+  if (AskTextLayer(&d_->window, QStringLiteral("New Text Layer"), request)) AddTextLayer(request);
 }
+
+namespace {
+
+void ApplyStyle(Layer& layer, const NewTextLayer& request, int width, int height) {
+  layer.name = request.name.empty() ? "Text" : request.name;
+  TextStyle style;
+  style.text = request.text;
+  style.font = request.font;
+  style.size = request.size;
+  style.color = request.color;
+  style.x = request.x;
+  style.y = request.y;
+  layer.text = style;
+  RenderTextLayer(layer, width, height);
+}
+
+}  // namespace
 
 bool HostWindow::AddTextLayer(const NewTextLayer& request) {
   Document* doc = d_->host.Front();
@@ -296,19 +590,70 @@ bool HostWindow::AddTextLayer(const NewTextLayer& request) {
     return false;
   }
   Layer layer;
-  layer.name = request.name.empty() ? "Text" : request.name;
-  TextStyle style;
-  style.text = request.text;
-  style.size = request.size;
-  style.color = request.color;
-  style.x = request.x;
-  style.y = request.y;
-  layer.text = style;
-  RenderTextLayer(layer, doc->width, doc->height);
+  ApplyStyle(layer, request, doc->width, doc->height);
   doc->layers.push_back(std::move(layer));
   doc->activeLayer = static_cast<int>(doc->layers.size()) - 1;
-  d_->host.NotifyChanged();
+  d_->Touched();
   return true;
+}
+
+bool HostWindow::EditTextLayer(int index, const NewTextLayer& style) {
+  Document* doc = d_->host.Front();
+  Layer* layer = d_->LayerAt(index);
+  if (!layer || !layer->isText()) return false;
+  ApplyStyle(*layer, style, doc->width, doc->height);
+  d_->Touched();
+  return true;
+}
+
+void HostWindow::SelectLayer(int index) {
+  Document* doc = d_->host.Front();
+  if (!d_->LayerAt(index) || doc->activeLayer == index) return;
+  // Picking a layer is no change to the document.
+  doc->activeLayer = index;
+  d_->host.NotifyChanged();
+}
+
+void HostWindow::SetLayerVisible(int index, bool visible) {
+  Layer* layer = d_->LayerAt(index);
+  if (!layer || layer->visible == visible) return;
+  layer->visible = visible;
+  d_->Touched();
+}
+
+void HostWindow::RenameLayer(int index, const std::string& name) {
+  Layer* layer = d_->LayerAt(index);
+  if (!layer || name.empty() || layer->name == name) return;
+  layer->name = name;
+  d_->Touched();
+}
+
+void HostWindow::MoveLayer(int index, int steps) {
+  Document* doc = d_->host.Front();
+  if (!d_->LayerAt(index)) return;
+  const int to = std::clamp(index + steps, 0, static_cast<int>(doc->layers.size()) - 1);
+  if (to == index) return;
+  Layer moving = std::move(doc->layers[static_cast<size_t>(index)]);
+  doc->layers.erase(doc->layers.begin() + index);
+  doc->layers.insert(doc->layers.begin() + to, std::move(moving));
+  doc->activeLayer = to;
+  d_->Touched();
+}
+
+void HostWindow::DeleteLayer(int index) {
+  Document* doc = d_->host.Front();
+  const Layer* layer = d_->LayerAt(index);
+  if (!layer || doc->layers.size() < 2) return;
+  platform::MessageBoxRequest r;
+  r.text = "Delete the layer \"" + layer->name + "\"?";
+  r.buttons = {"Delete", "Cancel"};
+  r.defaultButton = 0;
+  r.cancelButton = 1;
+  r.process = platform::kHostCreator;
+  if (platform::ShowMessageBox(r) != 0) return;
+  doc->layers.erase(doc->layers.begin() + index);
+  doc->activeLayer = std::min(index, static_cast<int>(doc->layers.size()) - 1);
+  d_->Touched();
 }
 
 QWidget* HostWindow::Widget() const {

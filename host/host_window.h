@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "host/document.h"
 #include "host/raster.h"
 
 class QWidget;
@@ -11,19 +12,26 @@ namespace host {
 
 class ImageHost;
 
-// What New Text Layer... asks for.
+// What New Text Layer... asks for, and Edit Text Layer... changes.
 struct NewTextLayer {
   std::string name;
   std::string text;
+  std::string font = "DejaVu Sans";
   double size = 36.0;  // pixels
   Pixel color{0, 0, 0, 255};
   int x = 0, y = 0;  // left and baseline of the first line, in document pixels
 };
 
-// The image host's window ("8BIM"): the front document at its pixel aspect with its guides, a
-// File menu (Open..., Save As..., Close, Quit) and a Layer menu (New Text Layer...). It
-// repaints whenever the host tells of a change. Its dialogs and messages go through the
-// runtime's services, marked as the host's.
+// What New Text Layer... offers first for a document: a title a tenth of its height, left at a
+// tenth of its width, on the middle line, in a colour that stands out from the picture (black
+// on a light one, white on a dark one).
+NewTextLayer DefaultTextLayer(const Document& doc);
+
+// The image host's window ("8BIM"): the front document at its pixel aspect with its guides,
+// its layer list, a File menu (Open..., Save As..., Close, Quit) and a Layer menu. The title
+// shows the front document's name and whether it has unsaved changes. It repaints whenever
+// the host tells of a change. Its dialogs and messages go through the runtime's services,
+// marked as the host's.
 class HostWindow {
  public:
   explicit HostWindow(ImageHost& host);
@@ -38,12 +46,32 @@ class HostWindow {
 
   // The menu commands.
   void OpenCommand();
-  void SaveAsCommand();
+  // Asks for a file and saves the front document there; true once it is saved.
+  bool SaveAsCommand();
+  // Closes the front document; one with unsaved changes is closed only once the user has
+  // saved it or chosen not to.
   void CloseCommand();
   void NewTextLayerCommand();
   // Adds a text layer on top of the front document, rendered from the request. False (and a
   // message) when no document is open.
   bool AddTextLayer(const NewTextLayer& request);
+
+  // Before the program quits: for each document with unsaved changes, asks whether to save it
+  // (Save, Don't Save, Cancel). False when the user cancelled or a save did not happen: the
+  // program goes on.
+  bool ConfirmQuit();
+
+  // The layer list's actions on the front document; `index` counts in Document::layers
+  // (bottom first). Each marks the document changed.
+  void SelectLayer(int index);
+  void SetLayerVisible(int index, bool visible);
+  void RenameLayer(int index, const std::string& name);
+  // Moves a layer up (towards the top, steps > 0) or down.
+  void MoveLayer(int index, int steps);
+  // Deletes a layer once the user confirms; the last layer is never deleted.
+  void DeleteLayer(int index);
+  // Changes a text layer's name, text, font, size, colour and position and renders it again.
+  bool EditTextLayer(int index, const NewTextLayer& style);
 
   QWidget* Widget() const;
 

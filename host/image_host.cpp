@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "host/codec.h"
+#include "host/open_failure.h"
 #include "host/writers.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -58,36 +59,47 @@ Document& ImageHost::NewDocument(int width, int height, double pixelAspect) {
   return Add(MakeDocument(width, height, pixelAspect));
 }
 
-Document* ImageHost::Open(const std::string& path, std::string* error) {
-  // A PSD is taken apart into its layers, text layers, guides and alpha channel; any other
-  // file, and a PSD the host cannot take apart, opens flattened as one layer.
-  if (std::optional<Document> psd = ReadPsdFile(path)) {
-    lastOpenFailed_ = false;
-    psd->path = path;
-    const size_t slash = path.find_last_of('/');
-    psd->name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return &Add(std::move(*psd));
-  }
-  std::string why;
-  auto decoded = ReadImageFile(path, &why);
-  lastOpenFailed_ = !decoded;
-  if (!decoded) {
-    Log("could not open " + path + ": " + why);
-    if (error) *error = why;
-    return nullptr;
-  }
+namespace {
+
+// A picture read by the image library, as a document of one layer.
+std::optional<Document> FlatDocument(const std::string& path) {
+  std::optional<DecodedImage> decoded = ReadImageFile(path);
+  if (!decoded) return std::nullopt;
   Document doc;
   doc.width = decoded->pixels.width();
   doc.height = decoded->pixels.height();
   doc.resolution = decoded->resolution;
-  doc.path = path;
-  const size_t slash = path.find_last_of('/');
-  doc.name = slash == std::string::npos ? path : path.substr(slash + 1);
   Layer layer;
   layer.name = "Background";
   layer.pixels = std::move(decoded->pixels);
   doc.layers.push_back(std::move(layer));
-  return &Add(std::move(doc));
+  return doc;
+}
+
+}  // namespace
+
+Document* ImageHost::Open(const std::string& path, std::string* error) {
+  // A PSD is taken apart into its layers, text layers, guides and alpha channel; any other
+  // file, and a PSD the host cannot take apart, opens flattened as one layer. A PSD whose own
+  // structure is broken goes no further.
+  std::string bytes, problem;
+  std::optional<Document> doc;
+  bool damaged = false;
+  if (ReadWholeFile(path, bytes, &problem)) {
+    doc = DecodePsd(bytes, &damaged);
+    if (!doc && !damaged) doc = FlatDocument(path);
+  }
+  lastOpenFailed_ = !doc;
+  if (!doc) {
+    const std::string message = problem.empty() ? OpenFailureMessage(path, damaged) : problem;
+    Log(message);
+    if (error) *error = message;
+    return nullptr;
+  }
+  doc->path = path;
+  const size_t slash = path.find_last_of('/');
+  doc->name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return &Add(std::move(*doc));
 }
 
 void ImageHost::BringToFront(const Document* doc) {

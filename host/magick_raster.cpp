@@ -21,8 +21,7 @@ Raster FromMagick(const Magick::Image& image) {
   Raster out(static_cast<int>(image.columns()), static_cast<int>(image.rows()));
   if (out.empty()) return out;
   Magick::Image copy(image);
-  copy.write(0, 0, image.columns(), image.rows(), "RGBA", Magick::CharPixel,
-             out.pixels().data());
+  copy.write(0, 0, image.columns(), image.rows(), "RGBA", Magick::CharPixel, out.pixels().data());
   // Without alpha some readers (Targa) leave the fourth value unset: the picture is opaque.
   if (!image.matte())
     for (Pixel& p : out.pixels()) p.a = 255;

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "host/byte_io.h"
 #include "host/writers.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace host {
 
@@ -18,6 +17,10 @@ namespace {
 
 constexpr char kHostTextKey[] = "vxmT";     // additional layer information: a text layer
 constexpr unsigned kHostResourceId = 4000;  // image resource: the host's document block
+// The standard image resources the host writes and reads.
+constexpr unsigned kResolutionInfoId = 1005;
+constexpr unsigned kAlphaNamesId = 1006;
+constexpr unsigned kPixelAspectId = 1064;
 constexpr char kHostResourceName[] = "Vexmoor host";
 constexpr unsigned kBlockVersion = 1;
 constexpr int kMaxSide = 30000;                   // the largest document a PSD can hold
@@ -31,25 +34,7 @@ std::u16string Utf8ToUtf16(const std::string& s) {
   std::u16string out;
   size_t i = 0;
   while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    char32_t cp = c;
-    size_t used = 1;
-    if (extra > 0 && i + extra < s.size()) {
-      char32_t v = c & (0x3F >> extra);
-      bool good = true;
-      for (size_t k = 1; k <= extra && good; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + k]);
-        good = (cc & 0xC0) == 0x80;
-        v = (v << 6) | (cc & 0x3F);
-      }
-      // A malformed sequence is taken a byte at a time, as Latin-1.
-      if (good) {
-        cp = v;
-        used = extra + 1;
-      }
-    }
-    i += used;
+    char32_t cp = platform::NextCodePoint(s, i);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -228,26 +213,6 @@ void AppendLayerChannel(ByteWriter& out, const Raster& r, int component) {
   PackPlane(r, component, out.bytes(), counts);
 }
 
-// Reads one plane of w x h into dst (w*h bytes): raw or RLE, as a layer channel or as part of
-// the flattened picture stores it.
-bool ReadRawPlane(ByteReader& in, uint8_t* dst, size_t n) {
-  std::string_view v = in.Bytes(n);
-  if (!in.ok()) return false;
-  std::memcpy(dst, v.data(), n);
-  return true;
-}
-
-bool ReadRlePlane(ByteReader& in, uint8_t* dst, int w, int h) {
-  std::vector<unsigned> counts(static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) counts[static_cast<size_t>(y)] = in.U16();
-  for (int y = 0; y < h; ++y) {
-    std::string_view packed = in.Bytes(counts[static_cast<size_t>(y)]);
-    if (!in.ok() || !UnpackBits(packed, dst + static_cast<size_t>(y) * w, static_cast<size_t>(w)))
-      return false;
-  }
-  return in.ok();
-}
-
 // ---- layer records -------------------------------------------------------------------------
 
 struct Record {
@@ -368,7 +333,7 @@ uint32_t Fixed(double v) {
 
 }  // namespace
 
-std::string EncodePsd(const Document& doc, const PsdOptions& options) {
+std::string EncodePsd(const Document& doc, const PsdOptions& options, const FlatPicture* flat) {
   const int w = doc.width, h = doc.height;
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
     throw platform::RuntimeError("A PSD file cannot hold a picture of this size.");
@@ -393,18 +358,18 @@ std::string EncodePsd(const Document& doc, const PsdOptions& options) {
     r.U32(Fixed(doc.resolution));
     r.U16(1);
     r.U16(1);
-    Resource(res, 1005, "", r.bytes());
+    Resource(res, kResolutionInfoId, "", r.bytes());
   }
   {
     ByteWriter r;
     r.U32(2);
     r.F64(doc.pixelAspect);
-    Resource(res, 1064, "", r.bytes());
+    Resource(res, kPixelAspectId, "", r.bytes());
   }
   if (options.alphaChannel) {
     ByteWriter r;
     PascalString(r, "Alpha 1", 1);
-    Resource(res, 1006, "", r.bytes());
+    Resource(res, kAlphaNamesId, "", r.bytes());
   }
   if (options.hostBlocks)
     Resource(res, kHostResourceId, kHostResourceName, GuidesBlock(doc.guides));
@@ -423,162 +388,66 @@ std::string EncodePsd(const Document& doc, const PsdOptions& options) {
   out.PatchU32(sectionAt, static_cast<uint32_t>(out.size() - sectionAt - 4));
 
   // The flattened picture, for readers that do not take layers apart: all row counts first.
-  const FlatPicture flat = Flatten(doc, options.alphaChannel);
+  std::optional<FlatPicture> own;
+  if (!flat || flat->pixels.width() != w || flat->pixels.height() != h)
+    flat = &own.emplace(Flatten(doc, options.alphaChannel));
   out.U16(1);  // RLE
   const size_t counts = out.size();
   out.Zeros(static_cast<size_t>(h) * channels * 2);
   for (int c = 0; c < channels; ++c)
-    PackPlane(flat.pixels, c, out.bytes(), counts + static_cast<size_t>(c) * h * 2);
+    PackPlane(flat->pixels, c, out.bytes(), counts + static_cast<size_t>(c) * h * 2);
   return std::move(out.bytes());
 }
 
 namespace {
 
-struct ReadRecord {
-  Layer layer;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  std::vector<std::pair<int, uint32_t>> channels;  // id, length
-  SectionType section = kNoSection;
+// What the reader made of a file: a document, a PSD of a kind it leaves to the image library
+// (another depth or colour mode, zip-compressed channels), or a broken file.
+enum class Status { kRead, kNotLayered, kDamaged };
+
+// A layer of the host is a raster of the whole document. A file whose layers would need far
+// more pixels than its bytes can describe is broken or hostile: packed, two bytes carry at most
+// 128 pixels of one channel. Below the floor any file is taken.
+constexpr uint64_t kFreeLayerPixels = 1ull << 26;
+constexpr uint64_t kLayerPixelsPerFileByte = 64;
+
+struct Header {
+  unsigned channels = 0;
+  uint32_t width = 0, height = 0;
 };
 
-bool ReadLayerInfo(ByteReader in, int docW, int docH, std::vector<Layer>& layers,
-                   bool& mergedTransparency) {
-  int count = in.I16();
-  mergedTransparency = count < 0;
-  count = std::abs(count);
-  std::vector<ReadRecord> records(static_cast<size_t>(count));
-  for (ReadRecord& rec : records) {
-    rec.top = in.I32();
-    rec.left = in.I32();
-    rec.bottom = in.I32();
-    rec.right = in.I32();
-    const unsigned n = in.U16();
-    if (n > 56) return false;
-    for (unsigned i = 0; i < n; ++i) {
-      const int id = in.I16();
-      rec.channels.emplace_back(id, in.U32());
-    }
-    if (in.Bytes(4) != "8BIM") return false;
-    in.Skip(4);  // blend mode
-    rec.layer.opacity = static_cast<uint8_t>(in.U8());
-    in.U8();  // clipping
-    rec.layer.visible = (in.U8() & 0x02) == 0;
-    in.U8();
-    ByteReader extra = in.Sub(in.U32());
-    extra.Skip(extra.U32());  // layer mask
-    extra.Skip(extra.U32());  // blending ranges
-    const unsigned nameLen = extra.U8();
-    rec.layer.name = std::string(extra.Bytes(nameLen));
-    extra.Skip((4 - (nameLen + 1) % 4) % 4);
-    while (extra.ok() && extra.left() >= 12) {
-      const std::string_view sig = extra.Bytes(4);
-      if (sig != "8BIM" && sig != "8B64") break;
-      const std::string_view key = extra.Bytes(4);
-      ByteReader data = extra.Sub(extra.U32());
-      if (!extra.ok()) break;
-      if (key == "luni") {
-        const uint32_t chars = data.U32();
-        if (chars <= data.left() / 2) {
-          std::u16string wide;
-          for (uint32_t i = 0; i < chars; ++i) wide.push_back(static_cast<char16_t>(data.U16()));
-          rec.layer.name = Utf16ToUtf8(wide);
-        }
-      } else if (key == "lsct" || key == "lsdk") {
-        const uint32_t type = data.U32();
-        if (data.ok() && type <= kDivider) rec.section = static_cast<SectionType>(type);
-      } else if (key == std::string_view(kHostTextKey, 4)) {
-        rec.layer.text = ReadTextBlock(data);
-      }
-    }
-    if (!in.ok()) return false;
-  }
+// A layer record as stored. Its bounds are kept in 64 bits: a file may put a layer anywhere,
+// and only the part inside the document is placed.
+struct ReadRecord {
+  Layer layer;
+  int64_t top = 0, left = 0, bottom = 0, right = 0;
+  std::vector<std::pair<int, uint32_t>> channels;  // id, length
+  SectionType section = kNoSection;
+  int64_t width() const { return right - left; }
+  int64_t height() const { return bottom - top; }
+  bool hasPixels() const { return section == kNoSection; }
+};
 
-  // Channel data, record by record, placed into layers of the document's size.
-  std::vector<uint8_t> plane;
-  std::vector<size_t> openGroups;
-  for (ReadRecord& rec : records) {
-    const int64_t w = int64_t{rec.right} - rec.left, h = int64_t{rec.bottom} - rec.top;
-    if (w < 0 || h < 0 || static_cast<uint64_t>(w * h) > kMaxLayerPixels) return false;
-    Raster& px = rec.layer.pixels;
-    const bool hasTransparency = std::any_of(rec.channels.begin(), rec.channels.end(),
-                                             [](auto& c) { return c.first == -1; });
-    if (rec.section == kNoSection) {
-      px = Raster(docW, docH);
-      // Without a transparency channel the layer is opaque inside its bounds.
-      if (!hasTransparency)
-        for (int y = std::max(0, rec.top); y < std::min<int64_t>(docH, rec.bottom); ++y)
-          for (int x = std::max(0, rec.left); x < std::min<int64_t>(docW, rec.right); ++x)
-            px.at(x, y).a = 255;
-    }
-    for (const auto& [id, length] : rec.channels) {
-      ByteReader ch = in.Sub(length);
-      if (!in.ok()) return false;
-      if (rec.section != kNoSection || w == 0 || h == 0 || id < -1 || id > 2 || length < 2)
-        continue;
-      const unsigned compression = ch.U16();
-      // The data must be able to fill the plane before the plane is made.
-      const uint64_t pixels = static_cast<uint64_t>(w * h);
-      if ((compression == 0 && pixels > ch.left()) ||
-          (compression == 1 && (static_cast<uint64_t>(h) * 2 > ch.left() ||
-                                pixels > static_cast<uint64_t>(ch.left()) * 64)))
-        return false;
-      plane.assign(static_cast<size_t>(pixels), 0);
-      bool good = false;
-      if (compression == 0)
-        good = ReadRawPlane(ch, plane.data(), plane.size());
-      else if (compression == 1)
-        good = ReadRlePlane(ch, plane.data(), static_cast<int>(w), static_cast<int>(h));
-      else
-        return false;  // compressed with zip: left to the image library, flattened
-      if (!good) return false;
-      const int c = id == -1 ? 3 : id;
-      for (int64_t y = std::max<int64_t>(0, -rec.top); y < h; ++y) {
-        const int64_t dy = rec.top + y;
-        if (dy >= docH) break;
-        for (int64_t x = std::max<int64_t>(0, -rec.left); x < w; ++x) {
-          const int64_t dx = rec.left + x;
-          if (dx >= docW) break;
-          Pixel& p = px.at(static_cast<int>(dx), static_cast<int>(dy));
-          const uint8_t v = plane[static_cast<size_t>(y * w + x)];
-          (c == 0 ? p.r : c == 1 ? p.g : c == 2 ? p.b : p.a) = v;
-        }
-      }
-    }
-    if (rec.section == kDivider) {
-      openGroups.push_back(layers.size());
-    } else if (rec.section == kOpenFolder || rec.section == kClosedFolder) {
-      if (!openGroups.empty()) {
-        // Inner groups close first, so a layer keeps the innermost set's name.
-        for (size_t i = openGroups.back(); i < layers.size(); ++i)
-          if (layers[i].layerSet.empty()) layers[i].layerSet = rec.layer.name;
-        openGroups.pop_back();
-      }
-    } else {
-      layers.push_back(std::move(rec.layer));
-    }
-  }
-  return true;
+Status ReadHeader(ByteReader& in, size_t fileSize, Header& header) {
+  if (in.Bytes(4) != "8BPS" || in.U16() != 1) return Status::kNotLayered;
+  in.Skip(6);
+  header.channels = in.U16();
+  header.height = in.U32();
+  header.width = in.U32();
+  const unsigned depth = in.U16(), mode = in.U16();
+  if (!in.ok()) return Status::kDamaged;
+  if (depth != 8 || mode != 3) return Status::kNotLayered;
+  const uint32_t w = header.width, h = header.height;
+  if (header.channels < 3 || header.channels > 56 || w == 0 || h == 0 ||
+      w > static_cast<uint32_t>(kMaxSide) || h > static_cast<uint32_t>(kMaxSide))
+    return Status::kDamaged;
+  // Even packed, every row of every channel of the flattened picture takes a few bytes: a
+  // header that promises more than the file can hold is broken.
+  if (fileSize / header.channels / h < 2 + 2 * ((w + 127) / 128)) return Status::kDamaged;
+  return Status::kRead;
 }
 
-std::optional<Document> DecodeLayeredPsd(std::string_view bytes) {
-  ByteReader in(bytes);
-  if (in.Bytes(4) != "8BPS" || in.U16() != 1) return std::nullopt;
-  in.Skip(6);
-  const unsigned channels = in.U16();
-  const uint32_t h = in.U32(), w = in.U32();
-  const unsigned depth = in.U16(), mode = in.U16();
-  if (!in.ok() || channels < 3 || channels > 56 || depth != 8 || mode != 3 || w == 0 || h == 0 ||
-      w > static_cast<uint32_t>(kMaxSide) || h > static_cast<uint32_t>(kMaxSide))
-    return std::nullopt;
-  // Even packed, every row of every channel takes a few bytes: a header that promises more
-  // than the file can hold is broken.
-  if (bytes.size() / channels / h < 2 + 2 * ((w + 127) / 128)) return std::nullopt;
-  Document doc;
-  doc.width = static_cast<int>(w);
-  doc.height = static_cast<int>(h);
-  in.Skip(in.U32());  // colour mode data
-
-  ByteReader res = in.Sub(in.U32());
+void ReadResources(ByteReader res, Document& doc) {
   while (res.ok() && res.left() >= 12) {
     if (res.Bytes(4) != "8BIM") break;
     const unsigned id = res.U16();
@@ -589,10 +458,10 @@ std::optional<Document> DecodeLayeredPsd(std::string_view bytes) {
     ByteReader data = res.Sub(size);
     if (size % 2) res.Skip(1);
     if (!res.ok()) break;
-    if (id == 1005) {
+    if (id == kResolutionInfoId) {
       const double r = data.U32() / 65536.0;
       if (data.ok() && r > 0) doc.resolution = r;
-    } else if (id == 1064) {
+    } else if (id == kPixelAspectId) {
       data.U32();
       const double a = data.F64();
       if (data.ok() && std::isfinite(a) && a > 0.01 && a < 100) doc.pixelAspect = a;
@@ -600,83 +469,283 @@ std::optional<Document> DecodeLayeredPsd(std::string_view bytes) {
       doc.guides = ReadGuidesBlock(data);
     }
   }
+}
+
+// The blocks after a record's blending ranges: the Unicode name, the layer set marker and the
+// host's text block.
+void ReadRecordBlocks(ByteReader extra, ReadRecord& rec) {
+  while (extra.ok() && extra.left() >= 12) {
+    const std::string_view sig = extra.Bytes(4);
+    if (sig != "8BIM" && sig != "8B64") break;
+    const std::string_view key = extra.Bytes(4);
+    ByteReader data = extra.Sub(extra.U32());
+    if (!extra.ok()) break;
+    if (key == "luni") {
+      const uint32_t chars = data.U32();
+      if (chars <= data.left() / 2) {
+        std::u16string wide;
+        for (uint32_t i = 0; i < chars; ++i) wide.push_back(static_cast<char16_t>(data.U16()));
+        rec.layer.name = Utf16ToUtf8(wide);
+      }
+    } else if (key == "lsct" || key == "lsdk") {
+      const uint32_t type = data.U32();
+      if (data.ok() && type <= kDivider) rec.section = static_cast<SectionType>(type);
+    } else if (key == std::string_view(kHostTextKey, 4)) {
+      rec.layer.text = ReadTextBlock(data);
+    }
+  }
+}
+
+bool ReadRecordFields(ByteReader& in, ReadRecord& rec) {
+  rec.top = in.I32();
+  rec.left = in.I32();
+  rec.bottom = in.I32();
+  rec.right = in.I32();
+  const unsigned n = in.U16();
+  if (n > 56) return false;
+  for (unsigned i = 0; i < n; ++i) {
+    const int id = in.I16();
+    rec.channels.emplace_back(id, in.U32());
+  }
+  if (in.Bytes(4) != "8BIM") return false;
+  in.Skip(4);  // blend mode
+  rec.layer.opacity = static_cast<uint8_t>(in.U8());
+  in.U8();  // clipping
+  rec.layer.visible = (in.U8() & 0x02) == 0;
+  in.U8();
+  ByteReader extra = in.Sub(in.U32());
+  extra.Skip(extra.U32());  // layer mask
+  extra.Skip(extra.U32());  // blending ranges
+  const unsigned nameLen = extra.U8();
+  rec.layer.name = std::string(extra.Bytes(nameLen));
+  extra.Skip((4 - (nameLen + 1) % 4) % 4);
+  ReadRecordBlocks(extra, rec);
+  if (!in.ok()) return false;
+  // A record's bounds may lie anywhere, but not inside out, and a layer larger than any
+  // document is broken.
+  const int64_t w = rec.width(), h = rec.height();
+  return w >= 0 && h >= 0 && static_cast<uint64_t>(w) * static_cast<uint64_t>(h) <= kMaxLayerPixels;
+}
+
+bool ReadRecords(ByteReader& in, std::vector<ReadRecord>& records, bool& mergedTransparency) {
+  const int count = in.I16();
+  mergedTransparency = count < 0;
+  // Each record takes at least 34 bytes: a count beyond that is broken before anything is made.
+  const size_t n = static_cast<size_t>(std::abs(count));
+  if (n > in.left() / 34) return false;
+  records.resize(n);
+  for (ReadRecord& rec : records)
+    if (!ReadRecordFields(in, rec)) return false;
+  return true;
+}
+
+bool LayersFitTheFile(const std::vector<ReadRecord>& records, const Header& header,
+                      size_t fileSize) {
+  const uint64_t layers = static_cast<uint64_t>(
+      std::count_if(records.begin(), records.end(), [](auto& r) { return r.hasPixels(); }));
+  const uint64_t needed = layers * header.width * header.height;
+  return needed <= std::max<uint64_t>(kFreeLayerPixels, kLayerPixelsPerFileByte * fileSize);
+}
+
+// Draws one row of a layer channel (w bytes, at the record's row y) into the layer's raster,
+// only where it lies inside the document.
+void PlaceRow(const ReadRecord& rec, int c, int64_t y, const uint8_t* row, Raster& px) {
+  const int64_t dy = rec.top + y;
+  if (dy < 0 || dy >= px.height()) return;
+  const int64_t from = std::max<int64_t>(0, -rec.left);
+  const int64_t to = std::min<int64_t>(rec.width(), px.width() - rec.left);
+  Pixel* out = px.row(static_cast<int>(dy));
+  for (int64_t x = from; x < to; ++x) {
+    Pixel& p = out[rec.left + x];
+    (c == 0 ? p.r : c == 1 ? p.g : c == 2 ? p.b : p.a) = row[x];
+  }
+}
+
+// One channel of a layer: raw or packed rows, placed as they are read, so nothing larger than
+// a row is ever made for it.
+Status ReadLayerChannel(ByteReader ch, const ReadRecord& rec, int c, Raster& px,
+                        std::vector<uint8_t>& row) {
+  const int64_t w = rec.width(), h = rec.height();
+  const unsigned compression = ch.U16();
+  const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  if (compression == 0) {
+    if (pixels > ch.left()) return Status::kDamaged;
+    for (int64_t y = 0; y < h; ++y) {
+      const std::string_view bytes = ch.Bytes(static_cast<size_t>(w));
+      PlaceRow(rec, c, y, reinterpret_cast<const uint8_t*>(bytes.data()), px);
+    }
+    return Status::kRead;
+  }
+  if (compression != 1) return Status::kNotLayered;  // zip: left to the image library
+  // The data must be able to fill the rows before a row is made.
+  if (static_cast<uint64_t>(h) * 2 > ch.left() || pixels > uint64_t{ch.left()} * 64)
+    return Status::kDamaged;
+  std::vector<unsigned> counts(static_cast<size_t>(h));
+  for (unsigned& n : counts) n = ch.U16();
+  row.resize(static_cast<size_t>(w));
+  for (int64_t y = 0; y < h; ++y) {
+    const std::string_view packed = ch.Bytes(counts[static_cast<size_t>(y)]);
+    if (!ch.ok() || !UnpackBits(packed, row.data(), row.size())) return Status::kDamaged;
+    PlaceRow(rec, c, y, row.data(), px);
+  }
+  return Status::kRead;
+}
+
+// A record's channel data, placed into a layer of the document's size.
+Status ReadLayerPixels(ByteReader& in, ReadRecord& rec, int docW, int docH,
+                       std::vector<uint8_t>& row) {
+  Raster& px = rec.layer.pixels;
+  if (rec.hasPixels()) {
+    px = Raster(docW, docH);
+    // Without a transparency channel the layer is opaque inside its bounds.
+    const bool hasTransparency = std::any_of(rec.channels.begin(), rec.channels.end(),
+                                             [](auto& c) { return c.first == -1; });
+    if (!hasTransparency)
+      for (int64_t y = std::max<int64_t>(0, rec.top); y < std::min<int64_t>(docH, rec.bottom); ++y)
+        for (int64_t x = std::max<int64_t>(0, rec.left); x < std::min<int64_t>(docW, rec.right);
+             ++x)
+          px.at(static_cast<int>(x), static_cast<int>(y)).a = 255;
+  }
+  for (const auto& [id, length] : rec.channels) {
+    ByteReader ch = in.Sub(length);
+    if (!in.ok()) return Status::kDamaged;
+    if (!rec.hasPixels() || rec.width() == 0 || rec.height() == 0 || id < -1 || id > 2 ||
+        length < 2)
+      continue;
+    const Status s = ReadLayerChannel(ch, rec, id == -1 ? 3 : id, px, row);
+    if (s != Status::kRead) return s;
+  }
+  return Status::kRead;
+}
+
+// Layer sets: a divider opens a set below its layers, the set's own record closes it above
+// them. Inner sets close first, so a layer keeps the innermost set's name.
+void GatherLayers(std::vector<ReadRecord>& records, std::vector<Layer>& layers) {
+  std::vector<size_t> openGroups;
+  for (ReadRecord& rec : records) {
+    if (rec.section == kDivider) {
+      openGroups.push_back(layers.size());
+    } else if (rec.section == kOpenFolder || rec.section == kClosedFolder) {
+      if (openGroups.empty()) continue;
+      for (size_t i = openGroups.back(); i < layers.size(); ++i)
+        if (layers[i].layerSet.empty()) layers[i].layerSet = rec.layer.name;
+      openGroups.pop_back();
+    } else {
+      layers.push_back(std::move(rec.layer));
+    }
+  }
+}
+
+Status ReadLayerInfo(ByteReader in, const Header& header, size_t fileSize, Document& doc,
+                     bool& mergedTransparency) {
+  std::vector<ReadRecord> records;
+  if (!ReadRecords(in, records, mergedTransparency)) return Status::kDamaged;
+  if (!LayersFitTheFile(records, header, fileSize)) return Status::kDamaged;
+  std::vector<uint8_t> row;
+  for (ReadRecord& rec : records) {
+    const Status s = ReadLayerPixels(in, rec, doc.width, doc.height, row);
+    if (s != Status::kRead) return s;
+  }
+  GatherLayers(records, doc.layers);
+  return Status::kRead;
+}
+
+// The flattened picture's first planes: raw, or packed with all row counts first.
+Status ReadMergedPlanes(ByteReader& in, const Header& header,
+                        std::vector<std::vector<uint8_t>>& planes) {
+  const uint32_t w = header.width, h = header.height;
+  const size_t planeSize = static_cast<size_t>(w) * h;
+  const unsigned compression = in.U16();
+  if (compression == 0) {
+    for (auto& p : planes) {
+      const std::string_view bytes = in.Bytes(planeSize);
+      if (!in.ok()) return Status::kDamaged;
+      p.assign(bytes.begin(), bytes.end());
+    }
+    return Status::kRead;
+  }
+  if (compression != 1) return Status::kNotLayered;
+  std::vector<unsigned> counts(static_cast<size_t>(h) * header.channels);
+  for (unsigned& c : counts) c = in.U16();
+  for (size_t c = 0; c < planes.size(); ++c) {
+    planes[c].resize(planeSize);
+    for (uint32_t y = 0; y < h; ++y) {
+      const std::string_view packed = in.Bytes(counts[c * h + y]);
+      if (!in.ok() || !UnpackBits(packed, planes[c].data() + static_cast<size_t>(y) * w, w))
+        return Status::kDamaged;
+    }
+  }
+  return Status::kRead;
+}
+
+// The flattened picture: the picture itself when there are no layers, and the alpha channel,
+// which follows the colour (and the merged transparency, where there is one).
+Status ReadMergedPicture(ByteReader& in, const Header& header, bool mergedTransparency,
+                         Document& doc) {
+  const unsigned alphaIndex = mergedTransparency ? 4 : 3;
+  const bool needColour = doc.layers.empty();
+  const bool needAlpha = alphaIndex < header.channels;
+  if (!needColour && !needAlpha) return Status::kRead;
+  std::vector<std::vector<uint8_t>> planes(std::min(header.channels, alphaIndex + 1));
+  const Status s = ReadMergedPlanes(in, header, planes);
+  if (s != Status::kRead) return s;
+  if (needColour) {
+    Layer bg;
+    bg.name = "Background";
+    bg.pixels = Raster(doc.width, doc.height);
+    std::vector<Pixel>& px = bg.pixels.pixels();
+    for (size_t i = 0; i < px.size(); ++i)
+      px[i] = Pixel{planes[0][i], planes[1][i], planes[2][i], 255};
+    doc.layers.push_back(std::move(bg));
+  }
+  if (needAlpha) {
+    doc.alpha = Channel(doc.width, doc.height);
+    doc.alpha->values() = std::move(planes[alphaIndex]);
+  }
+  return Status::kRead;
+}
+
+Status DecodeLayeredPsd(std::string_view bytes, Document& doc) {
+  ByteReader in(bytes);
+  Header header;
+  Status s = ReadHeader(in, bytes.size(), header);
+  if (s != Status::kRead) return s;
+  doc.width = static_cast<int>(header.width);
+  doc.height = static_cast<int>(header.height);
+  in.Skip(in.U32());  // colour mode data
+  ReadResources(in.Sub(in.U32()), doc);
 
   bool mergedTransparency = false;
   ByteReader section = in.Sub(in.U32());
-  if (!in.ok()) return std::nullopt;
+  if (!in.ok()) return Status::kDamaged;
   if (section.left() >= 4) {
     ByteReader info = section.Sub(section.U32());
-    if (!section.ok()) return std::nullopt;
-    if (info.size() >= 2 &&
-        !ReadLayerInfo(info, doc.width, doc.height, doc.layers, mergedTransparency))
-      return std::nullopt;
-  }
-
-  // The flattened picture: the picture itself when there are no layers, and the alpha
-  // channel, which follows the colour (and the merged transparency, where there is one).
-  const unsigned alphaIndex = mergedTransparency ? 4 : 3;
-  const bool needColour = doc.layers.empty();
-  const bool needAlpha = alphaIndex < channels;
-  if (needColour || needAlpha) {
-    const unsigned compression = in.U16();
-    const size_t planeSize = static_cast<size_t>(w) * h;
-    std::vector<std::vector<uint8_t>> planes(std::min(channels, alphaIndex + 1));
-    if (compression == 0) {
-      for (auto& p : planes) {
-        p.resize(planeSize);
-        if (!ReadRawPlane(in, p.data(), planeSize)) return std::nullopt;
-      }
-    } else if (compression == 1) {
-      // All row counts come first, channel after channel.
-      std::vector<unsigned> counts(static_cast<size_t>(h) * channels);
-      for (unsigned& c : counts) c = in.U16();
-      for (size_t c = 0; c < planes.size(); ++c) {
-        planes[c].resize(planeSize);
-        for (uint32_t y = 0; y < h; ++y) {
-          std::string_view packed = in.Bytes(counts[c * h + y]);
-          if (!in.ok() || !UnpackBits(packed, planes[c].data() + static_cast<size_t>(y) * w, w))
-            return std::nullopt;
-        }
-      }
-    } else {
-      return std::nullopt;
-    }
-    if (needColour) {
-      Layer bg;
-      bg.name = "Background";
-      bg.pixels = Raster(doc.width, doc.height);
-      std::vector<Pixel>& px = bg.pixels.pixels();
-      for (size_t i = 0; i < planeSize; ++i)
-        px[i] = Pixel{planes[0][i], planes[1][i], planes[2][i], 255};
-      doc.layers.push_back(std::move(bg));
-    }
-    if (needAlpha) {
-      doc.alpha = Channel(doc.width, doc.height);
-      doc.alpha->values() = std::move(planes[alphaIndex]);
+    if (!section.ok()) return Status::kDamaged;
+    if (info.size() >= 2) {
+      s = ReadLayerInfo(info, header, bytes.size(), doc, mergedTransparency);
+      if (s != Status::kRead) return s;
     }
   }
+  s = ReadMergedPicture(in, header, mergedTransparency, doc);
+  if (s != Status::kRead) return s;
   doc.activeLayer = static_cast<int>(doc.layers.size()) - 1;
-  return doc;
+  return Status::kRead;
 }
 
 }  // namespace
 
-std::optional<Document> DecodePsd(std::string_view bytes) {
+std::optional<Document> DecodePsd(std::string_view bytes, bool* damaged) {
+  if (damaged) *damaged = false;
+  Document doc;
+  Status status;
   try {
-    return DecodeLayeredPsd(bytes);
+    status = DecodeLayeredPsd(bytes, doc);
   } catch (const std::bad_alloc&) {
     return std::nullopt;  // too large for this machine: the image library may still manage
   }
-}
-
-std::optional<Document> ReadPsdFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  char magic[4] = {};
-  if (!in.read(magic, 4) || std::string_view(magic, 4) != "8BPS") return std::nullopt;
-  in.seekg(0);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return DecodePsd(bytes);
+  if (status == Status::kRead) return doc;
+  if (damaged) *damaged = status == Status::kDamaged;
+  return std::nullopt;
 }
 
 }  // namespace host

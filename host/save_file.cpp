@@ -1,7 +1,3 @@
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "host/magick_raster.h"
 #include "host/writers.h"
 #include "platform/errors.h"
@@ -13,43 +9,40 @@ void SaveFile(const std::string& path, const std::string& bytes) {
   if (path.empty()) throw platform::RuntimeError("No file name was given for the save.");
   if (path.back() == '/') throw platform::RuntimeError("\"" + path + "\" is a folder, not a file.");
   std::string error;
-  const bool ok = platform::WriteReplacing(
-      path,
-      [&](const std::string& temp) {
-        FILE* f = std::fopen(temp.c_str(), "wb");
-        if (!f) throw platform::RuntimeError(platform::DescribeWriteError(errno, path));
-        const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        const int writeErr = errno;
-        const bool closed = std::fclose(f) == 0;
-        if (!wrote || !closed)
-          throw platform::RuntimeError(
-              platform::DescribeWriteError(wrote ? errno : writeErr, path));
-        return true;
-      },
-      &error);
-  if (!ok) throw platform::RuntimeError(error);
+  if (!platform::WriteFileReplacing(path, bytes, &error)) throw platform::RuntimeError(error);
 }
 
-FlatPicture Flatten(const Document& doc, bool withAlpha) {
+FlatPicture FlatFromComposite(Raster composite, const Channel* alpha, bool withAlpha) {
   FlatPicture out;
-  out.pixels = Composite(doc);
+  out.pixels = std::move(composite);
   out.withAlpha = withAlpha;
-  out.resolution = doc.resolution;
-  const bool haveAlpha = withAlpha && doc.alpha && doc.alpha->width() == doc.width &&
-                         doc.alpha->height() == doc.height;
+  const bool haveAlpha = withAlpha && alpha && alpha->width() == out.pixels.width() &&
+                         alpha->height() == out.pixels.height();
+  const std::vector<uint8_t>* values = haveAlpha ? &alpha->values() : nullptr;
   std::vector<Pixel>& px = out.pixels.pixels();
-  const std::vector<uint8_t>* alpha = haveAlpha ? &doc.alpha->values() : nullptr;
   for (size_t i = 0; i < px.size(); ++i) {
     Pixel& p = px[i];
-    // Over white, as the image editor flattens a picture with transparent parts.
-    if (p.a != 255) {
+    if (withAlpha) {
+      // Straight alpha: a half-covered pixel keeps its own colour, or keyers draw a fringe of
+      // whatever it was flattened over. Where nothing is drawn the colour is white, as the
+      // flattened picture shows it.
+      if (p.a == 0) p = Pixel{255, 255, 255, 0};
+    } else if (p.a != 255) {
+      // Over white, as the image editor flattens a picture with transparent parts.
       const unsigned a = p.a, rest = 255u * (255u - a);
       p.r = static_cast<uint8_t>((p.r * a + rest + 127) / 255);
       p.g = static_cast<uint8_t>((p.g * a + rest + 127) / 255);
       p.b = static_cast<uint8_t>((p.b * a + rest + 127) / 255);
     }
-    p.a = alpha ? (*alpha)[i] : 255;
+    p.a = values ? (*values)[i] : 255;
   }
+  return out;
+}
+
+FlatPicture Flatten(const Document& doc, bool withAlpha) {
+  FlatPicture out = FlatFromComposite(Composite(doc), doc.alpha ? &*doc.alpha : nullptr, withAlpha);
+  out.resolution = doc.resolution;
+  out.pixelAspect = doc.pixelAspect;
   return out;
 }
 

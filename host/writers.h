@@ -17,6 +17,7 @@ struct FlatPicture {
   Raster pixels;
   bool withAlpha = false;
   double resolution = 72.0;  // pixels per inch
+  double pixelAspect = 1.0;  // width over height of one pixel
 };
 
 std::string EncodeTarga(const FlatPicture& picture);
@@ -33,12 +34,14 @@ struct PsdOptions {
   bool alphaChannel = false;  // the document's alpha channel (opaque when it has none)
   bool hostBlocks = false;    // text layers and guides, for the host's own documents
 };
-std::string EncodePsd(const Document& doc, const PsdOptions& options);
+// `flat` is the flattened picture stored after the layers; without it the document's own.
+std::string EncodePsd(const Document& doc, const PsdOptions& options,
+                      const FlatPicture* flat = nullptr);
 // Reads a PSD with its layers (8-bit RGB); nothing when the file is not one the host can take
-// apart, and then the caller reads it flattened. Never throws.
-std::optional<Document> DecodePsd(std::string_view bytes);
-// The same for a file: nothing when it is no PSD, cannot be read, or cannot be taken apart.
-std::optional<Document> ReadPsdFile(const std::string& path);
+// apart, and then the caller reads it flattened, unless `damaged` says that the file is a PSD
+// whose structure is broken (or that asks for far more memory than its bytes describe). Every
+// layer and the alpha channel of a document read have the document's size. Never throws.
+std::optional<Document> DecodePsd(std::string_view bytes, bool* damaged = nullptr);
 
 class ByteWriter;
 // The layer block of a layered TIFF and of a PSD: layer count, records and channel data.
@@ -49,8 +52,11 @@ void EncodeLayerInfo(ByteWriter& out, const std::vector<Layer>& layers, bool hos
 // is left behind then.
 void SaveFile(const std::string& path, const std::string& bytes);
 
-// The visible layers flattened over white, with the document's alpha channel (opaque when it
-// has none) in a when withAlpha.
+// The visible layers flattened. Without alpha, over white. With alpha, straight: the colour of
+// the layers themselves where the document is not opaque (white where nothing is drawn), and
+// the document's alpha channel (opaque when it has none) in a.
 FlatPicture Flatten(const Document& doc, bool withAlpha);
+// The same from a composite (straight alpha) and an alpha channel of its size, or none.
+FlatPicture FlatFromComposite(Raster composite, const Channel* alpha, bool withAlpha);
 
 }  // namespace host

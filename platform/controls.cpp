@@ -4,16 +4,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <map>
 
@@ -326,7 +332,9 @@ BevelButton::BevelButton(Window& window, std::string name, Rect bounds, const st
   b->setText(Q(caption));
   b->setFocusPolicy(Qt::NoFocus);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  QObject::connect(b, &QToolButton::clicked, [this] { Raise([this] { Event_Action(); }); });
+  QObject::connect(b, &QToolButton::clicked, [this] {
+    if (!hasMenu_) Raise([this] { Event_Action(); });
+  });
 }
 
 std::string BevelButton::Caption() const {
@@ -360,6 +368,41 @@ void BevelButton::Push() {
 
 void BevelButton::Event_Action() {
   if (Action) Action();
+}
+
+void BevelButton::SetHasMenu(bool on) {
+  hasMenu_ = on;
+  auto* b = As<QToolButton>(*this);
+  if (!on) {
+    b->setMenu(nullptr);
+    return;
+  }
+  auto* menu = new QMenu(b);
+  QObject::connect(menu, &QMenu::triggered, [this, menu](QAction* a) {
+    ChooseRow(static_cast<int>(menu->actions().indexOf(a)));
+  });
+  b->setMenu(menu);
+  b->setPopupMode(QToolButton::InstantPopup);
+}
+
+void BevelButton::AddRow(const std::string& text) {
+  rows_.push_back(text);
+  if (QMenu* menu = As<QToolButton>(*this)->menu()) menu->addAction(Q(text));
+}
+
+void BevelButton::DeleteAllRows() {
+  rows_.clear();
+  if (QMenu* menu = As<QToolButton>(*this)->menu()) menu->clear();
+}
+
+std::string BevelButton::List(int row) const {
+  return row >= 0 && row < ListCount() ? rows_[row] : std::string();
+}
+
+void BevelButton::ChooseRow(int row) {
+  if (row < 0 || row >= ListCount() || !Enabled()) return;
+  menuValue_ = row;
+  Raise([this] { Event_Action(); });
 }
 
 // RadioButton
@@ -657,41 +700,94 @@ bool Rectangle::Event_MouseDown(int x, int y) {
 
 // EditField
 
-EditField::EditField(Window& window, std::string name, Rect bounds, const std::string& text)
-    : Control(window, std::move(name), bounds, Wrap(Make<QLineEdit>(window))) {
+namespace {
+
+QPlainTextEdit* MakeTextArea(Window& window) {
+  auto* e = Make<QPlainTextEdit>(window);
+  e->setTabChangesFocus(true);
+  e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  return e;
+}
+
+}  // namespace
+
+EditField::EditField(Window& window, std::string name, Rect bounds, const std::string& text,
+                     Lines lines)
+    : Control(window, std::move(name), bounds,
+              Wrap(lines == kMultiline ? static_cast<QWidget*>(MakeTextArea(window))
+                                       : Make<QLineEdit>(window))),
+      multiline_(lines == kMultiline) {
+  if (multiline_) {
+    auto* e = As<QPlainTextEdit>(*this);
+    e->setPlainText(internal::Lines(text));
+    QObject::connect(e, &QPlainTextEdit::textChanged,
+                     [this] { Raise([this] { Event_TextChange(); }); });
+    return;
+  }
   auto* e = As<QLineEdit>(*this);
   e->setText(Q(text));
   QObject::connect(e, &QLineEdit::textChanged, [this] { Raise([this] { Event_TextChange(); }); });
 }
 
 std::string EditField::Text() const {
+  if (multiline_) {
+    QString q = As<QPlainTextEdit>(*this)->toPlainText();
+    q.replace(QChar('\n'), QChar('\r'));
+    return S(q);
+  }
   return S(As<QLineEdit>(*this)->text());
 }
 void EditField::SetText(const std::string& text) {
-  As<QLineEdit>(*this)->setText(Q(text));
+  if (multiline_)
+    As<QPlainTextEdit>(*this)->setPlainText(internal::Lines(text));
+  else
+    As<QLineEdit>(*this)->setText(Q(text));
 }
 
 int EditField::TextLength() const {
+  if (multiline_) return static_cast<int>(As<QPlainTextEdit>(*this)->toPlainText().size());
   return static_cast<int>(As<QLineEdit>(*this)->text().size());
 }
 
 int EditField::SelStart() const {
+  if (multiline_) return As<QPlainTextEdit>(*this)->textCursor().selectionStart();
   auto* e = As<QLineEdit>(*this);
   return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
 }
 
 int EditField::SelLength() const {
+  if (multiline_) {
+    const QTextCursor c = As<QPlainTextEdit>(*this)->textCursor();
+    return c.selectionEnd() - c.selectionStart();
+  }
   auto* e = As<QLineEdit>(*this);
   return e->hasSelectedText() ? e->selectionLength() : 0;
 }
 
 void EditField::SetSelStart(int start) {
+  if (multiline_) {
+    auto* e = As<QPlainTextEdit>(*this);
+    QTextCursor c = e->textCursor();
+    c.setPosition(std::clamp(start, 0, TextLength()));
+    e->setTextCursor(c);
+    return;
+  }
   As<QLineEdit>(*this)->setCursorPosition(start);
 }
 
 void EditField::SetSelLength(int length) {
-  auto* e = As<QLineEdit>(*this);
   const int start = SelStart();
+  if (multiline_) {
+    auto* e = As<QPlainTextEdit>(*this);
+    QTextCursor c = e->textCursor();
+    c.setPosition(start);
+    if (length > 0) c.setPosition(std::min(start + length, TextLength()), QTextCursor::KeepAnchor);
+    e->setTextCursor(c);
+    return;
+  }
+  auto* e = As<QLineEdit>(*this);
   if (length <= 0)
     e->setCursorPosition(start);
   else
@@ -699,23 +795,170 @@ void EditField::SetSelLength(int length) {
 }
 
 bool EditField::ReadOnly() const {
-  return As<QLineEdit>(*this)->isReadOnly();
+  return multiline_ ? As<QPlainTextEdit>(*this)->isReadOnly() : As<QLineEdit>(*this)->isReadOnly();
 }
 
 void EditField::SetReadOnly(bool on) {
-  As<QLineEdit>(*this)->setReadOnly(on);
+  if (multiline_)
+    As<QPlainTextEdit>(*this)->setReadOnly(on);
+  else
+    As<QLineEdit>(*this)->setReadOnly(on);
 }
 
 void EditField::SetPassword(bool on) {
-  As<QLineEdit>(*this)->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+  if (!multiline_) As<QLineEdit>(*this)->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void EditField::SetLimitText(int characters) {
-  As<QLineEdit>(*this)->setMaxLength(characters > 0 ? characters : 32767);
+  if (!multiline_) As<QLineEdit>(*this)->setMaxLength(characters > 0 ? characters : 32767);
 }
 
 void EditField::Event_TextChange() {
   if (TextChange) TextChange();
+}
+
+// ListBox
+
+namespace {
+
+// The rows, with columns kept of equal width as the list's width changes.
+class ListWidget : public QTreeWidget {
+ public:
+  ListWidget(QWidget* parent, int columns) : QTreeWidget(parent) {
+    setColumnCount(columns);
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setDragEnabled(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(false);
+  }
+  ListBox* owner = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QTreeWidget::resizeEvent(e);
+    const int n = columnCount();
+    for (int c = 0; c < n; ++c) setColumnWidth(c, viewport()->width() / n);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QTreeWidget::mouseDoubleClickEvent(e);
+    if (owner && itemAt(e->position().toPoint()))
+      owner->DoubleClickRow(indexOfTopLevelItem(itemAt(e->position().toPoint())));
+  }
+};
+
+// The cell's text as the list shows it: one line.
+QString Shown(const std::string& text) {
+  QString q = Q(text);
+  q.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  q.replace(QChar('\r'), QChar(' '));
+  q.replace(QChar('\n'), QChar(' '));
+  return q;
+}
+
+}  // namespace
+
+ListBox::ListBox(Window& window, std::string name, Rect bounds, int columnCount)
+    : Control(window, std::move(name), bounds,
+              Wrap(new ListWidget(qt::ContentOf(window), std::max(1, columnCount)))),
+      columns_(std::max(1, columnCount)) {
+  As<ListWidget>(*this)->owner = this;
+}
+
+int ListBox::ListCount() const {
+  return As<QTreeWidget>(*this)->topLevelItemCount();
+}
+
+void ListBox::AddRow(const std::string& text) {
+  auto* item = new QTreeWidgetItem();
+  for (int c = 0; c < columns_; ++c) item->setData(c, Qt::UserRole, QString());
+  As<QTreeWidget>(*this)->addTopLevelItem(item);
+  lastIndex_ = ListCount() - 1;
+  SetCell(lastIndex_, 0, text);
+}
+
+void ListBox::RemoveRow(int row) {
+  if (row < 0 || row >= ListCount()) return;
+  delete As<QTreeWidget>(*this)->takeTopLevelItem(row);
+}
+
+void ListBox::DeleteAllRows() {
+  As<QTreeWidget>(*this)->clear();
+}
+
+std::string ListBox::Cell(int row, int column) const {
+  const QTreeWidgetItem* item = As<QTreeWidget>(*this)->topLevelItem(row);
+  if (!item || column < 0 || column >= columns_) return {};
+  return S(item->data(column, Qt::UserRole).toString());
+}
+
+void ListBox::SetCell(int row, int column, const std::string& text) {
+  QTreeWidgetItem* item = As<QTreeWidget>(*this)->topLevelItem(row);
+  if (!item || column < 0 || column >= columns_) return;
+  item->setData(column, Qt::UserRole, Q(text));
+  item->setText(column, Shown(text));
+}
+
+bool ListBox::Selected(int row) const {
+  const QTreeWidgetItem* item = As<QTreeWidget>(*this)->topLevelItem(row);
+  return item && item->isSelected();
+}
+
+void ListBox::SetSelected(int row, bool selected) {
+  if (QTreeWidgetItem* item = As<QTreeWidget>(*this)->topLevelItem(row))
+    item->setSelected(selected);
+}
+
+int ListBox::ListIndex() const {
+  for (int r = 0; r < ListCount(); ++r)
+    if (Selected(r)) return r;
+  return -1;
+}
+
+void ListBox::DoubleClickRow(int row) {
+  if (row < 0 || row >= ListCount() || !Enabled()) return;
+  SetSelected(row, true);
+  Raise([this] { Event_DoubleClick(); });
+}
+
+void ListBox::Event_DoubleClick() {
+  if (DoubleClick) DoubleClick();
+}
+
+// ProgressBar
+
+ProgressBar::ProgressBar(Window& window, std::string name, Rect bounds)
+    : Control(window, std::move(name), bounds, Wrap(Make<QProgressBar>(window))) {
+  As<QProgressBar>(*this)->setTextVisible(false);
+  Show();
+}
+
+void ProgressBar::SetMaximum(int maximum) {
+  maximum_ = maximum;
+  Show();
+}
+
+void ProgressBar::SetValue(int value) {
+  value_ = value;
+  Show();
+}
+
+// Qt shows a busy bar for a range of 0 to 0; here that is an empty bar.
+void ProgressBar::Show() {
+  auto* bar = As<QProgressBar>(*this);
+  if (maximum_ <= 0) {
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    return;
+  }
+  bar->setRange(0, maximum_);
+  bar->setValue(std::clamp(value_, 0, maximum_));
 }
 
 }  // namespace platform

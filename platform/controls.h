@@ -129,11 +129,26 @@ class BevelButton : public Control {
   void SetValue(bool pressed);
   void Push();
 
+  // A menu that drops down when the button is clicked. Choosing one of its rows sets MenuValue
+  // to that row and fires Action; a menu closed without a choice fires nothing.
+  void SetHasMenu(bool on);
+  bool HasMenu() const { return hasMenu_; }
+  void AddRow(const std::string& text);
+  void DeleteAllRows();
+  int ListCount() const { return static_cast<int>(rows_.size()); }
+  std::string List(int row) const;  // "" for a row that does not exist
+  int MenuValue() const { return menuValue_; }
+  // Chooses a row of the menu as the user would (nothing for a row that does not exist).
+  void ChooseRow(int row);
+
   std::function<void()> Action;
   virtual void Event_Action();
 
  private:
   bool value_ = false;
+  bool hasMenu_ = false;
+  std::vector<std::string> rows_;
+  int menuValue_ = -1;
 };
 
 class RadioButton : public Control {
@@ -279,10 +294,14 @@ class Rectangle : public Control {
   int borderWidth_ = 1;
 };
 
-// A one-line text field.
+// A text field: one line, or several with a vertical scroll bar, in which Tab moves the focus
+// on and the lines are separated by CR.
 class EditField : public Control {
  public:
-  EditField(Window& window, std::string name, Rect bounds, const std::string& text = {});
+  enum Lines { kSingleLine, kMultiline };
+  EditField(Window& window, std::string name, Rect bounds, const std::string& text = {},
+            Lines lines = kSingleLine);
+  bool Multiline() const { return multiline_; }
   std::string Text() const;
   void SetText(const std::string& text);
   // The text's length, in the units of the selection (characters).
@@ -295,11 +314,60 @@ class EditField : public Control {
   bool ReadOnly() const;
   void SetReadOnly(bool on);
   void SetPassword(bool on);
-  // At most this many characters can be typed or set; 0 for no limit.
+  // At most this many characters can be typed or set in a one-line field; 0 for no limit.
   void SetLimitText(int characters);
 
   std::function<void()> TextChange;
   virtual void Event_TextChange();
+
+ private:
+  bool multiline_ = false;
+};
+
+// A list of rows of text cells in columns of equal width, without a heading, with a vertical
+// scroll bar. Rows keep the order in which they were added; several may be selected at once.
+// A cell may hold line ends: the list shows them as spaces and keeps the text as it is.
+class ListBox : public Control {
+ public:
+  ListBox(Window& window, std::string name, Rect bounds, int columnCount = 1);
+
+  int ColumnCount() const { return columns_; }
+  int ListCount() const;
+  // Adds a row at the end whose first cell is `text`; LastIndex is then its index.
+  void AddRow(const std::string& text = {});
+  int LastIndex() const { return lastIndex_; }
+  void RemoveRow(int row);  // a row that does not exist: nothing
+  void DeleteAllRows();
+  std::string Cell(int row, int column) const;  // "" for a cell that does not exist
+  void SetCell(int row, int column, const std::string& text);
+  bool Selected(int row) const;
+  void SetSelected(int row, bool selected);
+  // The first selected row, -1 for none.
+  int ListIndex() const;
+  // A double-click on a row, as the user gives it (the row is selected first).
+  void DoubleClickRow(int row);
+
+  std::function<void()> DoubleClick;
+  virtual void Event_DoubleClick();
+
+ private:
+  int columns_;
+  int lastIndex_ = -1;
+};
+
+// A bar that shows Value out of Maximum; with a maximum of 0 it shows no amount.
+class ProgressBar : public Control {
+ public:
+  ProgressBar(Window& window, std::string name, Rect bounds);
+  int Maximum() const { return maximum_; }
+  void SetMaximum(int maximum);
+  int Value() const { return value_; }
+  void SetValue(int value);
+
+ private:
+  void Show();
+  int maximum_ = 100;
+  int value_ = 0;
 };
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/dialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -48,10 +51,42 @@ QString NameFilter(const FileType& t) {
   return Q(t.Name) + " (" + patterns.join(' ') + ")";
 }
 
+// Qt's own file dialog reads a typed name that holds double quotes as a list of quoted names
+// (my "quoted" title.psd gives the file quoted). A save names one file: the whole name typed
+// is the name written.
+class SaveFileDialog : public QFileDialog {
+ public:
+  std::string chosen;
+
+  void accept() override {
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = edit ? edit->text() : QString();
+    if (acceptMode() != AcceptSave || !typed.contains(u'"')) {
+      QFileDialog::accept();
+      return;
+    }
+    const QString path = QDir::isAbsolutePath(typed) ? typed : directory().absoluteFilePath(typed);
+    const QFileInfo info(path);
+    if (info.isDir()) {
+      setDirectory(path);
+      edit->clear();
+      return;
+    }
+    if (info.exists() &&
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      return;
+    chosen = path.toStdString();
+    QDialog::accept();
+  }
+};
+
 class DesktopFileDialogs : public FileDialogService {
  public:
   std::string Show(const FileDialogRequest& r) override {
-    QFileDialog dialog;
+    SaveFileDialog dialog;
     dialog.setProperty(internal::kProcessProperty, Q(r.process));
     dialog.setWindowTitle(Q(r.prompt));
     QStringList filters;
@@ -72,7 +107,9 @@ class DesktopFileDialogs : public FileDialogService {
         dialog.setOption(QFileDialog::ShowDirsOnly);
         break;
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (dialog.exec() != QDialog::Accepted) return {};
+    if (!dialog.chosen.empty()) return dialog.chosen;
+    if (dialog.selectedFiles().isEmpty()) return {};
     std::string path = dialog.selectedFiles().first().toStdString();
     if (r.kind == FileDialogRequest::Folder && !path.empty() && path.back() != '/') path += '/';
     return path;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include <utility>
 #include <vector>
@@ -38,6 +39,10 @@ std::string DescribeWriteError(int err, const std::string& target) {
       return "The disk is full; \"" + target + "\" could not be written.";
     case EROFS:
       return "The disk is read-only; \"" + target + "\" could not be written.";
+    case EISDIR:
+      return "\"" + target + "\" is a folder, not a file.";
+    case ENOTDIR:
+      return "The folder for \"" + target + "\" does not exist.";
     default:
       return "\"" + target + "\" could not be written: " + std::strerror(err) + ".";
   }
@@ -54,6 +59,14 @@ void RemoveFileWriteObserver(int id) {
 bool WriteReplacing(const std::string& target,
                     const std::function<bool(const std::string& tempPath)>& writer,
                     std::string* error) {
+  // A file the user made read-only is not replaced behind their back, though the rename
+  // could do it: editors refuse a locked file.
+  struct stat existing;
+  if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    if (error) *error = "\"" + target + "\" is locked, so it could not be replaced.";
+    return false;
+  }
   const size_t slash = target.find_last_of('/');
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = Folder(target) + "/." + base + ".XXXXXX";
@@ -103,11 +116,15 @@ bool WriteFileReplacing(const std::string& target, const std::string& bytes, std
   return WriteReplacing(
       target,
       [&](const std::string& temp) {
+        // A failure names its cause (a full disk shows at the write or at the close).
         FILE* f = std::fopen(temp.c_str(), "wb");
-        if (!f) return false;
+        if (!f) throw std::runtime_error(DescribeWriteError(errno, target));
         const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        const int writeError = errno;
         const bool closed = std::fclose(f) == 0;
-        return wrote && closed;
+        if (!wrote || !closed)
+          throw std::runtime_error(DescribeWriteError(wrote ? errno : writeError, target));
+        return true;
       },
       error);
 }

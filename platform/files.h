@@ -5,13 +5,16 @@
 namespace platform {
 
 // Writes a file whole or not at all: the writer fills a temporary file beside the target,
-// which is then renamed over it. On failure (the writer returns false or raises, or the folder
-// cannot take the file) nothing is left behind and `error` says why in plain words.
+// which is then renamed over it. On failure (the writer returns false or raises, the folder
+// cannot take the file, or the target is locked: a file without write permission) nothing is
+// left behind and `error` says why in plain words.
 bool WriteReplacing(const std::string& target,
                     const std::function<bool(const std::string& tempPath)>& writer,
                     std::string* error = nullptr);
 // Plain words for a failed write of `target` with the system's error number.
 std::string DescribeWriteError(int err, const std::string& target);
+// The same for a file's bytes; `error` names the cause (no folder, no permission, disk full,
+// read-only disk, locked).
 bool WriteFileReplacing(const std::string& target, const std::string& bytes,
                         std::string* error = nullptr);
 

@@ -21,6 +21,8 @@ namespace {
 ObserverList<const RuntimeEvent&> gObservers;
 ApplicationDelegate* gDelegate = nullptr;
 bool gQuitting = false;
+bool gConfirmingQuit = false;
+std::function<bool()> gConfirmQuit;
 int gModalDepth = 0;
 std::deque<std::function<void()>> gWaiting;
 
@@ -77,7 +79,14 @@ int RunEventLoop() {
 }
 
 void Quit() {
-  if (gQuitting) return;
+  if (gQuitting || gConfirmingQuit) return;
+  if (gConfirmQuit) {
+    struct Asking {
+      Asking() { gConfirmingQuit = true; }
+      ~Asking() { gConfirmingQuit = false; }
+    } asking;
+    if (!gConfirmQuit()) return;
+  }
   gQuitting = true;
   CloseAllWindows();
   // Quitting goes on whatever the Close event meets.
@@ -87,6 +96,10 @@ void Quit() {
 
 bool Quitting() {
   return gQuitting;
+}
+
+void SetQuitConfirmation(std::function<bool()> confirm) {
+  gConfirmQuit = std::move(confirm);
 }
 
 int ModalDepth() {
@@ -128,6 +141,7 @@ void ShowURL(const std::string& url) {
 
 void ResetRuntimeState() {
   gQuitting = false;
+  gConfirmingQuit = false;
   gModalDepth = 0;
   gWaiting.clear();
 }

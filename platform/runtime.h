@@ -51,6 +51,10 @@ int RunEventLoop();
 // application's Close event and ends the event loop. Calls while quitting do nothing.
 void Quit();
 bool Quitting();
+// Asked by Quit before anything closes, whoever asked to quit (a Quit menu entry, a close box
+// that quits): false keeps the program going, as when the user cancels saving a document.
+// One at a time; an empty function removes it.
+void SetQuitConfirmation(std::function<bool()> confirm);
 
 // Nested loops (message boxes, file dialogs). While one runs, timers start nothing and
 // deliveries (HTTP pages) wait until the last one has ended.

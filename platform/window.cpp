@@ -29,6 +29,8 @@ namespace {
 std::vector<Window*> gWindows;  // open windows, oldest first
 std::vector<Window*> gClosed;   // closed, waiting to be destroyed
 bool gDestroyScheduled = false;
+// The windows in the order they were last shown, for the front window without a window manager.
+std::vector<Window*> gShownOrder;
 
 // The windows the runtime owns, open or closed. Never destroyed itself: windows left at exit
 // go with the process, after the toolkit has gone.
@@ -44,12 +46,17 @@ class ContentWidget : public QWidget {
   explicit ContentWidget(QWidget* parent) : QWidget(parent) {}
   Color back{255, 255, 255};
   bool hasBack = false;
+  bool outlined = false;  // a sheet, which has no frame of its own
 
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     const QColor c = hasBack ? QColor(back.r, back.g, back.b) : palette().color(QPalette::Window);
     p.fillRect(e->rect(), c);
+    if (outlined) {
+      p.setPen(palette().color(QPalette::Dark));
+      p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
   }
 };
 
@@ -108,12 +115,33 @@ class WindowWidget : public QWidget {
   Window* owner_;
 };
 
+bool IsPalette(const QWidget* w) {
+  return (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
+}
+
+// Puts the visible palettes back above the other windows. A window manager keeps them there;
+// without one, a window raised later would cover them for good.
+void RaisePalettes() {
+  if (QApplication::activeModalWidget()) return;  // a dialog stays above everything
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && IsPalette(w) && dynamic_cast<WindowWidget*>(w)) w->raise();
+}
+
 // One filter for the whole application: it brings the menus up to date before a shortcut is
-// matched, and tells controls when they gain or lose the focus.
+// matched, tells controls when they gain or lose the focus, and keeps the palettes on top.
 class RuntimeFilter : public QObject {
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
     switch (e->type()) {
+      case QEvent::WindowActivate:
+      case QEvent::Show:
+        // A document window (the host's among them) coming forward; menus and dialogs are
+        // left alone.
+        if (auto* w = qobject_cast<QWidget*>(obj);
+            w && w->isWindow() && (w->windowFlags() & Qt::WindowType_Mask) == Qt::Window &&
+            QGuiApplication::platformName() != QLatin1String("offscreen"))
+          QTimer::singleShot(0, qApp, RaisePalettes);
+        break;
       case QEvent::ShortcutOverride:
         if (auto* w = qobject_cast<QWidget*>(obj); w && dynamic_cast<WindowWidget*>(w->window()))
           UpdateMenus();
@@ -164,6 +192,7 @@ struct Window::Impl {
   bool closing = false;  // Event_Close is running
   bool closed = false;
   MenuBar* menuBar = nullptr;
+  Window* modalOwner = nullptr;
   std::string process = kThisCreator;
   std::string floater;
   QSize minSize{64, 64}, maxSize{32000, 32000};
@@ -186,7 +215,11 @@ struct Window::Impl {
       case Frame::GlobalFloating:
         f = Qt::Tool | Qt::WindowStaysOnTopHint;
         break;
+      case Frame::Sheet:
+        f = Qt::Dialog | Qt::FramelessWindowHint;
+        break;
     }
+    widget->content->outlined = frame == Frame::Sheet;
     f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (widget->closeBox) f |= Qt::WindowCloseButtonHint;
     if (resizable && frame == Frame::Document) f |= Qt::WindowMinMaxButtonsHint;
@@ -228,8 +261,12 @@ Window::Window(std::string className) : d_(std::make_unique<Impl>()) {
 
 Window::~Window() {
   TellClosed();
+  std::erase(gShownOrder, this);
   std::erase(gWindows, this);
   std::erase(gClosed, this);
+  // A window modal to this one is its widget's child: it must not go with this widget.
+  for (const auto& w : Owned())
+    if (w && w->d_->modalOwner == this) w->SetModalTo(nullptr);
   d_->widget->Forget();
   delete d_->widget;  // the controls' widgets go with it
   d_->controls.clear();
@@ -302,6 +339,20 @@ void Window::SetVisibleAtCreation(bool visible) {
   d_->visibleAtCreation = visible;
 }
 
+void Window::SetModalTo(Window* owner) {
+  if (owner == d_->modalOwner) return;
+  d_->modalOwner = owner;
+  QWidget* w = d_->widget;
+  const bool wasVisible = w->isVisible();
+  w->setParent(owner ? owner->d_->widget : nullptr, w->windowFlags());
+  w->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
+  if (wasVisible) w->show();
+}
+
+Window* Window::ModalTo() const {
+  return d_->modalOwner;
+}
+
 void Window::SetMenuBar(MenuBar* bar, bool shown) {
   d_->menuBar = bar;
   WindowWidget* w = d_->widget;
@@ -358,6 +409,9 @@ void Window::SetVisible(bool visible) {
   if (visible) {
     d_->widget->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) d_->widget->raise();
+    // Shown last, in front: where no window manager says which window is active (offscreen).
+    std::erase(gShownOrder, this);
+    gShownOrder.push_back(this);
   } else {
     d_->widget->hide();
   }
@@ -433,10 +487,15 @@ void Window::RefreshRect(int left, int top, int width, int height, bool) {
 void Window::Close() {
   if (d_->closed || d_->closing) return;
   d_->closing = true;
+  // The windows modal to this one close first, as a sheet goes with its window.
+  for (Window* w : std::vector<Window*>(gWindows))
+    if (w->d_->modalOwner == this) w->Close();
   Dispatch(this, [this] { Event_Close(); });
   d_->closed = true;
   const bool wasVisible = d_->widget->isVisible();
   d_->widget->hide();
+  // Its own widget again, whenever its owner goes.
+  if (d_->modalOwner) SetModalTo(nullptr);
   if (wasVisible) NotifyRuntime(RuntimeEvent::WindowHidden, d_->className);
   std::erase(gWindows, this);
   gClosed.push_back(this);
@@ -527,10 +586,21 @@ std::vector<Window*> AllWindows() {
 }
 
 Window* FrontWindow() {
-  QWidget* active = QApplication::activeWindow();
-  if (!active) return nullptr;
-  for (Window* w : gWindows)
-    if (qt::WidgetOf(*w) == active) return w;
+  if (QWidget* active = QApplication::activeWindow()) {
+    for (Window* w : gWindows)
+      if (qt::WidgetOf(*w) == active) return w;
+    return nullptr;
+  }
+  // Offscreen no window manager makes a shown window active: the last window of this program
+  // shown that still shows is in front, as a desktop would have it.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) return nullptr;
+  for (auto it = gShownOrder.rbegin(); it != gShownOrder.rend(); ++it) {
+    Window* w = *it;
+    const Window::Frame f = w->GetFrame();
+    if (w->Visible() && !w->Closed() && !w->Process().empty() && f != Window::Frame::Floating &&
+        f != Window::Frame::GlobalFloating)
+      return w;
+  }
   return nullptr;
 }
 

@@ -40,6 +40,7 @@ class Window {
     ModalDialog,     // a dialog-looking window (it does not block the image host)
     Floating,        // floats over this program's windows
     GlobalFloating,  // floats over every window, the image host's included
+    Sheet,           // a dialog without a title bar
   };
   enum class Placement { Default, MainScreenCentre };
 
@@ -61,6 +62,10 @@ class Window {
   void SetCloseBox(bool closeBox);
   void SetPlacement(Placement placement);
   void SetVisibleAtCreation(bool visible);
+  // Makes the window modal to `owner` (nullptr: to none): while it shows, the owner takes no
+  // input, and it closes when the owner closes.
+  void SetModalTo(Window* owner);
+  Window* ModalTo() const;
   // The window's menu bar: its entries' shortcuts work while the window is in front, and the
   // bar is drawn in the window when `shown` is true.
   void SetMenuBar(MenuBar* bar, bool shown = false);

@@ -16,6 +16,7 @@
 #include "shell/about_window.h"
 #include "shell/app_events.h"
 #include "shell/update_check.h"
+#include "titles/launcher.h"
 
 namespace shell {
 
@@ -56,10 +57,11 @@ void WireEntryPoints() {
   e.prepVideoStill = [](class mainwindow& p) { formats::PrepVideoStill(p); };
   e.showAbout = [] { aboutwindow().SetVisible(true); };
   e.updatePageReceived = UpdatePageReceived;
+  e.plinthwick = [](class mainwindow& p) { titles::Plinthwick(p); };
   e.showPhotoVideoWindow = [] { photovideowindow().SetVisible(true); };
   e.photoVideoQuickRun = [] { photovideowindow().quickrun(); };
-  // The parts still to come set theirs here: saveProductionFile (save/), plinthwick (titles/),
-  // showCaptureWindow (capture/), showAdvancedPreferences (ftp/).
+  // The parts still to come set theirs here: saveProductionFile (save/), showCaptureWindow
+  // (capture/), showAdvancedPreferences (ftp/).
 }
 
 void PrepareStart() {

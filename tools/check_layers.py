@@ -33,7 +33,8 @@ LAYERS = [
 TOOLKIT_FOLDERS = {"platform", "host", "harness", "tools", "tests", "bench", "fuzz"}
 # The folders of the program itself, which reach the image host only through scripts.
 PROGRAM_FOLDERS = set(sum(LAYERS[2:7], []))
-# Folders that hold no code of the build.
+# Folders that hold no code of the build; build folders of other configurations ("build-fuzz",
+# as fuzz/CMakeLists.txt suggests) are ignored by git as "build-*" and here too.
 IGNORED = {"build", "docs", ".git", ".ci"}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".def", ".in")
@@ -53,7 +54,7 @@ def rank_of():
 def sources(root):
     for top in sorted(os.listdir(root)):
         path = os.path.join(root, top)
-        if top in IGNORED or top.startswith(".") or not os.path.isdir(path):
+        if top in IGNORED or top.startswith((".", "build-")) or not os.path.isdir(path):
             continue
         for dirpath, dirnames, filenames in os.walk(path):
             dirnames[:] = sorted(d for d in dirnames if not d.startswith("."))

@@ -25,11 +25,14 @@ int main(int argc, char** argv) {
   // Closing the host's window or its File > Quit quits the whole program, as the program's own
   // File > Quit does.
   window.SetQuitHandler([] { platform::Quit(); });
+  // However the program is asked to quit, documents with unsaved changes are asked about first.
+  platform::SetQuitConfirmation([&window] { return window.ConfirmQuit(); });
   platform::RegisterProcess(platform::kHostCreator, [&window] { window.BringForward(); });
   window.BringForward();
 
   const int code = shell::_Main();
 
+  platform::SetQuitConfirmation({});
   platform::UnregisterProcess(platform::kHostCreator);
   platform::SetScriptEngine(nullptr);
   return code;

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "fuzz/fuzz_entries.h"
+#include "fuzz/list_fuzz_entries.h"
+#include "fuzz/psd_check.h"
 
 namespace {
 
@@ -27,6 +29,15 @@ TEST(FuzzSeeds, PreferencesReader) {
 }
 TEST(FuzzSeeds, DocumentDescriptionReader) {
   ReplaySeeds("description_reader", CheckDescriptionReader);
+}
+// The title list reader's seeds go through the tab-separated import too.
+TEST(FuzzSeeds, TitleListReaderAndImport) {
+  ReplaySeeds("list_reader", CheckListReader);
+  ReplaySeeds("list_reader", CheckTabImport);
+}
+
+TEST(FuzzSeeds, PsdReader) {
+  ReplaySeeds("psd_reader", CheckPsdReader);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/prefs_file.h"
 #include "app/vxm_module.h"
 #include "config_folder.h"
+#include "platform/test_services.h"
 
 namespace {
 
@@ -301,7 +302,10 @@ TEST_F(PrefsFileTest, AFolderThatCannotBeMadeLeavesTheProgramGoingOn) {
   std::string error;
   EXPECT_FALSE(SaveUserPrefs(TheApp(), &error));
   EXPECT_FALSE(error.empty());
-  TheApp().WritePrefs();  // returns: quitting goes on
+  platform::FakeRuntime rt;
+  TheApp().WritePrefs();  // returns: quitting goes on, once the user was told
+  EXPECT_EQ(rt.messages.Texts(),
+            std::vector<std::string>{"Your preferences could not be saved.  " + error});
 
   TheApp().ReadPrefs();  // no file to be read there
   EXPECT_EQ(TheApp().windowposition, "");

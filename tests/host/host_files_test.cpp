@@ -1,5 +1,8 @@
+#include <QByteArray>
 #include <QDir>
 
+#include "fuzz/psd_check.h"
+#include "host/byte_io.h"
 #include "host/codec.h"
 #include "host/host_files.h"
 #include "host/writers.h"
@@ -168,12 +171,11 @@ TEST_F(HostFilesTest, BrokenPsdNeverBreaksTheReader) {
   host::Document d = Everything();
   const std::string bytes = host::EncodePsd(d, host::PsdOptions{true, true});
   ASSERT_TRUE(host::DecodePsd(bytes));
-  for (size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 16)
-    EXPECT_FALSE(host::DecodePsd(std::string_view(bytes).substr(0, cut))) << cut;
-  // A header that promises a picture far larger than the file asks for no memory to match.
-  std::string huge = bytes;
-  huge.replace(14, 8, std::string("\x00\x00\x75\x30\x00\x00\x75\x30", 8));  // 30000 x 30000
-  EXPECT_FALSE(host::DecodePsd(huge));
+  for (size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 16) {
+    bool damaged = false;
+    EXPECT_FALSE(host::DecodePsd(std::string_view(bytes).substr(0, cut), &damaged)) << cut;
+    EXPECT_EQ(damaged, cut >= 6) << cut;  // past the signature and version, a cut PSD
+  }
   uint32_t seed = 12345;
   for (int round = 0; round < 300; ++round) {
     std::string spoilt = bytes;
@@ -181,13 +183,110 @@ TEST_F(HostFilesTest, BrokenPsdNeverBreaksTheReader) {
       seed = seed * 1103515245 + 12345;
       spoilt[(seed >> 8) % spoilt.size()] = static_cast<char>(seed >> 24);
     }
-    (void)host::DecodePsd(spoilt);
+    EXPECT_EQ(CheckPsdReader(spoilt), "") << round;
   }
   const std::string path = TempPath("cut.psd");
   ASSERT_TRUE(platform::WriteFileReplacing(path, bytes.substr(0, bytes.size() / 2)));
   const size_t before = host_.Documents().size();
-  host::Document* opened = host_.Open(path);
-  EXPECT_EQ(host_.Documents().size(), before + (opened ? 1 : 0));
+  EXPECT_EQ(host_.Open(path), nullptr);
+  EXPECT_EQ(host_.Documents().size(), before);
+}
+
+// A PSD header of the given size and channel count, with no colour data and no resources.
+std::string PsdHeader(uint32_t w, uint32_t h, unsigned channels = 3) {
+  host::ByteWriter out;
+  out.Raw("8BPS");
+  out.U16(1);
+  out.Zeros(6);
+  out.U16(channels);
+  out.U32(h);
+  out.U32(w);
+  out.U16(8);
+  out.U16(3);
+  out.U32(0);
+  out.U32(0);
+  return std::move(out.bytes());
+}
+
+// Many layer records with empty bounds and no channel data on a wide document, then the
+// flattened picture packed as tightly as it goes: a small file whose layers, each the
+// document's size, would take gigabytes.
+std::string ManyEmptyLayers(int count) {
+  const int w = 30000, h = 64;
+  host::ByteWriter out;
+  out.Raw(PsdHeader(w, h));
+  host::ByteWriter info;
+  info.I16(count);
+  for (int i = 0; i < count; ++i) {
+    info.Zeros(16);  // bounds
+    info.U16(0);     // no channels
+    info.Raw("8BIMnorm");
+    info.U8(255);
+    info.Zeros(3);
+    info.U32(12);
+    info.Zeros(12);  // no mask, no blending ranges, an empty name
+  }
+  out.U32(static_cast<uint32_t>(info.size() + 4));
+  out.U32(static_cast<uint32_t>(info.size()));
+  out.Raw(info.bytes());
+  out.U16(1);
+  const std::vector<uint8_t> row(w, 0);
+  std::string packed;
+  host::PackBits(row.data(), row.size(), packed);
+  for (int i = 0; i < 3 * h; ++i) out.U16(static_cast<unsigned>(packed.size()));
+  for (int i = 0; i < 3 * h; ++i) out.Raw(packed);
+  return std::move(out.bytes());
+}
+
+// Layers placed anywhere, and files that ask for more than they hold.
+TEST_F(HostFilesTest, PsdLayersArePlacedOnlyInsideTheDocument) {
+  // A 1 x 1 layer at row INT_MIN of a 1 x 1 document.
+  const std::string intMin = QByteArray::fromHex(
+                                 "38425053000100000000000000030000000100000001000800030000000000"
+                                 "000000000000360000002e00018000000000000000800000010000000100010"
+                                 "000000000033842494d6e6f726dff0000000000000000007f0000000000")
+                                 .toStdString();
+  // The host's own document with its "Art" layer moved 3 left and 2 up, partly off the canvas.
+  host::Document d = Everything();
+  std::string moved = host::EncodePsd(d, host::PsdOptions{true, true});
+  // Bounds, channel count and four channel entries stand before a record's signature.
+  const size_t art = moved.find("8BIMnorm", moved.find("8BIMnorm") + 8) - 16 - 2 - 4 * 6;
+  host::ByteWriter bounds;
+  for (int v : {-2, -3, 40 - 2, 60 - 3}) bounds.I32(v);
+  moved.replace(art, 16, bounds.bytes());
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool opens, damaged;
+  };
+  const Case cases[] = {
+      {"layer at INT_MIN", intMin, true, false},
+      {"layer partly outside", moved, true, false},
+      {"260 empty layers", ManyEmptyLayers(260), false, true},
+      {"32767 empty layers", ManyEmptyLayers(32767), false, true},
+      {"header of 30000 x 30000", PsdHeader(30000, 30000) + std::string(4096, '\0'), false, true},
+      {"greyscale",
+       [] {
+         std::string g = PsdHeader(4, 4, 1);
+         g[25] = 1;  // mode: greyscale, left to the image library
+         return g + std::string(64, '\0');
+       }(),
+       false, false},
+  };
+  for (const Case& c : cases) {
+    bool damaged = false;
+    const std::optional<host::Document> doc = host::DecodePsd(c.bytes, &damaged);
+    EXPECT_EQ(doc.has_value(), c.opens) << c.what;
+    EXPECT_EQ(damaged, c.damaged) << c.what;
+    EXPECT_EQ(CheckPsdReader(c.bytes), "") << c.what;
+  }
+  const host::Document one = *host::DecodePsd(intMin);
+  EXPECT_EQ(one.layers[0].pixels.at(0, 0).a, 0);
+  const host::Document shifted = *host::DecodePsd(moved);
+  EXPECT_EQ(shifted.layers[1].pixels.at(0, 0), d.layers[1].pixels.at(3, 2));
+  EXPECT_EQ(shifted.layers[1].pixels.at(56, 37), d.layers[1].pixels.at(59, 39));
+  EXPECT_EQ(shifted.layers[1].pixels.at(57, 38).a, 0);  // nothing came in from outside
 }
 
 // closewithsave and closewithsavealpha: the type named by the extension, with the alpha

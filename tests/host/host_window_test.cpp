@@ -1,18 +1,54 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include "host/host_window.h"
 #include "host_fixture.h"
+#include "platform/runtime.h"
 #include "platform/test_services.h"
+#include "scripts/bridge.h"
 
 namespace {
 
 class HostWindowTest : public HostTest {
  protected:
   platform::FakeRuntime rt_;
+
+  // The layer list as a person reads it, top first: name, kind, shown, and "*" for the active
+  // layer; a group's layers indented under it.
+  static std::vector<std::string> LayerList(const host::HostWindow& window) {
+    auto* tree = window.Widget()->findChild<QTreeWidget*>(QStringLiteral("layerList"));
+    std::vector<std::string> rows;
+    std::function<void(QTreeWidgetItem*, const std::string&)> walk = [&](QTreeWidgetItem* item,
+                                                                         const std::string& in) {
+      std::string row = in + item->text(0).toStdString() + " (" + item->text(1).toStdString() + ")";
+      if (item->flags() & Qt::ItemIsUserCheckable)
+        row += item->checkState(0) == Qt::Checked ? "" : " hidden";
+      if (item->font(0).bold()) row += " *";
+      rows.push_back(row);
+      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), in + "  ");
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), "");
+    return rows;
+  }
+
+  host::NewTextLayer Text(const std::string& name, const std::string& text) {
+    host::NewTextLayer r = host::DefaultTextLayer(*host_.Front());
+    r.name = name;
+    r.text = text;
+    return r;
+  }
 };
+
+using Rows = std::vector<std::string>;
 
 TEST_F(HostWindowTest, NewTextLayerGoesOnTopOfTheFrontDocument) {
   host::HostWindow window(host_);
@@ -37,6 +73,190 @@ TEST_F(HostWindowTest, NewTextLayerGoesOnTopOfTheFrontDocument) {
   EXPECT_EQ(layer.text->y, 400);
   EXPECT_EQ(layer.pixels.width(), 720);
   EXPECT_EQ(doc.activeLayer, 1);
+  EXPECT_TRUE(doc.modified);
+}
+
+// The text a new text layer offers stands out from the picture.
+TEST_F(HostWindowTest, NewTextIsBlackOnALightPictureAndWhiteOnADarkOne) {
+  host::Document light = host::MakeDocument(40, 30);
+  EXPECT_EQ(host::DefaultTextLayer(light).color, (host::Pixel{0, 0, 0, 255}));
+  host::Document dark = host::MakeDocument(40, 30);
+  dark.layers[0].pixels.Fill(host::Pixel{20, 30, 90, 255});
+  EXPECT_EQ(host::DefaultTextLayer(dark).color, (host::Pixel{255, 255, 255, 255}));
+  // Transparent reads as the white it is shown over.
+  host::Document clear = host::MakeDocument(40, 30);
+  clear.layers[0].pixels.Fill(host::Pixel{0, 0, 0, 0});
+  EXPECT_EQ(host::DefaultTextLayer(clear).color, (host::Pixel{0, 0, 0, 255}));
+}
+
+// A title template built in the layer list: two named text layers, edited, reordered, hidden
+// and tidied up; the names given are the names the program's scripts find.
+TEST_F(HostWindowTest, LayerListBuildsATitleTemplate) {
+  host::HostWindow window(host_);
+  host::Document& doc = host_.NewDocument(720, 486, 0.9);
+  ASSERT_TRUE(window.AddTextLayer(Text("Name", "Jane Doe")));
+  ASSERT_TRUE(window.AddTextLayer(Text("Title", "Reporter")));
+  EXPECT_EQ(LayerList(window), (Rows{"Title (text) *", "Name (text)", "Background (picture)"}));
+
+  window.SelectLayer(1);
+  window.RenameLayer(1, "Lower third name");
+  window.MoveLayer(1, 1);  // above "Title"
+  EXPECT_EQ(LayerList(window),
+            (Rows{"Lower third name (text) *", "Title (text)", "Background (picture)"}));
+  window.SetLayerVisible(1, false);
+  EXPECT_EQ(LayerList(window),
+            (Rows{"Lower third name (text) *", "Title (text) hidden", "Background (picture)"}));
+
+  host::NewTextLayer style = Text("Lower third name", "John Smith");
+  style.size = 50;
+  style.color = {255, 200, 0, 255};
+  ASSERT_TRUE(window.EditTextLayer(2, style));
+  EXPECT_EQ(doc.layers[2].text->text, "John Smith");
+  EXPECT_EQ(doc.layers[2].text->color, (host::Pixel{255, 200, 0, 255}));
+  int yellow = 0;
+  for (const host::Pixel& p : doc.layers[2].pixels.pixels()) yellow += p.a > 200 && p.r > 200;
+  EXPECT_GT(yellow, 50);
+  // The program fills the layer by the name the user gave it.
+  sndtxttolyr({"lower third NAME", "Ann Other"});
+  EXPECT_EQ(doc.layers[2].text->text, "Ann Other");
+
+  // Deleting asks first; the last layer is never deleted.
+  rt_.messages.answers = {"Cancel", "Delete"};
+  window.DeleteLayer(1);
+  EXPECT_EQ(doc.layers.size(), 3u);
+  window.DeleteLayer(1);
+  EXPECT_EQ(LayerList(window), (Rows{"Lower third name (text) *", "Background (picture)"}));
+  EXPECT_EQ(rt_.messages.Texts(), (std::vector<std::string>{"Delete the layer \"Title\"?",
+                                                            "Delete the layer \"Title\"?"}));
+  rt_.messages.answers = {"Delete"};
+  window.DeleteLayer(1);
+  window.DeleteLayer(0);
+  EXPECT_EQ(doc.layers.size(), 1u);
+
+  // Layer sets show as groups.
+  doc.layers.push_back(Named("Logo", host::Raster(720, 486)));
+  doc.layers.back().layerSet = "Bug";
+  host_.NotifyChanged();
+  EXPECT_EQ(LayerList(window), (Rows{"Bug (group)", "  Logo (picture)", "Background (picture) *"}));
+}
+
+// Quitting with unsaved work asks once per changed document, front first; Cancel, or a save
+// that does not happen, stops the quit.
+TEST_F(HostWindowTest, QuitAsksAboutEveryChangedDocument) {
+  host::HostWindow window(host_);
+  platform::SetQuitConfirmation([&window] { return window.ConfirmQuit(); });
+  host::Document& a = host_.NewDocument(40, 30);
+  a.modified = true;
+  host_.NewDocument(40, 30);  // unchanged: not asked about
+  host::Document& c = host_.NewDocument(40, 30);
+  c.modified = true;
+  auto asked = [](const host::Document* d) {
+    return "Save the changes to the document \"" + d->name + "\" before quitting?";
+  };
+  const struct {
+    std::vector<std::string> answers;  // message boxes, then file dialogs
+    std::vector<std::string> files;
+    bool quits;
+    size_t asked;
+  } cases[] = {
+      {{"Cancel"}, {}, false, 1},
+      {{"Don't Save", "Cancel"}, {}, false, 2},
+      {{"Save"}, {""}, false, 1},  // Save As... cancelled
+      {{"Save", "Don't Save"}, {TempPath("c.psd")}, true, 2},
+  };
+  const host::Document* saved = nullptr;
+  for (const auto& k : cases) {
+    // The front document first, then the other changed one, each brought forward in turn.
+    const host::Document* front = host_.Front();
+    const std::string first = asked(front), second = asked(front == &a ? &c : &a);
+    rt_.messages.shown.clear();
+    rt_.messages.answers = {k.answers.begin(), k.answers.end()};
+    rt_.files.answers = {k.files.begin(), k.files.end()};
+    saved = front;
+    // A quit that goes on ends the test program's event loops: only one that stops is asked
+    // of the runtime itself.
+    if (k.quits) {
+      EXPECT_TRUE(window.ConfirmQuit());
+    } else {
+      platform::Quit();
+      EXPECT_FALSE(platform::Quitting()) << k.answers.front();
+    }
+    ASSERT_EQ(rt_.messages.shown.size(), k.asked) << k.answers.front();
+    EXPECT_EQ(rt_.messages.shown[0].text, first);
+    EXPECT_EQ(rt_.messages.shown[0].buttons,
+              (std::vector<std::string>{"Save", "Don't Save", "Cancel"}));
+    EXPECT_EQ(rt_.messages.shown[0].process, "8BIM");
+    if (k.asked > 1) {
+      EXPECT_EQ(rt_.messages.shown[1].text, second);
+    }
+  }
+  // The saved one is saved whole, under the name given, and counts as unchanged.
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(TempPath("c.psd"))));
+  EXPECT_EQ(saved->name, "c.psd");
+  EXPECT_FALSE(saved->modified);
+  EXPECT_TRUE((saved == &a ? c : a).modified);
+  platform::SetQuitConfirmation({});
+}
+
+// File > Close asks about unsaved changes; a document saved as the host's own file is saved
+// there again without a dialog.
+TEST_F(HostWindowTest, CloseAsksBeforeChangesAreLost) {
+  host::HostWindow window(host_);
+  host::Document& d = host_.NewDocument(40, 30);
+  window.CloseCommand();  // unchanged: closes at once
+  EXPECT_TRUE(host_.Documents().empty());
+  EXPECT_TRUE(rt_.messages.shown.empty());
+
+  host::Document& e = host_.NewDocument(40, 30);
+  ASSERT_TRUE(window.AddTextLayer(Text("Name", "Jane")));
+  const auto* main = static_cast<QMainWindow*>(window.Widget());
+  EXPECT_EQ(main->windowTitle(), QStringLiteral("Untitled-2[*] — Image Host"));
+  EXPECT_TRUE(main->isWindowModified());
+  rt_.messages.answers = {"Cancel"};
+  window.CloseCommand();
+  EXPECT_EQ(host_.Front(), &e);
+  rt_.files.answers = {TempPath("template.psd")};
+  ASSERT_TRUE(window.SaveAsCommand());
+  EXPECT_FALSE(main->isWindowModified());
+  EXPECT_EQ(main->windowTitle(), QStringLiteral("template.psd[*] — Image Host"));
+  window.RenameLayer(1, "Title");
+  rt_.messages.answers = {"Save"};
+  window.CloseCommand();  // saved again in its own file, no dialog
+  EXPECT_TRUE(host_.Documents().empty());
+  EXPECT_EQ(rt_.files.asked.size(), 1u);
+  host::Document* back = host_.Open(TempPath("template.psd"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->layers[1].name, "Title");
+  EXPECT_FALSE(back->modified);
+  (void)d;
+}
+
+// Save As with a name that holds quotes writes a file of exactly that name, through the
+// desktop's own save dialog.
+TEST_F(HostWindowTest, SaveAsKeepsANameWithQuotesWhole) {
+  host::HostWindow window(host_);
+  host::Document& d = host_.NewDocument(40, 30);
+  const std::string name = "my title '\xC3\xA9' \"quoted\" & more";
+  d.name = name;
+  platform::FileDialogService* fake = platform::SetFileDialogService(nullptr);
+  QString offered;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    offered = edit->text();
+    dialog->setDirectory(tmp_.path());
+    edit->setText(offered);  // the user takes the name offered
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const bool saved = window.SaveAsCommand();
+  platform::SetFileDialogService(fake);
+  EXPECT_EQ(offered.toStdString(), name + ".psd");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(d.name, name + ".psd");
+  EXPECT_EQ(d.path, TempPath(name + ".psd"));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(TempPath(name + ".psd"))));
 }
 
 TEST_F(HostWindowTest, CommandsUseTheHostsDialogsAndSayWhatFailed) {
@@ -56,7 +276,7 @@ TEST_F(HostWindowTest, CommandsUseTheHostsDialogsAndSayWhatFailed) {
   window.OpenCommand();
   EXPECT_EQ(host_.Front(), nullptr);
   ASSERT_EQ(rt_.messages.shown.size(), 2u);
-  EXPECT_EQ(rt_.messages.shown[1].text.rfind("The file could not be opened.", 0), 0u);
+  EXPECT_EQ(rt_.messages.shown[1].text, "\"" + bad + "\" is not a picture the host can read.");
 
   // Open... with a picture.
   const std::string good = TempPath("still.png");
@@ -86,15 +306,15 @@ TEST_F(HostWindowTest, CommandsUseTheHostsDialogsAndSayWhatFailed) {
 
 TEST_F(HostWindowTest, ViewShowsTheDocumentAtItsPixelAspectWithItsGuides) {
   host::HostWindow window(host_);
-  window.Widget()->resize(600, 400);
+  window.Widget()->resize(850, 440);
   host::Document& doc = host_.NewDocument(100, 100, 2.0);  // shown twice as wide as high
   doc.guides.push_back({true, 40, 40, 20, 20, 0, 0, 255, 100});
   host_.NotifyChanged();
   window.BringForward();
-  const QImage shot = window.Widget()->grab().toImage();
+  const QImage shot = window.Widget()->findChild<QWidget*>("documentView")->grab().toImage();
   // Measure the white document across the middle row and down the left quarter's column.
   int left = -1, right = -1, top = -1, bottom = -1;
-  const int midY = shot.height() / 2 + 10;  // below the menu bar's share
+  const int midY = shot.height() / 2;
   for (int x = 0; x < shot.width(); ++x)
     if (shot.pixelColor(x, midY) == Qt::white) {
       if (left < 0) left = x;
@@ -117,12 +337,12 @@ TEST_F(HostWindowTest, ViewShowsTheDocumentAtItsPixelAspectWithItsGuides) {
 
 TEST_F(HostWindowTest, ThinGuidesStillShowWhenTheDocumentIsScaledDown) {
   host::HostWindow window(host_);
-  window.Widget()->resize(500, 400);
+  window.Widget()->resize(750, 440);
   host::Document& doc = host_.NewDocument(1920, 1080);
   doc.guides.push_back({true, 0, 540, 1920, 1, 0, 0, 255, 100});  // one-pixel line across
   host_.NotifyChanged();
   window.BringForward();
-  const QImage shot = window.Widget()->grab().toImage();
+  const QImage shot = window.Widget()->findChild<QWidget*>("documentView")->grab().toImage();
   // Down the middle column, the line must show as at least one blue screen pixel.
   int blue = 0;
   for (int y = 0; y < shot.height(); ++y)

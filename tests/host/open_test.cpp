@@ -1,6 +1,13 @@
 #include <Magick++.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <fstream>
+#include <sstream>
 
 #include "host/codec.h"
+#include "host/writers.h"
 #include "host_fixture.h"
 #include "scripts/bridge.h"
 
@@ -42,14 +49,61 @@ TEST_F(OpenTest, OpensEveryCommonTypeAsOneLayer) {
   }
 }
 
-TEST_F(OpenTest, MissingOrBrokenFileOpensNothing) {
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every file that does not open says which file and what is wrong with it, in plain words,
+// and opens nothing; a script caller is told nothing (it asks whether the open failed).
+TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
   host_.NewDocument(8, 8);
-  EXPECT_EQ(host_.Open(TempPath("missing.png")), nullptr);
-  EXPECT_TRUE(host_.LastOpenFailed());
-  FILE* f = fopen(TempPath("junk.png").c_str(), "wb");
-  fputs("not a picture at all", f);
-  fclose(f);
-  EXPECT_EQ(host_.Open(TempPath("junk.png")), nullptr);
+  for (const char* coder : {"PNG", "JPEG", "TIFF"}) {
+    const std::string whole = TempPath(std::string("whole.") + coder);
+    WriteSample(whole, coder);
+    std::string bytes = Bytes(whole);
+    bytes.resize(bytes.size() / 2);
+    Write(TempPath(std::string("cut.") + coder), bytes);
+  }
+  Write(TempPath("notes.txt"), "not a picture at all\n");
+  Write(TempPath("notes.png"), "not a picture at all\n");
+  Write(TempPath("empty.jpg"), "");
+  host::Document sample = host::MakeDocument(40, 30);
+  const std::string psd = host::EncodePsd(sample, host::PsdOptions{true, true});
+  Write(TempPath("cut.psd"), psd.substr(0, psd.size() - 100));
+  ASSERT_TRUE(QDir(tmp_.path()).mkpath("Stills.png"));
+  Write(TempPath("private.png"), Bytes(TempPath("whole.PNG")));
+  ASSERT_EQ(chmod(TempPath("private.png").c_str(), 0), 0);
+
+  const std::string damaged = "\" is damaged or incomplete.";
+  const std::pair<std::string, std::string> cases[] = {
+      {"cut.PNG", damaged},
+      {"cut.JPEG", damaged},
+      {"cut.TIFF", damaged},
+      {"cut.psd", damaged},
+      {"empty.jpg", damaged},
+      {"notes.txt", "\" is not a picture the host can read."},
+      {"notes.png", "\" is not a picture the host can read."},
+      {"Stills.png", "\" is a folder."},
+      {"gone.png", "\" does not exist."},
+      {"private.png", "\" cannot be read: no permission."},
+  };
+  for (const auto& [name, words] : cases) {
+    if (name == "private.png" && geteuid() == 0) continue;  // root reads any file
+    const std::string path = TempPath(name);
+    std::string error;
+    EXPECT_EQ(host_.Open(path, &error), nullptr) << name;
+    EXPECT_EQ(error, "\"" + path + words);
+    EXPECT_TRUE(host_.LastOpenFailed());
+    opendoc({path});  // raises nothing
+    EXPECT_TRUE(host_.LastOpenFailed());
+  }
   EXPECT_EQ(host_.Documents().size(), 1u);
 }
 

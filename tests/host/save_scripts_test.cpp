@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -245,6 +247,95 @@ TEST_F(SaveTest, PictKeepsTheAlphaChannel) {
   }
 }
 
+// A soft-edged title on a transparent document: a 32-bit file keeps the title's own colour
+// under the alpha (no white fringe for a keyer), and at a resampled frame every type, flat or
+// layered, holds one and the same flattened picture.
+TEST_F(SaveTest, SoftEdgesKeepTheirColourAndEveryTypeHoldsOnePicture) {
+  const Pixel navy{32, 43, 96, 255};
+  host::Document& d = host_.NewDocument(720, 540);
+  d.layers[0].pixels = host::Raster(720, 540);  // no background
+  for (int y = 200; y < 340; ++y)
+    for (int x = 100; x < 620; ++x) {
+      const int edge = std::min({x - 100, 619 - x, y - 200, 339 - y});
+      d.layers[0].pixels.at(x, y) =
+          Pixel{navy.r, navy.g, navy.b, static_cast<uint8_t>(std::min(255, 16 + edge * 16))};
+    }
+  d.layers[0].pixels.at(360, 200).a = 128;
+  d.alpha = host::Channel(720, 540);
+  for (size_t i = 0; i < d.alpha->values().size(); ++i)
+    d.alpha->values()[i] = d.layers[0].pixels.pixels()[i].a;
+
+  // At the document's own size: the half-covered pixel as it was drawn.
+  SaveTarga32bitSP({TempPath("sp.tga")});
+  SaveTarga24bitSP({TempPath("sp24.tga")});
+  EXPECT_EQ(readback::Read(TempPath("sp.tga")).pixels.at(360, 200), (Pixel{32, 43, 96, 128}));
+  EXPECT_EQ(readback::Read(TempPath("sp24.tga")).pixels.at(360, 200), (Pixel{143, 149, 175, 255}));
+
+  // At NTSC DV, resampled and cut: one picture in every type.
+  const std::pair<const char*, const char*> types[] = {
+      {"SaveTarga32bitDV", "tga"}, {"SaveTIFF32bitDV", "tif"}, {"SaveTIFF32bitDVL", "ltif"},
+      {"SavePICT32bitDV", "pct"},  {"SavePSD32bitDV", "psd"},  {"SaveBMP32bitDV", "bmp"}};
+  std::optional<host::Raster> first;
+  for (const auto& [script, ext] : types) {
+    const std::string path =
+        TempPath(std::string(script) + "." + (std::string(ext) == "ltif" ? "tif" : ext));
+    Save(script, path, "DV", d);
+    const readback::Picture p = readback::Read(path);
+    ASSERT_EQ(p.width, 720) << script;
+    ASSERT_EQ(p.height, 480) << script;
+    // Inside the soft edge the colour is the title's own wherever it is drawn at all.
+    const Pixel edge = p.pixels.at(360, 183);
+    EXPECT_GT(edge.a, 0) << script;
+    EXPECT_LT(edge.a, 255) << script;
+    EXPECT_TRUE(Near(edge, Pixel{32, 43, 96, edge.a}, 3)) << script << ": " << Show(edge);
+    if (!first)
+      first = p.pixels;
+    else
+      EXPECT_TRUE(p.pixels.pixels() == first->pixels()) << script;
+  }
+
+  // Over an opaque background the 32-bit colour is the 24-bit composite.
+  host::Layer white;
+  white.name = "Background";
+  white.pixels = host::Raster(720, 540, Pixel{255, 255, 255, 255});
+  d.layers.insert(d.layers.begin(), std::move(white));
+  SaveTarga32bitSP({TempPath("bg.tga")});
+  EXPECT_EQ(readback::Read(TempPath("bg.tga")).pixels.at(360, 200), (Pixel{143, 149, 175, 128}));
+}
+
+// The Targa extension area names the frame's pixel aspect as video standards state it.
+TEST_F(SaveTest, TargaStatesThePixelAspect) {
+  const struct {
+    const char* script;
+    const char* family;
+    int w, h;
+    double aspect;
+    unsigned num, den;
+  } cases[] = {{"SaveTarga24bitD1", "D1", 720, 486, host::aspect::kNtsc, 10, 11},
+               {"SaveTarga24bitD1", "D1", 864, 486, host::aspect::kSquare, 40, 33},
+               {"SaveTarga32bitPAL", "PAL", 720, 576, host::aspect::kPal, 59, 54},
+               {"SaveTarga24bitHD2", "HD2", 1920, 1080, host::aspect::kSquare, 4, 3},
+               {"SaveTarga24bitSP", "SP", 30, 20, 2.0, 2, 1},
+               {"SaveTarga24bitSP", "SP", 30, 20, 1.0, 1, 1}};
+  for (const auto& c : cases) {
+    host::Document& d = host_.NewDocument(c.w, c.h, c.aspect);
+    const std::string path = TempPath("aspect.tga");
+    Save(c.script, path, c.family, d);
+    const std::string bytes = readback::Slurp(path);
+    // The footer points at the extension area; the ratio is 474 bytes into it.
+    const size_t ext = static_cast<uint8_t>(bytes[bytes.size() - 26]) |
+                       static_cast<uint8_t>(bytes[bytes.size() - 25]) << 8 |
+                       static_cast<uint8_t>(bytes[bytes.size() - 24]) << 16;
+    auto u16 = [&](size_t at) {
+      return static_cast<unsigned>(static_cast<uint8_t>(bytes[at]) |
+                                   static_cast<uint8_t>(bytes[at + 1]) << 8);
+    };
+    EXPECT_EQ(u16(ext + 474), c.num) << c.script << " " << c.w;
+    EXPECT_EQ(u16(ext + 476), c.den) << c.script << " " << c.w;
+    host_.Close(&d);
+  }
+}
+
 // A document without an alpha channel gets an opaque one in a 32-bit file.
 TEST_F(SaveTest, ThirtyTwoBitsWithoutAlphaChannelIsOpaque) {
   const std::pair<const char*, const char*> cases[] = {{"SaveTarga32bitSP", "tga"},
@@ -276,6 +367,18 @@ TEST_F(SaveTest, FailedSavesRaiseAndLeaveNothing) {
   ASSERT_TRUE(QDir(tmp_.path()).mkpath("busy.psd/inside"));
   EXPECT_THROW(SavePSD32bitSP({TempPath("busy.psd")}), platform::RuntimeError);
   EXPECT_TRUE(QFileInfo(QString::fromStdString(TempPath("busy.psd/inside"))).isDir());
+  // A file the user locked is not replaced.
+  const std::string locked = TempPath("locked.tga");
+  SaveTarga24bitSP({locked});
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  try {
+    SaveTarga32bitSP({locked});
+    FAIL() << "no error";
+  } catch (const platform::RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "\"" + locked + "\" is locked, so it could not be replaced.");
+  }
+  EXPECT_EQ(readback::Read(locked).channels, 3);
+  ASSERT_EQ(std::remove(locked.c_str()), 0);
   // A type that cannot hold the picture.
   host::Document& wide = host_.NewDocument(5000, 2);
   EXPECT_THROW(SavePICT24bitSP({TempPath("wide.pct")}), platform::RuntimeError);

@@ -1,0 +1,124 @@
+#include "host/open_failure.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "host/codec.h"
+
+namespace host {
+
+namespace {
+
+std::string Quoted(const std::string& path) {
+  return "\"" + path + "\"";
+}
+
+// The signatures of the picture types a reader might know, at the start of the file.
+bool StartsLikeAPicture(std::string_view head) {
+  static constexpr std::string_view kSignatures[] = {"\x89PNG",
+                                                     "\xFF\xD8\xFF",
+                                                     "GIF87a",
+                                                     "GIF89a",
+                                                     std::string_view("II*\0", 4),
+                                                     std::string_view("MM\0*", 4),
+                                                     "BM",
+                                                     "8BPS"};
+  for (std::string_view s : kSignatures)
+    if (head.substr(0, s.size()) == s) return true;
+  return head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "WEBP";
+}
+
+// Types whose files carry no signature of their own: only the name tells them.
+bool NamedAsUnsignedPicture(const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  return ext == "tga" || ext == "targa" || ext == "pct" || ext == "pict";
+}
+
+bool NamedAsPicture(const std::string& path) {
+  static const char* const kExtensions[] = {"png", "jpg", "jpeg", "gif", "tif", "tiff",
+                                            "bmp", "psd", "webp", "tga", "pct", "pict"};
+  const std::string ext = LowerExtension(path);
+  for (const char* e : kExtensions)
+    if (ext == e) return true;
+  return false;
+}
+
+std::string ProblemFromError(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return Quoted(path) + " does not exist.";
+    case EACCES:
+    case EPERM:
+      return Quoted(path) + " cannot be read: no permission.";
+    case EISDIR:
+      return Quoted(path) + " is a folder.";
+    default:
+      return Quoted(path) + " cannot be read: the disk reported an error.";
+  }
+}
+
+}  // namespace
+
+std::string UnreadableFileProblem(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return ProblemFromError(errno, path);
+  if (S_ISDIR(st.st_mode)) return Quoted(path) + " is a folder.";
+  if (access(path.c_str(), R_OK) != 0) return ProblemFromError(errno, path);
+  return {};
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* problem) {
+  if (problem) problem->clear();
+  const std::string unreadable = UnreadableFileProblem(path);
+  if (!unreadable.empty()) {
+    if (problem) *problem = unreadable;
+    return false;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (problem) *problem = ProblemFromError(errno, path);
+    return false;
+  }
+  bytes.clear();
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (problem) *problem = ProblemFromError(errno, path);
+      close(fd);
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+std::string OpenFailureMessage(const std::string& path, bool damaged) {
+  const std::string unreadable = UnreadableFileProblem(path);
+  if (!unreadable.empty()) return unreadable;
+  if (damaged) return Quoted(path) + " is damaged or incomplete.";
+  char head[16] = {};
+  ssize_t got = -1;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    got = read(fd, head, sizeof head);
+    close(fd);
+  }
+  if (got < 0) return Quoted(path) + " cannot be read: the disk reported an error.";
+  // A picture's own signature, an empty file named as a picture, or a type that has no
+  // signature named by its extension: a picture that is damaged or cut short.
+  if (StartsLikeAPicture(std::string_view(head, static_cast<size_t>(got))) ||
+      (got == 0 && NamedAsPicture(path)) || NamedAsUnsignedPicture(path))
+    return Quoted(path) + " is damaged or incomplete.";
+  return Quoted(path) + " is not a picture the host can read.";
+}
+
+}  // namespace host

@@ -1,0 +1,21 @@
+#pragma once
+// Why a file did not open, in the words the host shows a person. Kept apart from any decoder:
+// whichever library reads the pictures, a failed open is told the same way.
+#include <string>
+
+namespace host {
+
+// Reads a whole file. False when it cannot be read; `problem` then says why ("" when the
+// file can be read but the read itself failed).
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* problem = nullptr);
+
+// What stops a file from being read at all: it does not exist, is a folder, or may not be
+// read. "" when it can be read.
+std::string UnreadableFileProblem(const std::string& path);
+
+// The message for a file that the decoders could not make a picture of: why it cannot be read,
+// or whether it is no picture the host reads or a damaged one (by its first bytes and its
+// extension). `damaged` when a decoder found the file's own structure broken.
+std::string OpenFailureMessage(const std::string& path, bool damaged = false);
+
+}  // namespace host

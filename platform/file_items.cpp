@@ -1,0 +1,48 @@
+#include "platform/file_items.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
+                   size_t maxBytes) {
+  bytes.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (error) *error = "\"" + path + "\" could not be opened: " + std::strerror(errno) + ".";
+    return false;
+  }
+  char buffer[65536];
+  size_t got;
+  while (bytes.size() < maxBytes && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.append(buffer, std::min(got, maxBytes - bytes.size()));
+  const bool failed = std::ferror(f);
+  std::fclose(f);
+  if (failed) {
+    if (error) *error = "\"" + path + "\" could not be read.";
+    return false;
+  }
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && lstat(path.c_str(), &st) == 0;
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FolderWritable(const std::string& path) {
+  return FolderExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+// Folder and file items: what the program asks of a path before it reads or writes there.
+
+namespace platform {
+
+// Reads a whole file, at most `maxBytes` of it. False (and `error` in plain words) when it
+// cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,
+                   size_t maxBytes = 64u << 20);
+
+bool FileExists(const std::string& path);  // anything at the path, folders included
+bool FolderExists(const std::string& path);
+// Whether this program may make files in the folder. False for a missing folder.
+bool FolderWritable(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Each way a whole-file write can be refused: the words name the file and the cause, and the
+// folder is left as it was (no temporary file, the old file untouched).
+TEST(WriteFileReplacing, RefusalsSayWhyAndLeaveNothingBehind) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  ASSERT_TRUE(QDir(tmp.path()).mkpath("folder.psd"));
+  const std::string locked = dir + "/locked.tga";
+  ASSERT_TRUE(platform::WriteFileReplacing(locked, "old"));
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+
+  struct Case {
+    std::string target;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir + "/missing/a.psd", "The folder for \"" + dir + "/missing/a.psd\" does not exist."},
+      {dir + "/locked.tga/a.psd",
+       "The folder for \"" + dir + "/locked.tga/a.psd\" does not exist."},
+      {dir + "/folder.psd", "\"" + dir + "/folder.psd\" is a folder, not a file."},
+      {locked, "\"" + locked + "\" is locked, so it could not be replaced."},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(platform::WriteFileReplacing(c.target, "new", &error)) << c.target;
+    EXPECT_EQ(error, c.message);
+  }
+  EXPECT_EQ(Contents(locked), "old");
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+  // Unlocked again, it is replaced whole.
+  ASSERT_EQ(chmod(locked.c_str(), 0644), 0);
+  EXPECT_TRUE(platform::WriteFileReplacing(locked, "new"));
+  EXPECT_EQ(Contents(locked), "new");
+}
+
+}  // namespace

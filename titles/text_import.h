@@ -1,0 +1,15 @@
+#pragma once
+// The tab-separated import: one title row per line, fields separated by Tab.
+#include <string_view>
+
+#include "titles/title_row.h"
+
+namespace titles {
+
+// One row per line of the text. Lines end with LF, CR or CR LF, and the last line may have no
+// end. Field i of a line (split at every Tab) is value i of its row, for i up to 5; later fields
+// are dropped and missing ones stay empty. The text is UTF-8 (a byte-order mark is skipped), or
+// UTF-16 when it starts with that encoding's byte-order mark; other bytes are read as Mac Roman.
+TitleRows ParseTabText(std::string_view bytes);
+
+}  // namespace titles
