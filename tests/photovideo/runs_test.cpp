@@ -227,13 +227,14 @@ TEST_F(PhotoVideoRunTest, TheSkippedMessageCountsWhatItDoesNotName) {
 }
 
 TEST_F(PhotoVideoRunTest, AFolderThatCannotBeReadIsNamed) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  tree_.Make({"src/sub/locked/g.jpg"});
-  std::filesystem::permissions(tree_.Path("src/sub/locked"), std::filesystem::perms::none);
+  // .inv is listed with its folder, then goes before the walk comes to it.
+  recorder_.onScript = [this](const std::string& script) {
+    if (script == "opendoc") std::filesystem::remove_all(tree_.Path("src/.inv"));
+  };
   EXPECT_TRUE(Run(Folders(true)));
-  std::filesystem::permissions(tree_.Path("src/sub/locked"), std::filesystem::perms::owner_all);
+  recorder_.onScript = nullptr;
   EXPECT_EQ(rt_.messages.Texts(),
-            Log{std::string(p2v::kSkippedHeading) + "\rsub/locked: the folder could not be read."});
+            Log{std::string(p2v::kSkippedHeading) + "\r.inv: the folder could not be read."});
 }
 
 }  // namespace
