@@ -165,6 +165,7 @@ void RegisterAllSteps() {
   RegisterFormatSteps();
   RegisterHostSteps();
   RegisterTitleSteps();
+  RegisterProductionSaveSteps();
   RegisterPhotoVideoSteps();
 }
 

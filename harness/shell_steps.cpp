@@ -70,6 +70,9 @@ struct Shell {
     prefsPath = config + "/" + kPrefsFolder + "/" + kPrefsFile;
     savedBuild = Build();
     events = platform::AddRuntimeObserver([this](const platform::RuntimeEvent& e) { Log(e); });
+    rt->modals.onAnswer = [this](platform::Window& w, const std::string& button) {
+      scenario.Log("prompt " + w.ClassName() + " -> " + Quoted(button));
+    };
     writes = platform::AddFileWriteObserver([this](const std::string& path) {
       if (path == prefsPath) scenario.Log("preferences written: " + Hex(ReadFile(path)));
     });

@@ -18,6 +18,7 @@
 #include <QResizeEvent>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -134,6 +135,47 @@ class RectangleWidget : public QWidget {
   void mousePressEvent(QMouseEvent* e) override {
     if (owner) owner->RaiseMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
   }
+};
+
+// Twelve spokes, the leading one darkest, turning a step every 80 ms while shown.
+class ChasingArrowsWidget : public QWidget {
+ public:
+  explicit ChasingArrowsWidget(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    timer_.setInterval(80);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+      step_ = (step_ + 1) % kSpokes;
+      update();
+    });
+  }
+
+ protected:
+  void showEvent(QShowEvent*) override { timer_.start(); }
+  void hideEvent(QHideEvent*) override { timer_.stop(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = std::min(width(), height()) / 2.0;
+    p.translate(width() / 2.0, height() / 2.0);
+    QPen pen(palette().color(QPalette::WindowText));
+    pen.setWidthF(std::max(1.5, r / 4));
+    pen.setCapStyle(Qt::RoundCap);
+    for (int i = 0; i < kSpokes; ++i) {
+      QColor c = pen.color();
+      c.setAlphaF(0.15 + 0.85 * ((i - step_ + kSpokes) % kSpokes) / (kSpokes - 1.0));
+      pen.setColor(c);
+      p.setPen(pen);
+      p.save();
+      p.rotate(i * 360.0 / kSpokes);
+      p.drawLine(QPointF(0, -r * 0.45), QPointF(0, -r * 0.85));
+      p.restore();
+    }
+  }
+
+ private:
+  static constexpr int kSpokes = 12;
+  QTimer timer_;
+  int step_ = 0;
 };
 
 // Tabs with less room around their captions than the desktop style gives.
@@ -697,6 +739,11 @@ bool Rectangle::RaiseMouseDown(int x, int y) {
 bool Rectangle::Event_MouseDown(int x, int y) {
   return MouseDown ? MouseDown(x, y) : false;
 }
+
+// ChasingArrows
+
+ChasingArrows::ChasingArrows(Window& window, std::string name, Rect bounds)
+    : Control(window, std::move(name), bounds, Wrap(Make<ChasingArrowsWidget>(window))) {}
 
 // EditField
 

@@ -294,6 +294,12 @@ class Rectangle : public Control {
   int borderWidth_ = 1;
 };
 
+// The busy indicator: arrows chasing each other round a circle, turning while it shows.
+class ChasingArrows : public Control {
+ public:
+  ChasingArrows(Window& window, std::string name, Rect bounds);
+};
+
 // A text field: one line, or several with a vertical scroll bar, in which Tab moves the focus
 // on and the lines are separated by CR.
 class EditField : public Control {

@@ -1,5 +1,6 @@
 #include "platform/test_services.h"
 
+#include "platform/controls.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -63,6 +64,31 @@ bool FakeColorPicker::Pick(const std::string& prompt, Color& color) {
   return true;
 }
 
+void FakeModalWindows::Run(Window& window) {
+  shown.push_back(window.ClassName());
+  window.SetVisible(true);
+  if (onShow && window.Visible()) onShow(window);
+  if (!window.Visible()) return;
+  std::string answer;
+  if (!answers.empty()) {
+    answer = answers.front();
+    answers.pop_front();
+  }
+  // The button of that caption, else the default one, as Return would press it.
+  PushButton* named = nullptr;
+  PushButton* byDefault = nullptr;
+  for (const auto& c : window.Controls()) {
+    auto* b = dynamic_cast<PushButton*>(c.get());
+    if (!b || !b->Shows() || !b->Enabled()) continue;
+    if (!answer.empty() && StrEq(b->Caption(), answer)) named = b;
+    if (b->Default()) byDefault = b;
+  }
+  PushButton* chosen = named ? named : byDefault;
+  if (onAnswer) onAnswer(window, chosen ? chosen->Caption() : "");
+  if (chosen) chosen->Push();
+  if (window.Visible()) window.SetVisible(false);
+}
+
 FakeRuntime::FakeRuntime()
     : oldProcesses_(SetProcessService(&processes)),
       oldKeyboard_(SetKeyboardService(&keyboard)),
@@ -71,6 +97,7 @@ FakeRuntime::FakeRuntime()
       oldColors_(SetColorPickerService(&colors)),
       oldSystem_(SetSystemService(&system)),
       oldScreens_(SetScreenService(&screens)),
+      oldModals_(SetModalWindowService(&modals)),
       observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {}
 
 FakeRuntime::~FakeRuntime() {
@@ -84,6 +111,7 @@ FakeRuntime::~FakeRuntime() {
   SetColorPickerService(oldColors_);
   SetSystemService(oldSystem_);
   SetScreenService(oldScreens_);
+  SetModalWindowService(oldModals_);
   ResetRuntimeState();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/screens.h"
+#include "platform/window.h"
 
 // Realisations that tests and the acceptance harness put in place of the desktop: the front
 // process, the keyboard, message boxes, file dialogs, the beep and browser, and the screens.
@@ -102,6 +103,21 @@ class FakeScreens : public ScreenService {
   std::vector<ScreenInfo> Screens() override { return screens; }
 };
 
+// Windows shown with ShowModal answer at once: the push button whose caption is the next
+// answer is pressed (the default button when none is left or none has that caption), and a
+// window still showing after that is hidden, so that nothing waits.
+class FakeModalWindows : public ModalWindowService {
+ public:
+  std::vector<std::string> shown;  // class names, in order
+  std::deque<std::string> answers;
+  // Called while the window shows, before it is answered.
+  std::function<void(Window&)> onShow;
+  // Told which button answers, just before it is pressed ("" when none could be).
+  std::function<void(Window&, const std::string& caption)> onAnswer;
+
+  void Run(Window& window) override;
+};
+
 // Every fake in place for its lifetime, and a record of every runtime event. When it goes it
 // closes the windows left open (their Close events still see the fakes), destroys them, puts
 // the previous realisations back and resets the runtime's state.
@@ -119,6 +135,7 @@ class FakeRuntime {
   FakeColorPicker colors;
   FakeSystem system;
   FakeScreens screens;
+  FakeModalWindows modals;
   std::vector<RuntimeEvent> events;
 
  private:
@@ -129,6 +146,7 @@ class FakeRuntime {
   ColorPickerService* oldColors_;
   SystemService* oldSystem_;
   ScreenService* oldScreens_;
+  ModalWindowService* oldModals_;
   int observer_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/menus.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "save/production_save.h"
 #include "shell/about_window.h"
 #include "shell/app_events.h"
 #include "shell/update_check.h"
@@ -57,11 +58,12 @@ void WireEntryPoints() {
   e.prepVideoStill = [](class mainwindow& p) { formats::PrepVideoStill(p); };
   e.showAbout = [] { aboutwindow().SetVisible(true); };
   e.updatePageReceived = UpdatePageReceived;
+  e.saveProductionFile = [](class mainwindow& p) { save::StartProductionSave(p); };
   e.plinthwick = [](class mainwindow& p) { titles::Plinthwick(p); };
   e.showPhotoVideoWindow = [] { photovideowindow().SetVisible(true); };
   e.photoVideoQuickRun = [] { photovideowindow().quickrun(); };
-  // The parts still to come set theirs here: saveProductionFile (save/), showCaptureWindow
-  // (capture/), showAdvancedPreferences (ftp/).
+  // The parts still to come set theirs here: showCaptureWindow (capture/),
+  // showAdvancedPreferences (ftp/).
 }
 
 void PrepareStart() {
