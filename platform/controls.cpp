@@ -118,6 +118,25 @@ class CanvasWidget : public QWidget {
   }
 };
 
+class RectangleWidget : public QWidget {
+ public:
+  RectangleWidget(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+  Rectangle* owner = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!owner) return;
+    QPainter p(this);
+    const Color f = owner->FillColor(), b = owner->BorderColor();
+    const int w = std::clamp(owner->BorderWidth(), 0, std::min(width(), height()) / 2);
+    p.fillRect(rect(), QColor(b.r, b.g, b.b));
+    p.fillRect(rect().adjusted(w, w, -w, -w), QColor(f.r, f.g, f.b));
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (owner) owner->RaiseMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+  }
+};
+
 // Twelve spokes, the leading one darkest, turning a step every 80 ms while shown.
 class ChasingArrowsWidget : public QWidget {
  public:
@@ -689,6 +708,38 @@ bool Canvas::Event_MouseDown(int x, int y) {
   return MouseDown ? MouseDown(x, y) : false;
 }
 
+// Rectangle
+
+Rectangle::Rectangle(Window& window, std::string name, Rect bounds)
+    : Control(window, std::move(name), bounds, Wrap(Make<RectangleWidget>(window))) {
+  As<RectangleWidget>(*this)->owner = this;
+}
+
+void Rectangle::SetFillColor(Color color) {
+  fill_ = color;
+  qt::WidgetOf(*this)->update();
+}
+
+void Rectangle::SetBorderColor(Color color) {
+  border_ = color;
+  qt::WidgetOf(*this)->update();
+}
+
+void Rectangle::SetBorderWidth(int pixels) {
+  borderWidth_ = pixels;
+  qt::WidgetOf(*this)->update();
+}
+
+bool Rectangle::RaiseMouseDown(int x, int y) {
+  bool tracked = false;
+  Raise([&] { tracked = Event_MouseDown(x, y); });
+  return tracked;
+}
+
+bool Rectangle::Event_MouseDown(int x, int y) {
+  return MouseDown ? MouseDown(x, y) : false;
+}
+
 // ChasingArrows
 
 ChasingArrows::ChasingArrows(Window& window, std::string name, Rect bounds)
@@ -790,6 +841,10 @@ void EditField::SetSelLength(int length) {
     e->setSelection(start, length);
 }
 
+bool EditField::ReadOnly() const {
+  return multiline_ ? As<QPlainTextEdit>(*this)->isReadOnly() : As<QLineEdit>(*this)->isReadOnly();
+}
+
 void EditField::SetReadOnly(bool on) {
   if (multiline_)
     As<QPlainTextEdit>(*this)->setReadOnly(on);
@@ -799,6 +854,10 @@ void EditField::SetReadOnly(bool on) {
 
 void EditField::SetPassword(bool on) {
   if (!multiline_) As<QLineEdit>(*this)->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void EditField::SetLimitText(int characters) {
+  if (!multiline_) As<QLineEdit>(*this)->setMaxLength(characters > 0 ? characters : 32767);
 }
 
 void EditField::Event_TextChange() {

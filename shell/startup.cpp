@@ -9,6 +9,7 @@
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
 #include "palette/miniwindow.h"
+#include "photovideo/photovideowindow.h"
 #include "platform/menus.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
@@ -59,8 +60,9 @@ void WireEntryPoints() {
   e.updatePageReceived = UpdatePageReceived;
   e.saveProductionFile = [](class mainwindow& p) { save::StartProductionSave(p); };
   e.plinthwick = [](class mainwindow& p) { titles::Plinthwick(p); };
+  e.showPhotoVideoWindow = [] { photovideowindow().SetVisible(true); };
+  e.photoVideoQuickRun = [] { photovideowindow().quickrun(); };
   // The parts still to come set theirs here: showCaptureWindow (capture/),
-  // showPhotoVideoWindow and photoVideoQuickRun (photovideo/),
   // showAdvancedPreferences (ftp/).
 }
 
