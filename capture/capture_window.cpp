@@ -138,8 +138,9 @@ void CaptureWindow::CreateControls() {
   StaticText2 = &Add<StaticText>("StaticText2", Rect{140, 68, 170, 14}, "Shuttle");
   StaticText2->SetFont(small);
   StaticText2->SetAlignment(StaticText::Align::Centre);
-  previewRect =
-      &Add<Rectangle>("previewRect", Rect{0, capture::kStripHeight, 500, 365}, Color{0, 0, 0});
+  previewRect = &Add<Rectangle>("previewRect", Rect{0, capture::kStripHeight, 500, 365});
+  previewRect->SetFillColor({0, 0, 0});
+  previewRect->SetBorderWidth(0);
   TheSeparator = &Add<Separator>("TheSeparator", Rect{0, 87, 500, 4});
   checkvideobutton = &Add<BevelButton>("checkvideobutton", Rect{8, 6, 96, 22}, "Enable Video");
   checkvideobutton->SetFont(small);

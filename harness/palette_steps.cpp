@@ -74,6 +74,10 @@ std::string Describe(const platform::Control& c) {
   if (auto* v = dynamic_cast<const Slider*>(&c))
     return FormatInt(v->Value()) + " of " + FormatInt(v->Minimum()) + " to " +
            FormatInt(v->Maximum());
+  if (auto* r = dynamic_cast<const Rectangle*>(&c)) {
+    const Color f = r->FillColor();
+    return "colour " + FormatInt(f.r) + "," + FormatInt(f.g) + "," + FormatInt(f.b);
+  }
   if (auto* b = dynamic_cast<const ProgressBar*>(&c))
     return FormatInt(b->Value()) + " of " + FormatInt(b->Maximum());
   if (auto* l = dynamic_cast<const ListBox*>(&c)) return FormatInt(l->ListCount()) + " rows";
@@ -138,8 +142,10 @@ struct Watches {
   int events = 0;
 };
 
+}  // namespace
+
 // Keys by name: the modifiers, letters, digits and a few others.
-int KeyCode(const std::string& name) {
+int KeyCodeNamed(const std::string& name) {
   namespace key = platform::key;
   static const std::map<std::string, int> named = {
       {"command", key::kCommand}, {"right-command", key::kRightCommand},
@@ -166,8 +172,6 @@ int KeyCode(const std::string& name) {
   }
   throw StepError("no key is named " + name);
 }
-
-}  // namespace
 
 void RegisterPaletteSteps() {
   // tab WINDOW CONTROL CAPTION|N: picks a tab of a tab panel
@@ -214,7 +218,7 @@ void RegisterPaletteSteps() {
   Scenario::AddStep("hold", [](Scenario& s, const std::vector<Token>& a) {
     if (a.empty()) throw StepError("usage: hold KEY...");
     platform::FakeRuntime& rt = ProgramServices(s);
-    for (const Token& t : a) rt.keyboard.down.insert(KeyCode(t.text));
+    for (const Token& t : a) rt.keyboard.down.insert(KeyCodeNamed(t.text));
   });
   // release KEY...|all: the keys come up
   Scenario::AddStep("release", [](Scenario& s, const std::vector<Token>& a) {
@@ -224,7 +228,7 @@ void RegisterPaletteSteps() {
       rt.keyboard.ReleaseAll();
       return;
     }
-    for (const Token& t : a) rt.keyboard.down.erase(KeyCode(t.text));
+    for (const Token& t : a) rt.keyboard.down.erase(KeyCodeNamed(t.text));
   });
   // tick [N]: N ticks of the palette's timer (one without N)
   Scenario::AddStep("tick", [](Scenario& s, const std::vector<Token>& a) {

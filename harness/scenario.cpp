@@ -166,6 +166,7 @@ void RegisterAllSteps() {
   RegisterHostSteps();
   RegisterTitleSteps();
   RegisterProductionSaveSteps();
+  RegisterPhotoVideoSteps();
   RegisterCaptureSteps();
 }
 

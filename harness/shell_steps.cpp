@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -113,6 +114,9 @@ struct Shell {
         break;
       case K::FileDialogShown:
         scenario.Log("file dialog " + Quoted(e.text) + " -> " + Quoted(e.detail));
+        break;
+      case K::ColorPickerShown:
+        scenario.Log("colour picker " + Quoted(e.text) + " -> " + Quoted(e.detail));
         break;
     }
   }
@@ -258,6 +262,19 @@ void RegisterShellSteps() {
     Need(a, 1, "file-answer PATH");
     Program(s).rt->files.answers.push_back(a[0].text.empty() ? "" : s.Path(a[0].text));
   });
+  // colour-answer R G B | colour-answer cancel: answers the next colour picker
+  AddShellStep("colour-answer", [](Scenario& s, const std::vector<Token>& a) {
+    int r = 0, g = 0, b = 0;
+    if (a.size() == 1 && a[0].text == "cancel") {
+      Program(s).rt->colors.answers.push_back(std::nullopt);
+      return;
+    }
+    if (a.size() != 3 || !IsInteger(a[0], &r) || !IsInteger(a[1], &g) || !IsInteger(a[2], &b) ||
+        std::min({r, g, b}) < 0 || std::max({r, g, b}) > 255)
+      throw StepError("usage: colour-answer R G B (0 to 255) | colour-answer cancel");
+    Program(s).rt->colors.answers.push_back(
+        platform::Color{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+  });
   // start: the start sequence up to the event loop, then the Open event
   AddShellStep("start", [](Scenario& s, const std::vector<Token>&) {
     Shell& shell = Program(s);
@@ -307,6 +324,8 @@ void RegisterShellSteps() {
       cb->SetValue(!cb->Value());
     else if (auto* canvas = dynamic_cast<platform::Canvas*>(c))
       canvas->RaiseMouseDown(0, 0);
+    else if (auto* rect = dynamic_cast<platform::Rectangle*>(c))
+      rect->RaiseMouseDown(0, 0);
     else
       throw StepError(a[0].text + " has no button " + a[1].text);
   });

@@ -15,6 +15,7 @@ void RegisterFormatSteps();   // format_steps.cpp: format actions no window star
 void RegisterHostSteps();     // host_steps.cpp: the image host's documents, the clipboard
 void RegisterTitleSteps();    // titles_steps.cpp: fields, button menus and lists of the title list
 void RegisterProductionSaveSteps();  // production_save_steps.cpp: the save window, the prompt
+void RegisterPhotoVideoSteps();      // photovideo_steps.cpp: folders of photos, keys during a run
 void RegisterCaptureSteps();         // capture_steps.cpp: the capture window's devices and its deck
 
 class Scenario;

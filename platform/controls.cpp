@@ -138,15 +138,20 @@ class SliderWidget : public QSlider {
 
 class RectangleWidget : public QWidget {
  public:
-  RectangleWidget(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-  QColor fill;
+  RectangleWidget(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+  Rectangle* owner = nullptr;
 
  protected:
-  void paintEvent(QPaintEvent* e) override {
+  void paintEvent(QPaintEvent*) override {
+    if (!owner) return;
     QPainter p(this);
-    p.fillRect(e->rect(), fill);
+    const Color f = owner->FillColor(), b = owner->BorderColor();
+    const int w = std::clamp(owner->BorderWidth(), 0, std::min(width(), height()) / 2);
+    p.fillRect(rect(), QColor(b.r, b.g, b.b));
+    p.fillRect(rect().adjusted(w, w, -w, -w), QColor(f.r, f.g, f.b));
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (owner) owner->RaiseMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
   }
 };
 
@@ -690,13 +695,6 @@ Placard::Placard(Window& window, std::string name, Rect bounds)
   As<QFrame>(*this)->setFrameStyle(QFrame::Panel | QFrame::Raised);
 }
 
-// Rectangle
-
-Rectangle::Rectangle(Window& window, std::string name, Rect bounds, Color fill)
-    : Control(window, std::move(name), bounds, Wrap(Make<RectangleWidget>(window))) {
-  As<RectangleWidget>(*this)->fill = QColor(fill.r, fill.g, fill.b);
-}
-
 // Slider
 
 Slider::Slider(Window& window, std::string name, Rect bounds)
@@ -778,6 +776,38 @@ void Canvas::Event_MouseExit() {
 }
 
 bool Canvas::Event_MouseDown(int x, int y) {
+  return MouseDown ? MouseDown(x, y) : false;
+}
+
+// Rectangle
+
+Rectangle::Rectangle(Window& window, std::string name, Rect bounds)
+    : Control(window, std::move(name), bounds, Wrap(Make<RectangleWidget>(window))) {
+  As<RectangleWidget>(*this)->owner = this;
+}
+
+void Rectangle::SetFillColor(Color color) {
+  fill_ = color;
+  qt::WidgetOf(*this)->update();
+}
+
+void Rectangle::SetBorderColor(Color color) {
+  border_ = color;
+  qt::WidgetOf(*this)->update();
+}
+
+void Rectangle::SetBorderWidth(int pixels) {
+  borderWidth_ = pixels;
+  qt::WidgetOf(*this)->update();
+}
+
+bool Rectangle::RaiseMouseDown(int x, int y) {
+  bool tracked = false;
+  Raise([&] { tracked = Event_MouseDown(x, y); });
+  return tracked;
+}
+
+bool Rectangle::Event_MouseDown(int x, int y) {
   return MouseDown ? MouseDown(x, y) : false;
 }
 
@@ -882,6 +912,10 @@ void EditField::SetSelLength(int length) {
     e->setSelection(start, length);
 }
 
+bool EditField::ReadOnly() const {
+  return multiline_ ? As<QPlainTextEdit>(*this)->isReadOnly() : As<QLineEdit>(*this)->isReadOnly();
+}
+
 void EditField::SetReadOnly(bool on) {
   if (multiline_)
     As<QPlainTextEdit>(*this)->setReadOnly(on);
@@ -891,6 +925,10 @@ void EditField::SetReadOnly(bool on) {
 
 void EditField::SetPassword(bool on) {
   if (!multiline_) As<QLineEdit>(*this)->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void EditField::SetLimitText(int characters) {
+  if (!multiline_) As<QLineEdit>(*this)->setMaxLength(characters > 0 ? characters : 32767);
 }
 
 void EditField::Event_TextChange() {

@@ -63,6 +63,17 @@ bool FakeVideoSettings::Ask(VideoInputChoice& choice, const std::vector<VideoDev
   return true;
 }
 
+bool FakeColorPicker::Pick(const std::string& prompt, Color& color) {
+  asked.push_back(prompt);
+  started.push_back(color);
+  if (answers.empty()) return false;
+  const std::optional<Color> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  color = *answer;
+  return true;
+}
+
 void FakeModalWindows::Run(Window& window) {
   shown.push_back(window.ClassName());
   window.SetVisible(true);
@@ -93,6 +104,7 @@ FakeRuntime::FakeRuntime()
       oldKeyboard_(SetKeyboardService(&keyboard)),
       oldMessages_(SetMessageBoxService(&messages)),
       oldFiles_(SetFileDialogService(&files)),
+      oldColors_(SetColorPickerService(&colors)),
       oldSystem_(SetSystemService(&system)),
       oldScreens_(SetScreenService(&screens)),
       oldVideoSettings_(SetVideoSettingsService(&videoSettings)),
@@ -112,6 +124,7 @@ FakeRuntime::~FakeRuntime() {
   SetKeyboardService(oldKeyboard_);
   SetMessageBoxService(oldMessages_);
   SetFileDialogService(oldFiles_);
+  SetColorPickerService(oldColors_);
   SetSystemService(oldSystem_);
   SetScreenService(oldScreens_);
   SetVideoSettingsService(oldVideoSettings_);

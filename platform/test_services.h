@@ -84,6 +84,17 @@ class FakeFileDialogs : public FileDialogService {
   std::string Show(const FileDialogRequest& request) override;
 };
 
+class FakeColorPicker : public ColorPickerService {
+ public:
+  std::vector<std::string> asked;  // the prompts
+  std::vector<Color> started;      // the colour each picker started from
+  // The colours that answer the next pickers, in order (nullopt cancels); when none is left:
+  // cancelled.
+  std::deque<std::optional<Color>> answers;
+
+  bool Pick(const std::string& prompt, Color& color) override;
+};
+
 class FakeSystem : public SystemService {
  public:
   int beeps = 0;
@@ -148,6 +159,7 @@ class FakeRuntime {
   FakeKeyboard keyboard;
   FakeMessageBoxes messages;
   FakeFileDialogs files;
+  FakeColorPicker colors;
   FakeSystem system;
   FakeScreens screens;
   // The capture devices: the test pattern (720 x 486) is the video input, on a clock that
@@ -164,6 +176,7 @@ class FakeRuntime {
   KeyboardService* oldKeyboard_;
   MessageBoxService* oldMessages_;
   FileDialogService* oldFiles_;
+  ColorPickerService* oldColors_;
   SystemService* oldSystem_;
   ScreenService* oldScreens_;
   VideoSettingsService* oldVideoSettings_;

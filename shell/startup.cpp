@@ -10,6 +10,7 @@
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
 #include "palette/miniwindow.h"
+#include "photovideo/photovideowindow.h"
 #include "platform/menus.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
@@ -60,9 +61,10 @@ void WireEntryPoints() {
   e.updatePageReceived = UpdatePageReceived;
   e.saveProductionFile = [](class mainwindow& p) { save::StartProductionSave(p); };
   e.plinthwick = [](class mainwindow& p) { titles::Plinthwick(p); };
+  e.showPhotoVideoWindow = [] { photovideowindow().SetVisible(true); };
+  e.photoVideoQuickRun = [] { photovideowindow().quickrun(); };
   e.showCaptureWindow = [] { CaptureWindow().SetVisible(true); };
-  // The parts still to come set theirs here: showPhotoVideoWindow and photoVideoQuickRun
-  // (photovideo/), showAdvancedPreferences (ftp/).
+  // The part still to come sets its own here: showAdvancedPreferences (ftp/).
 }
 
 void PrepareStart() {
