@@ -17,28 +17,29 @@ cleanup() {
 trap cleanup EXIT
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-# A virtual display of its own: prints its number.
+# A virtual display of its own, its number in $display; the server is ended on the way out.
 start_display() {
   exec {fd}< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
   pids+=($!)
-  local display
   read -r display <&"$fd"
-  echo "$display"
 }
-# The program on a display with a fresh preferences folder: prints its process id.
+# The program on display $1 with a fresh preferences folder, its process id in $program.
 start_program() {
   mkdir -p "$work/$1"
   DISPLAY=":$1" XDG_CONFIG_HOME="$work/$1" "$build/vexmoor" >"$work/$1.log" 2>&1 &
-  echo $!
+  program=$!
+  pids+=("$program")
 }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-idle_display=$(start_display)
-preview_display=$(start_display)
-idle=$(start_program "$idle_display")
-pids+=("$idle")
-preview=$(start_program "$preview_display")
-pids+=("$preview")
+start_display
+idle_display=$display
+start_display
+preview_display=$display
+start_program "$idle_display"
+idle=$program
+start_program "$preview_display"
+preview=$program
 
 for d in "$idle_display" "$preview_display"; do
   DISPLAY=":$d" xdotool search --sync --onlyvisible --name '^Vexmoor PRO$' >/dev/null
