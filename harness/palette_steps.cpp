@@ -71,6 +71,9 @@ std::string Describe(const platform::Control& c) {
   if (auto* t = dynamic_cast<const TabPanel*>(&c))
     return "tab " + FormatInt(t->Value()) + " " + Quoted(t->Caption(t->Value()));
   if (auto* v = dynamic_cast<const Canvas*>(&c)) return "picture " + PictureName(v->Backdrop());
+  if (auto* v = dynamic_cast<const Slider*>(&c))
+    return FormatInt(v->Value()) + " of " + FormatInt(v->Minimum()) + " to " +
+           FormatInt(v->Maximum());
   if (auto* r = dynamic_cast<const Rectangle*>(&c)) {
     const Color f = r->FillColor();
     return "colour " + FormatInt(f.r) + "," + FormatInt(f.g) + "," + FormatInt(f.b);
@@ -195,11 +198,16 @@ void RegisterPaletteSteps() {
     if (row < 0 || row >= popup.ListCount()) throw StepError("no row " + a[2].text);
     if (popup.Enabled()) popup.SetListIndex(row);
   });
-  // hover WINDOW CONTROL in|out: the pointer enters or leaves a canvas
+  // hover WINDOW CONTROL in|out: the pointer enters or leaves a canvas, or leaves a slider
   Scenario::AddStep("hover", [](Scenario& s, const std::vector<Token>& a) {
     if (a.size() != 3 || (a[2].text != "in" && a[2].text != "out"))
       throw StepError("usage: hover WINDOW CONTROL in|out");
     ProgramServices(s);
+    auto* slider = NeedWindow(a[0].text).Find<platform::Slider>(a[1].text);
+    if (slider && a[2].text == "out") {
+      slider->RaiseMouseExit();
+      return;
+    }
     auto& canvas = NeedControl<platform::Canvas>(a[0].text, a[1].text, "canvas");
     if (a[2].text == "in")
       canvas.RaiseMouseEnter();

@@ -167,6 +167,7 @@ void RegisterAllSteps() {
   RegisterTitleSteps();
   RegisterProductionSaveSteps();
   RegisterPhotoVideoSteps();
+  RegisterCaptureSteps();
 }
 
 std::string Quoted(const std::string& s) {

@@ -30,11 +30,6 @@
 
 namespace harness {
 
-namespace {
-
-const char* kPrefsFolder = "Vexmoor PRO";
-const char* kPrefsFile = "Vexmoor PRO 2.0 User Prefs";
-
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;
@@ -45,6 +40,11 @@ std::string Hex(const std::string& bytes) {
   }
   return out;
 }
+
+namespace {
+
+const char* kPrefsFolder = "Vexmoor PRO";
+const char* kPrefsFile = "Vexmoor PRO 2.0 User Prefs";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -199,18 +199,22 @@ void RegisterShellSteps() {
                                        : platform::FormatInt(app.*setting.integer);
     s.Log(std::string("setting ") + setting.name + " = " + value);
   });
-  // build KEY VALUE: update-server, web-site or non-release, as if the build had set them
+  // build KEY VALUE: update-server, web-site, support-address or non-release, as if the build
+  // had set them
   AddShellStep("build", [](Scenario&, const std::vector<Token>& a) {
-    Need(a, 2, "build update-server|web-site|non-release VALUE");
+    Need(a, 2, "build update-server|web-site|support-address|non-release VALUE");
     int v = 0;
     if (a[0].text == "update-server")
       Build().UpdateServer = a[1].text;
     else if (a[0].text == "web-site")
       Build().WebSite = a[1].text;
+    else if (a[0].text == "support-address")
+      Build().SupportAddress = a[1].text;
     else if (a[0].text == "non-release" && IsInteger(a[1], &v))
       Build().NonReleaseVersion = v;
     else
-      throw StepError("build knows update-server, web-site and non-release (a number)");
+      throw StepError(
+          "build knows update-server, web-site, support-address and non-release (a number)");
   });
   // prefs-file HEX... | prefs-file none: places (or removes) the user preferences file
   AddShellStep("prefs-file", [](Scenario& s, const std::vector<Token>& a) {
@@ -278,6 +282,7 @@ void RegisterShellSteps() {
     shell.started = true;
     s.Log("program starts");
     shell::PrepareStart();
+    WatchCaptureDevices(s);
     if (platform::ApplicationDelegate* d = platform::CurrentApplicationDelegate()) d->Open();
   });
   // menu NAME: chooses the menu entry as the user would

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QSlider>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTimer>
@@ -115,6 +116,23 @@ class CanvasWidget : public QWidget {
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (owner) owner->RaiseMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+  }
+};
+
+class SliderWidget : public QSlider {
+ public:
+  SliderWidget(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setTracking(true);
+  }
+  Slider* owner = nullptr;
+
+ protected:
+  // While the knob is dragged the slider holds the mouse: the pointer counts as gone once the
+  // button is up again.
+  void leaveEvent(QEvent* e) override {
+    QSlider::leaveEvent(e);
+    if (owner) owner->RaiseMouseExit();
   }
 };
 
@@ -668,6 +686,59 @@ Separator::Separator(Window& window, std::string name, Rect bounds)
   auto* f = As<QFrame>(*this);
   f->setFrameShape(QFrame::HLine);
   f->setFrameShadow(QFrame::Sunken);
+}
+
+// Placard
+
+Placard::Placard(Window& window, std::string name, Rect bounds)
+    : Control(window, std::move(name), bounds, Wrap(Make<QFrame>(window))) {
+  As<QFrame>(*this)->setFrameStyle(QFrame::Panel | QFrame::Raised);
+}
+
+// Slider
+
+Slider::Slider(Window& window, std::string name, Rect bounds)
+    : Control(window, std::move(name), bounds, Wrap(Make<SliderWidget>(window))) {
+  auto* s = As<SliderWidget>(*this);
+  s->owner = this;
+  QObject::connect(s, &QSlider::valueChanged, [this] { Raise([this] { Event_ValueChanged(); }); });
+}
+
+int Slider::Minimum() const {
+  return As<QSlider>(*this)->minimum();
+}
+int Slider::Maximum() const {
+  return As<QSlider>(*this)->maximum();
+}
+int Slider::Value() const {
+  return As<QSlider>(*this)->value();
+}
+void Slider::SetMinimum(int minimum) {
+  As<QSlider>(*this)->setMinimum(minimum);
+}
+void Slider::SetMaximum(int maximum) {
+  As<QSlider>(*this)->setMaximum(maximum);
+}
+void Slider::SetValue(int value) {
+  As<QSlider>(*this)->setValue(value);
+}
+void Slider::SetLineStep(int step) {
+  As<QSlider>(*this)->setSingleStep(step);
+}
+void Slider::SetPageStep(int step) {
+  As<QSlider>(*this)->setPageStep(step);
+}
+
+void Slider::RaiseMouseExit() {
+  Raise([this] { Event_MouseExit(); });
+}
+
+void Slider::Event_ValueChanged() {
+  if (ValueChanged) ValueChanged();
+}
+
+void Slider::Event_MouseExit() {
+  if (MouseExit) MouseExit();
 }
 
 // Canvas

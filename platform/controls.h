@@ -249,6 +249,33 @@ class Separator : public Control {
   Separator(Window& window, std::string name, Rect bounds);
 };
 
+// A raised panel that frames the controls laid over it.
+class Placard : public Control {
+ public:
+  Placard(Window& window, std::string name, Rect bounds);
+};
+
+// A horizontal slider. Its value follows the knob while it is dragged; ValueChanged fires
+// whenever the value changes, by the user or by code (a new range that moves it included).
+class Slider : public Control {
+ public:
+  Slider(Window& window, std::string name, Rect bounds);
+  int Minimum() const;
+  int Maximum() const;
+  int Value() const;
+  void SetMinimum(int minimum);
+  void SetMaximum(int maximum);
+  void SetValue(int value);
+  void SetLineStep(int step);
+  void SetPageStep(int step);
+
+  std::function<void()> ValueChanged, MouseExit;
+  virtual void Event_ValueChanged();
+  virtual void Event_MouseExit();
+  // For the runtime's widget, and the harness: the pointer has left the slider.
+  void RaiseMouseExit();
+};
+
 // A drawing area: its backdrop picture, and the mouse.
 class Canvas : public Control {
  public:

@@ -53,6 +53,16 @@ std::string FakeFileDialogs::Show(const FileDialogRequest& request) {
   return answer;
 }
 
+bool FakeVideoSettings::Ask(VideoInputChoice& choice, const std::vector<VideoDeviceInfo>&) {
+  ++shown;
+  if (answers.empty()) return false;
+  const std::optional<VideoInputChoice> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  choice = *answer;
+  return true;
+}
+
 bool FakeColorPicker::Pick(const std::string& prompt, Color& color) {
   asked.push_back(prompt);
   started.push_back(color);
@@ -97,8 +107,14 @@ FakeRuntime::FakeRuntime()
       oldColors_(SetColorPickerService(&colors)),
       oldSystem_(SetSystemService(&system)),
       oldScreens_(SetScreenService(&screens)),
+      oldVideoSettings_(SetVideoSettingsService(&videoSettings)),
+      oldSerialPorts_(SetSerialPortService(&serialPorts)),
+      oldFireWire_(SetFireWireBus(&firewire)),
+      oldClock_(SetVideoClock([this] { return videoClock.microseconds; })),
       oldModals_(SetModalWindowService(&modals)),
-      observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {}
+      observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {
+  SelectVideoInput({});
+}
 
 FakeRuntime::~FakeRuntime() {
   CloseAllWindows();
@@ -111,6 +127,11 @@ FakeRuntime::~FakeRuntime() {
   SetColorPickerService(oldColors_);
   SetSystemService(oldSystem_);
   SetScreenService(oldScreens_);
+  SetVideoSettingsService(oldVideoSettings_);
+  SetSerialPortService(oldSerialPorts_);
+  SetFireWireBus(oldFireWire_);
+  SetVideoClock(oldClock_);
+  ResetVideoInput();
   SetModalWindowService(oldModals_);
   ResetRuntimeState();
 }

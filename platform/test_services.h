@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -7,14 +8,19 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/firewire.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/screens.h"
+#include "platform/serial_port.h"
+#include "platform/video_grabber.h"
 #include "platform/window.h"
 
 // Realisations that tests and the acceptance harness put in place of the desktop: the front
-// process, the keyboard, message boxes, file dialogs, the beep and browser, and the screens.
+// process, the keyboard, message boxes, file dialogs, the beep and browser, the screens, and
+// the capture devices (the video input, its settings dialog and clock, the serial ports, the
+// FireWire bus).
 // Each records what the program asked and answers as the test says. FakeRuntime installs all
 // of them at once:
 //
@@ -103,6 +109,27 @@ class FakeScreens : public ScreenService {
   std::vector<ScreenInfo> Screens() override { return screens; }
 };
 
+// The grabber's settings dialog: each answer in turn (none: cancelled); when none is left the
+// dialog is cancelled.
+class FakeVideoSettings : public VideoSettingsService {
+ public:
+  std::deque<std::optional<VideoInputChoice>> answers;
+  int shown = 0;
+  bool Ask(VideoInputChoice& choice, const std::vector<VideoDeviceInfo>& devices) override;
+};
+
+class FakeSerialPorts : public SerialPortService {
+ public:
+  std::vector<SerialPortInfo> ports;  // none unless the test lists some
+  std::vector<SerialPortInfo> Ports() override { return ports; }
+};
+
+// The test pattern's clock, moved by hand.
+struct FakeVideoClock {
+  int64_t microseconds = 0;
+  void Advance(double seconds) { microseconds += static_cast<int64_t>(seconds * 1e6); }
+};
+
 // Windows shown with ShowModal answer at once: the push button whose caption is the next
 // answer is pressed (the default button when none is left or none has that caption), and a
 // window still showing after that is hidden, so that nothing waits.
@@ -135,6 +162,12 @@ class FakeRuntime {
   FakeColorPicker colors;
   FakeSystem system;
   FakeScreens screens;
+  // The capture devices: the test pattern (720 x 486) is the video input, on a clock that
+  // stands still until moved; no serial port; a simulated FireWire bus with a deck on it.
+  FakeVideoSettings videoSettings;
+  FakeVideoClock videoClock;
+  FakeSerialPorts serialPorts;
+  SimulatedFireWireBus firewire;
   FakeModalWindows modals;
   std::vector<RuntimeEvent> events;
 
@@ -146,6 +179,10 @@ class FakeRuntime {
   ColorPickerService* oldColors_;
   SystemService* oldSystem_;
   ScreenService* oldScreens_;
+  VideoSettingsService* oldVideoSettings_;
+  SerialPortService* oldSerialPorts_;
+  FireWireBus* oldFireWire_;
+  std::function<int64_t()> oldClock_;
   ModalWindowService* oldModals_;
   int observer_;
 };

@@ -5,6 +5,7 @@
 #include "app/menu_bar.h"
 #include "app/pictures.h"
 #include "app/vxm_module.h"
+#include "capture/capture_window.h"
 #include "formats/format_actions.h"
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
@@ -62,8 +63,8 @@ void WireEntryPoints() {
   e.plinthwick = [](class mainwindow& p) { titles::Plinthwick(p); };
   e.showPhotoVideoWindow = [] { photovideowindow().SetVisible(true); };
   e.photoVideoQuickRun = [] { photovideowindow().quickrun(); };
-  // The parts still to come set theirs here: showCaptureWindow (capture/),
-  // showAdvancedPreferences (ftp/).
+  e.showCaptureWindow = [] { CaptureWindow().SetVisible(true); };
+  // The part still to come sets its own here: showAdvancedPreferences (ftp/).
 }
 
 void PrepareStart() {
