@@ -71,6 +71,13 @@ std::string Describe(const platform::Control& c) {
   if (auto* t = dynamic_cast<const TabPanel*>(&c))
     return "tab " + FormatInt(t->Value()) + " " + Quoted(t->Caption(t->Value()));
   if (auto* v = dynamic_cast<const Canvas*>(&c)) return "picture " + PictureName(v->Backdrop());
+  if (auto* v = dynamic_cast<const Slider*>(&c))
+    return FormatInt(v->Value()) + " of " + FormatInt(v->Minimum()) + " to " +
+           FormatInt(v->Maximum());
+  if (auto* r = dynamic_cast<const Rectangle*>(&c)) {
+    const Color f = r->FillColor();
+    return "colour " + FormatInt(f.r) + "," + FormatInt(f.g) + "," + FormatInt(f.b);
+  }
   if (auto* b = dynamic_cast<const ProgressBar*>(&c))
     return FormatInt(b->Value()) + " of " + FormatInt(b->Maximum());
   if (auto* l = dynamic_cast<const ListBox*>(&c)) return FormatInt(l->ListCount()) + " rows";
@@ -135,8 +142,10 @@ struct Watches {
   int events = 0;
 };
 
+}  // namespace
+
 // Keys by name: the modifiers, letters, digits and a few others.
-int KeyCode(const std::string& name) {
+int KeyCodeNamed(const std::string& name) {
   namespace key = platform::key;
   static const std::map<std::string, int> named = {
       {"command", key::kCommand}, {"right-command", key::kRightCommand},
@@ -164,8 +173,6 @@ int KeyCode(const std::string& name) {
   throw StepError("no key is named " + name);
 }
 
-}  // namespace
-
 void RegisterPaletteSteps() {
   // tab WINDOW CONTROL CAPTION|N: picks a tab of a tab panel
   Scenario::AddStep("tab", [](Scenario& s, const std::vector<Token>& a) {
@@ -191,11 +198,16 @@ void RegisterPaletteSteps() {
     if (row < 0 || row >= popup.ListCount()) throw StepError("no row " + a[2].text);
     if (popup.Enabled()) popup.SetListIndex(row);
   });
-  // hover WINDOW CONTROL in|out: the pointer enters or leaves a canvas
+  // hover WINDOW CONTROL in|out: the pointer enters or leaves a canvas, or leaves a slider
   Scenario::AddStep("hover", [](Scenario& s, const std::vector<Token>& a) {
     if (a.size() != 3 || (a[2].text != "in" && a[2].text != "out"))
       throw StepError("usage: hover WINDOW CONTROL in|out");
     ProgramServices(s);
+    auto* slider = NeedWindow(a[0].text).Find<platform::Slider>(a[1].text);
+    if (slider && a[2].text == "out") {
+      slider->RaiseMouseExit();
+      return;
+    }
     auto& canvas = NeedControl<platform::Canvas>(a[0].text, a[1].text, "canvas");
     if (a[2].text == "in")
       canvas.RaiseMouseEnter();
@@ -206,7 +218,7 @@ void RegisterPaletteSteps() {
   Scenario::AddStep("hold", [](Scenario& s, const std::vector<Token>& a) {
     if (a.empty()) throw StepError("usage: hold KEY...");
     platform::FakeRuntime& rt = ProgramServices(s);
-    for (const Token& t : a) rt.keyboard.down.insert(KeyCode(t.text));
+    for (const Token& t : a) rt.keyboard.down.insert(KeyCodeNamed(t.text));
   });
   // release KEY...|all: the keys come up
   Scenario::AddStep("release", [](Scenario& s, const std::vector<Token>& a) {
@@ -216,7 +228,7 @@ void RegisterPaletteSteps() {
       rt.keyboard.ReleaseAll();
       return;
     }
-    for (const Token& t : a) rt.keyboard.down.erase(KeyCode(t.text));
+    for (const Token& t : a) rt.keyboard.down.erase(KeyCodeNamed(t.text));
   });
   // tick [N]: N ticks of the palette's timer (one without N)
   Scenario::AddStep("tick", [](Scenario& s, const std::vector<Token>& a) {

@@ -165,6 +165,9 @@ void RegisterAllSteps() {
   RegisterFormatSteps();
   RegisterHostSteps();
   RegisterTitleSteps();
+  RegisterProductionSaveSteps();
+  RegisterPhotoVideoSteps();
+  RegisterCaptureSteps();
 }
 
 std::string Quoted(const std::string& s) {

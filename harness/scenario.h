@@ -78,5 +78,7 @@ std::vector<Token> Tokenize(const std::string& line);
 std::string Quoted(const std::string& s);
 // A script argument as a step writes it: a bare whole number is an integer, anything else text.
 bool IsInteger(const Token& t, int* value = nullptr);
+// A key's Mac virtual key code by the name the steps use (`command`, `escape`, `N`, `5`, ...).
+int KeyCodeNamed(const std::string& name);
 
 }  // namespace harness

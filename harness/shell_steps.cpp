@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -29,11 +30,6 @@
 
 namespace harness {
 
-namespace {
-
-const char* kPrefsFolder = "Vexmoor PRO";
-const char* kPrefsFile = "Vexmoor PRO 2.0 User Prefs";
-
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;
@@ -44,6 +40,11 @@ std::string Hex(const std::string& bytes) {
   }
   return out;
 }
+
+namespace {
+
+const char* kPrefsFolder = "Vexmoor PRO";
+const char* kPrefsFile = "Vexmoor PRO 2.0 User Prefs";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,6 +70,9 @@ struct Shell {
     prefsPath = config + "/" + kPrefsFolder + "/" + kPrefsFile;
     savedBuild = Build();
     events = platform::AddRuntimeObserver([this](const platform::RuntimeEvent& e) { Log(e); });
+    rt->modals.onAnswer = [this](platform::Window& w, const std::string& button) {
+      scenario.Log("prompt " + w.ClassName() + " -> " + Quoted(button));
+    };
     writes = platform::AddFileWriteObserver([this](const std::string& path) {
       if (path == prefsPath) scenario.Log("preferences written: " + Hex(ReadFile(path)));
     });
@@ -110,6 +114,9 @@ struct Shell {
         break;
       case K::FileDialogShown:
         scenario.Log("file dialog " + Quoted(e.text) + " -> " + Quoted(e.detail));
+        break;
+      case K::ColorPickerShown:
+        scenario.Log("colour picker " + Quoted(e.text) + " -> " + Quoted(e.detail));
         break;
     }
   }
@@ -192,18 +199,22 @@ void RegisterShellSteps() {
                                        : platform::FormatInt(app.*setting.integer);
     s.Log(std::string("setting ") + setting.name + " = " + value);
   });
-  // build KEY VALUE: update-server, web-site or non-release, as if the build had set them
+  // build KEY VALUE: update-server, web-site, support-address or non-release, as if the build
+  // had set them
   AddShellStep("build", [](Scenario&, const std::vector<Token>& a) {
-    Need(a, 2, "build update-server|web-site|non-release VALUE");
+    Need(a, 2, "build update-server|web-site|support-address|non-release VALUE");
     int v = 0;
     if (a[0].text == "update-server")
       Build().UpdateServer = a[1].text;
     else if (a[0].text == "web-site")
       Build().WebSite = a[1].text;
+    else if (a[0].text == "support-address")
+      Build().SupportAddress = a[1].text;
     else if (a[0].text == "non-release" && IsInteger(a[1], &v))
       Build().NonReleaseVersion = v;
     else
-      throw StepError("build knows update-server, web-site and non-release (a number)");
+      throw StepError(
+          "build knows update-server, web-site, support-address and non-release (a number)");
   });
   // prefs-file HEX... | prefs-file none: places (or removes) the user preferences file
   AddShellStep("prefs-file", [](Scenario& s, const std::vector<Token>& a) {
@@ -251,6 +262,19 @@ void RegisterShellSteps() {
     Need(a, 1, "file-answer PATH");
     Program(s).rt->files.answers.push_back(a[0].text.empty() ? "" : s.Path(a[0].text));
   });
+  // colour-answer R G B | colour-answer cancel: answers the next colour picker
+  AddShellStep("colour-answer", [](Scenario& s, const std::vector<Token>& a) {
+    int r = 0, g = 0, b = 0;
+    if (a.size() == 1 && a[0].text == "cancel") {
+      Program(s).rt->colors.answers.push_back(std::nullopt);
+      return;
+    }
+    if (a.size() != 3 || !IsInteger(a[0], &r) || !IsInteger(a[1], &g) || !IsInteger(a[2], &b) ||
+        std::min({r, g, b}) < 0 || std::max({r, g, b}) > 255)
+      throw StepError("usage: colour-answer R G B (0 to 255) | colour-answer cancel");
+    Program(s).rt->colors.answers.push_back(
+        platform::Color{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+  });
   // start: the start sequence up to the event loop, then the Open event
   AddShellStep("start", [](Scenario& s, const std::vector<Token>&) {
     Shell& shell = Program(s);
@@ -258,6 +282,7 @@ void RegisterShellSteps() {
     shell.started = true;
     s.Log("program starts");
     shell::PrepareStart();
+    WatchCaptureDevices(s);
     if (platform::ApplicationDelegate* d = platform::CurrentApplicationDelegate()) d->Open();
   });
   // menu NAME: chooses the menu entry as the user would
@@ -299,6 +324,8 @@ void RegisterShellSteps() {
       cb->SetValue(!cb->Value());
     else if (auto* canvas = dynamic_cast<platform::Canvas*>(c))
       canvas->RaiseMouseDown(0, 0);
+    else if (auto* rect = dynamic_cast<platform::Rectangle*>(c))
+      rect->RaiseMouseDown(0, 0);
     else
       throw StepError(a[0].text + " has no button " + a[1].text);
   });

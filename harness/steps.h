@@ -14,6 +14,14 @@ void RegisterPaletteSteps();  // palette_steps.cpp: the palette and the mini pal
 void RegisterFormatSteps();   // format_steps.cpp: format actions no window starts yet
 void RegisterHostSteps();     // host_steps.cpp: the image host's documents, the clipboard
 void RegisterTitleSteps();    // titles_steps.cpp: fields, button menus and lists of the title list
+void RegisterProductionSaveSteps();  // production_save_steps.cpp: the save window, the prompt
+void RegisterPhotoVideoSteps();      // photovideo_steps.cpp: folders of photos, keys during a run
+void RegisterCaptureSteps();         // capture_steps.cpp: the capture window's devices and its deck
+
+class Scenario;
+// Watches the capture devices of a run from the program's start (capture_steps.cpp): the
+// frames sent to the FireWire deck and the bytes that reach the serial deck are logged.
+void WatchCaptureDevices(Scenario& s);
 
 // Every group above, in that order.
 void RegisterAllSteps();

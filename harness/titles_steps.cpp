@@ -53,11 +53,13 @@ struct EscapeAfterSaves {
 }  // namespace
 
 void RegisterTitleSteps() {
-  // type WINDOW CONTROL TEXT: the user types TEXT in place of an edit field's text
+  // type WINDOW CONTROL TEXT: the user types TEXT in place of an edit field's text (cut to
+  // its limit; a disabled or read-only field takes none)
   Scenario::AddStep("type", [](Scenario& s, const std::vector<Token>& a) {
     if (a.size() != 3) throw StepError("usage: type WINDOW CONTROL TEXT");
     ProgramServices(s);
     auto& field = NeedControl<platform::EditField>(a[0].text, a[1].text, "edit field");
+    if (!field.Enabled() || field.ReadOnly()) return;  // no typing gets in
     field.SetFocus();
     field.SetText(a[2].text);
   });

@@ -27,10 +27,12 @@ void CloseWithSave(ImageHost& host, const platform::ScriptRun& run, bool alpha) 
 }  // namespace
 
 void RegisterFileScripts(ImageHost& host) {
-  // opendoc: a file that cannot be opened opens nothing; the host remembers the failure.
+  // opendoc: a file that cannot be opened opens nothing; the host remembers the failure. A
+  // caller that asks it as a query learns how the open went: "0" when nothing opened.
   host.Register(267, [](ImageHost& h, const platform::ScriptRun& run) {
     h.Open(ArgText(run, 0));
-    return std::string();
+    if (!run.function) return std::string();
+    return std::string(h.LastOpenFailed() ? "0" : "1");
   });
   // closewithsave
   host.Register(268, [](ImageHost& h, const platform::ScriptRun& run) {

@@ -10,6 +10,7 @@
 #include "host/writers.h"
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "platform/text_encoding.h"
 
 namespace host {
 
@@ -46,36 +47,10 @@ std::u16string Utf8ToUtf16(const std::string& s) {
   return out;
 }
 
-std::string Utf16ToUtf8(const std::u16string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
-}
-
 // A name as a Pascal string of at most 255 bytes, cut on a character boundary, padded so the
 // whole takes a multiple of `multiple` bytes.
 void PascalString(ByteWriter& out, const std::string& text, size_t multiple) {
-  size_t n = std::min<size_t>(text.size(), 255);
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  const size_t n = platform::Utf8CutLength(text, 255);
   out.U8(static_cast<unsigned>(n));
   out.Raw(std::string_view(text).substr(0, n));
   size_t total = n + 1;
@@ -471,9 +446,7 @@ void ReadRecordBlocks(ByteReader extra, ReadRecord& rec) {
     if (key == "luni") {
       const uint32_t chars = data.U32();
       if (chars <= data.left() / 2) {
-        std::u16string wide;
-        for (uint32_t i = 0; i < chars; ++i) wide.push_back(static_cast<char16_t>(data.U16()));
-        rec.layer.name = Utf16ToUtf8(wide);
+        rec.layer.name = platform::Utf16ToUtf8(data.Bytes(size_t{chars} * 2), true);
       }
     } else if (key == "lsct" || key == "lsdk") {
       const uint32_t type = data.U32();

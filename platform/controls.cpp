@@ -16,10 +16,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QSlider>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <map>
 
 #include "platform/qt_access.h"
@@ -114,6 +117,83 @@ class CanvasWidget : public QWidget {
   void mousePressEvent(QMouseEvent* e) override {
     if (owner) owner->RaiseMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
   }
+};
+
+class SliderWidget : public QSlider {
+ public:
+  SliderWidget(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setTracking(true);
+  }
+  Slider* owner = nullptr;
+
+ protected:
+  // While the knob is dragged the slider holds the mouse: the pointer counts as gone once the
+  // button is up again.
+  void leaveEvent(QEvent* e) override {
+    QSlider::leaveEvent(e);
+    if (owner) owner->RaiseMouseExit();
+  }
+};
+
+class RectangleWidget : public QWidget {
+ public:
+  RectangleWidget(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+  Rectangle* owner = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!owner) return;
+    QPainter p(this);
+    const Color f = owner->FillColor(), b = owner->BorderColor();
+    const int w = std::clamp(owner->BorderWidth(), 0, std::min(width(), height()) / 2);
+    p.fillRect(rect(), QColor(b.r, b.g, b.b));
+    p.fillRect(rect().adjusted(w, w, -w, -w), QColor(f.r, f.g, f.b));
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (owner) owner->RaiseMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+  }
+};
+
+// Twelve spokes, the leading one darkest, turning a step every 80 ms while shown.
+class ChasingArrowsWidget : public QWidget {
+ public:
+  explicit ChasingArrowsWidget(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    timer_.setInterval(80);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+      step_ = (step_ + 1) % kSpokes;
+      update();
+    });
+  }
+
+ protected:
+  void showEvent(QShowEvent*) override { timer_.start(); }
+  void hideEvent(QHideEvent*) override { timer_.stop(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = std::min(width(), height()) / 2.0;
+    p.translate(width() / 2.0, height() / 2.0);
+    QPen pen(palette().color(QPalette::WindowText));
+    pen.setWidthF(std::max(1.5, r / 4));
+    pen.setCapStyle(Qt::RoundCap);
+    for (int i = 0; i < kSpokes; ++i) {
+      QColor c = pen.color();
+      c.setAlphaF(0.15 + 0.85 * ((i - step_ + kSpokes) % kSpokes) / (kSpokes - 1.0));
+      pen.setColor(c);
+      p.setPen(pen);
+      p.save();
+      p.rotate(i * 360.0 / kSpokes);
+      p.drawLine(QPointF(0, -r * 0.45), QPointF(0, -r * 0.85));
+      p.restore();
+    }
+  }
+
+ private:
+  static constexpr int kSpokes = 12;
+  QTimer timer_;
+  int step_ = 0;
 };
 
 // Tabs with less room around their captions than the desktop style gives.
@@ -608,6 +688,59 @@ Separator::Separator(Window& window, std::string name, Rect bounds)
   f->setFrameShadow(QFrame::Sunken);
 }
 
+// Placard
+
+Placard::Placard(Window& window, std::string name, Rect bounds)
+    : Control(window, std::move(name), bounds, Wrap(Make<QFrame>(window))) {
+  As<QFrame>(*this)->setFrameStyle(QFrame::Panel | QFrame::Raised);
+}
+
+// Slider
+
+Slider::Slider(Window& window, std::string name, Rect bounds)
+    : Control(window, std::move(name), bounds, Wrap(Make<SliderWidget>(window))) {
+  auto* s = As<SliderWidget>(*this);
+  s->owner = this;
+  QObject::connect(s, &QSlider::valueChanged, [this] { Raise([this] { Event_ValueChanged(); }); });
+}
+
+int Slider::Minimum() const {
+  return As<QSlider>(*this)->minimum();
+}
+int Slider::Maximum() const {
+  return As<QSlider>(*this)->maximum();
+}
+int Slider::Value() const {
+  return As<QSlider>(*this)->value();
+}
+void Slider::SetMinimum(int minimum) {
+  As<QSlider>(*this)->setMinimum(minimum);
+}
+void Slider::SetMaximum(int maximum) {
+  As<QSlider>(*this)->setMaximum(maximum);
+}
+void Slider::SetValue(int value) {
+  As<QSlider>(*this)->setValue(value);
+}
+void Slider::SetLineStep(int step) {
+  As<QSlider>(*this)->setSingleStep(step);
+}
+void Slider::SetPageStep(int step) {
+  As<QSlider>(*this)->setPageStep(step);
+}
+
+void Slider::RaiseMouseExit() {
+  Raise([this] { Event_MouseExit(); });
+}
+
+void Slider::Event_ValueChanged() {
+  if (ValueChanged) ValueChanged();
+}
+
+void Slider::Event_MouseExit() {
+  if (MouseExit) MouseExit();
+}
+
 // Canvas
 
 Canvas::Canvas(Window& window, std::string name, Rect bounds)
@@ -645,6 +778,43 @@ void Canvas::Event_MouseExit() {
 bool Canvas::Event_MouseDown(int x, int y) {
   return MouseDown ? MouseDown(x, y) : false;
 }
+
+// Rectangle
+
+Rectangle::Rectangle(Window& window, std::string name, Rect bounds)
+    : Control(window, std::move(name), bounds, Wrap(Make<RectangleWidget>(window))) {
+  As<RectangleWidget>(*this)->owner = this;
+}
+
+void Rectangle::SetFillColor(Color color) {
+  fill_ = color;
+  qt::WidgetOf(*this)->update();
+}
+
+void Rectangle::SetBorderColor(Color color) {
+  border_ = color;
+  qt::WidgetOf(*this)->update();
+}
+
+void Rectangle::SetBorderWidth(int pixels) {
+  borderWidth_ = pixels;
+  qt::WidgetOf(*this)->update();
+}
+
+bool Rectangle::RaiseMouseDown(int x, int y) {
+  bool tracked = false;
+  Raise([&] { tracked = Event_MouseDown(x, y); });
+  return tracked;
+}
+
+bool Rectangle::Event_MouseDown(int x, int y) {
+  return MouseDown ? MouseDown(x, y) : false;
+}
+
+// ChasingArrows
+
+ChasingArrows::ChasingArrows(Window& window, std::string name, Rect bounds)
+    : Control(window, std::move(name), bounds, Wrap(Make<ChasingArrowsWidget>(window))) {}
 
 // EditField
 
@@ -742,6 +912,10 @@ void EditField::SetSelLength(int length) {
     e->setSelection(start, length);
 }
 
+bool EditField::ReadOnly() const {
+  return multiline_ ? As<QPlainTextEdit>(*this)->isReadOnly() : As<QLineEdit>(*this)->isReadOnly();
+}
+
 void EditField::SetReadOnly(bool on) {
   if (multiline_)
     As<QPlainTextEdit>(*this)->setReadOnly(on);
@@ -751,6 +925,10 @@ void EditField::SetReadOnly(bool on) {
 
 void EditField::SetPassword(bool on) {
   if (!multiline_) As<QLineEdit>(*this)->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void EditField::SetLimitText(int characters) {
+  if (!multiline_) As<QLineEdit>(*this)->setMaxLength(characters > 0 ? characters : 32767);
 }
 
 void EditField::Event_TextChange() {

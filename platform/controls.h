@@ -249,6 +249,33 @@ class Separator : public Control {
   Separator(Window& window, std::string name, Rect bounds);
 };
 
+// A raised panel that frames the controls laid over it.
+class Placard : public Control {
+ public:
+  Placard(Window& window, std::string name, Rect bounds);
+};
+
+// A horizontal slider. Its value follows the knob while it is dragged; ValueChanged fires
+// whenever the value changes, by the user or by code (a new range that moves it included).
+class Slider : public Control {
+ public:
+  Slider(Window& window, std::string name, Rect bounds);
+  int Minimum() const;
+  int Maximum() const;
+  int Value() const;
+  void SetMinimum(int minimum);
+  void SetMaximum(int maximum);
+  void SetValue(int value);
+  void SetLineStep(int step);
+  void SetPageStep(int step);
+
+  std::function<void()> ValueChanged, MouseExit;
+  virtual void Event_ValueChanged();
+  virtual void Event_MouseExit();
+  // For the runtime's widget, and the harness: the pointer has left the slider.
+  void RaiseMouseExit();
+};
+
 // A drawing area: its backdrop picture, and the mouse.
 class Canvas : public Control {
  public:
@@ -271,6 +298,35 @@ class Canvas : public Control {
   PicturePtr backdrop_;
 };
 
+// A rectangle filled with one colour inside a border; a click raises MouseDown.
+class Rectangle : public Control {
+ public:
+  Rectangle(Window& window, std::string name, Rect bounds);
+  Color FillColor() const { return fill_; }
+  void SetFillColor(Color color);
+  Color BorderColor() const { return border_; }
+  void SetBorderColor(Color color);
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int pixels);
+
+  // Answers whether the click is tracked further; x and y are relative to the rectangle.
+  std::function<bool(int x, int y)> MouseDown;
+  virtual bool Event_MouseDown(int x, int y);
+  // A click as the user makes it: the event inside the runtime's guard.
+  bool RaiseMouseDown(int x, int y);
+
+ private:
+  Color fill_{255, 255, 255};
+  Color border_{0, 0, 0};
+  int borderWidth_ = 1;
+};
+
+// The busy indicator: arrows chasing each other round a circle, turning while it shows.
+class ChasingArrows : public Control {
+ public:
+  ChasingArrows(Window& window, std::string name, Rect bounds);
+};
+
 // A text field: one line, or several with a vertical scroll bar, in which Tab moves the focus
 // on and the lines are separated by CR.
 class EditField : public Control {
@@ -288,8 +344,11 @@ class EditField : public Control {
   int SelLength() const;
   void SetSelStart(int start);
   void SetSelLength(int length);
+  bool ReadOnly() const;
   void SetReadOnly(bool on);
   void SetPassword(bool on);
+  // At most this many characters can be typed or set in a one-line field; 0 for no limit.
+  void SetLimitText(int characters);
 
   std::function<void()> TextChange;
   virtual void Event_TextChange();

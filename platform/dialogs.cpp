@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/process.h"
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
 #include "platform/service_slot.h"
@@ -114,10 +116,27 @@ class DesktopFileDialogs : public FileDialogService {
   }
 };
 
+class DesktopColorPicker : public ColorPickerService {
+ public:
+  bool Pick(const std::string& prompt, Color& color) override {
+    QColorDialog dialog(QColor(color.r, color.g, color.b));
+    dialog.setProperty(internal::kProcessProperty, Q(kThisCreator));
+    dialog.setWindowTitle(Q(prompt));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QColor c = dialog.selectedColor();
+    if (!c.isValid()) return false;
+    color = {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+             static_cast<uint8_t>(c.blue())};
+    return true;
+  }
+};
+
 ServiceSlot<MessageBoxService> gMessages{
     []() -> MessageBoxService* { return new DesktopMessageBoxes; }};
 ServiceSlot<FileDialogService> gFiles{
     []() -> FileDialogService* { return new DesktopFileDialogs; }};
+ServiceSlot<ColorPickerService> gColors{
+    []() -> ColorPickerService* { return new DesktopColorPicker; }};
 std::vector<FileType> gTypes;
 
 MessageBoxService& Messages() {
@@ -173,6 +192,22 @@ std::string ShowFileDialog(const FileDialogRequest& request) {
   }
   NotifyRuntime(RuntimeEvent::FileDialogShown, request.prompt, answer);
   return answer;
+}
+
+ColorPickerService* SetColorPickerService(ColorPickerService* service) {
+  return gColors.Install(service);
+}
+
+bool SelectColor(Color& color, const std::string& prompt) {
+  bool picked;
+  {
+    ModalScope modal;
+    picked = gColors.Get().Pick(prompt, color);
+  }
+  NotifyRuntime(
+      RuntimeEvent::ColorPickerShown, prompt,
+      picked ? FormatInt(color.r) + "," + FormatInt(color.g) + "," + FormatInt(color.b) : "");
+  return picked;
 }
 
 std::string GetOpenFile(const std::vector<FileType>& types, const std::string& prompt) {

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/variant.h"
+
 // Message boxes and file dialogs. Both run a nested loop; the desktop realisations are the
 // defaults, and tests put their own in place (they record what was asked and answer it).
 
@@ -62,6 +64,18 @@ FileDialogService* SetFileDialogService(FileDialogService* service);
 std::string GetOpenFile(const std::vector<FileType>& types = {}, const std::string& prompt = {});
 std::string GetSaveFile(const std::string& prompt, const std::string& defaultName,
                         const std::vector<FileType>& types = {});
+// The colour picker.
+class ColorPickerService {
+ public:
+  virtual ~ColorPickerService() = default;
+  // Shows the picker starting from `color`; true with the chosen colour in `color` when the
+  // user confirms, false with `color` untouched when they cancel.
+  virtual bool Pick(const std::string& prompt, Color& color) = 0;
+};
+ColorPickerService* SetColorPickerService(ColorPickerService* service);
+// The runtime's colour picker (a nested loop), as ColorPickerService::Pick.
+bool SelectColor(Color& color, const std::string& prompt);
+
 // The chosen folder's path ending with "/", "" when cancelled.
 std::string SelectFolder(const std::string& prompt = {});
 // Runs any request through the installed service (with the nested-loop guard and the report).

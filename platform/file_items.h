@@ -14,5 +14,8 @@ bool FileExists(const std::string& path);  // anything at the path, folders incl
 bool FolderExists(const std::string& path);
 // Whether this program may make files in the folder. False for a missing folder.
 bool FolderWritable(const std::string& path);
+// Whether both paths lead to one file on disk, through links and "..", when both exist; when
+// either is missing, whether the two paths read the same once "." and ".." are resolved.
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/picture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
+#include <QStyle>
 #include <map>
 
 #include "platform/qt_access.h"
@@ -39,6 +42,11 @@ PicturePtr GetPicture(int number) {
   QImage image(QStringLiteral(":/pictures/%1.png").arg(number));
   if (image.isNull()) return nullptr;
   return qt::MakePicture(image);
+}
+
+PicturePtr StopAlertIcon() {
+  const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+  return qt::MakePicture(icon.pixmap(32, 32).toImage());
 }
 
 int PictureReads(int number) {

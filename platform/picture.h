@@ -30,6 +30,8 @@ using PicturePtr = std::shared_ptr<const Picture>;
 
 // Reads picture number `number` of the program's own resources; no picture when it has none.
 PicturePtr GetPicture(int number);
+// The desktop's stop alert icon, 32 by 32 pixels, as alert boxes show it.
+PicturePtr StopAlertIcon();
 // How many times GetPicture has read the resources, per number since the start of the run.
 int PictureReads(int number);
 

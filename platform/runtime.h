@@ -15,8 +15,9 @@ struct RuntimeEvent {
     WindowShown,          // text: the window's class name
     WindowHidden,         // text: the window's class name
     Beep,
-    AddressOpened,    // text: the address
-    FileDialogShown,  // text: the prompt; detail: the answer ("" when cancelled)
+    AddressOpened,     // text: the address
+    FileDialogShown,   // text: the prompt; detail: the answer ("" when cancelled)
+    ColorPickerShown,  // text: the prompt; detail: the colour chosen as "R,G,B" ("" cancelled)
   };
   Kind kind;
   std::string text;

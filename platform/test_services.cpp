@@ -1,5 +1,6 @@
 #include "platform/test_services.h"
 
+#include "platform/controls.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -52,14 +53,68 @@ std::string FakeFileDialogs::Show(const FileDialogRequest& request) {
   return answer;
 }
 
+bool FakeVideoSettings::Ask(VideoInputChoice& choice, const std::vector<VideoDeviceInfo>&) {
+  ++shown;
+  if (answers.empty()) return false;
+  const std::optional<VideoInputChoice> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  choice = *answer;
+  return true;
+}
+
+bool FakeColorPicker::Pick(const std::string& prompt, Color& color) {
+  asked.push_back(prompt);
+  started.push_back(color);
+  if (answers.empty()) return false;
+  const std::optional<Color> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  color = *answer;
+  return true;
+}
+
+void FakeModalWindows::Run(Window& window) {
+  shown.push_back(window.ClassName());
+  window.SetVisible(true);
+  if (onShow && window.Visible()) onShow(window);
+  if (!window.Visible()) return;
+  std::string answer;
+  if (!answers.empty()) {
+    answer = answers.front();
+    answers.pop_front();
+  }
+  // The button of that caption, else the default one, as Return would press it.
+  PushButton* named = nullptr;
+  PushButton* byDefault = nullptr;
+  for (const auto& c : window.Controls()) {
+    auto* b = dynamic_cast<PushButton*>(c.get());
+    if (!b || !b->Shows() || !b->Enabled()) continue;
+    if (!answer.empty() && StrEq(b->Caption(), answer)) named = b;
+    if (b->Default()) byDefault = b;
+  }
+  PushButton* chosen = named ? named : byDefault;
+  if (onAnswer) onAnswer(window, chosen ? chosen->Caption() : "");
+  if (chosen) chosen->Push();
+  if (window.Visible()) window.SetVisible(false);
+}
+
 FakeRuntime::FakeRuntime()
     : oldProcesses_(SetProcessService(&processes)),
       oldKeyboard_(SetKeyboardService(&keyboard)),
       oldMessages_(SetMessageBoxService(&messages)),
       oldFiles_(SetFileDialogService(&files)),
+      oldColors_(SetColorPickerService(&colors)),
       oldSystem_(SetSystemService(&system)),
       oldScreens_(SetScreenService(&screens)),
-      observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {}
+      oldVideoSettings_(SetVideoSettingsService(&videoSettings)),
+      oldSerialPorts_(SetSerialPortService(&serialPorts)),
+      oldFireWire_(SetFireWireBus(&firewire)),
+      oldClock_(SetVideoClock([this] { return videoClock.microseconds; })),
+      oldModals_(SetModalWindowService(&modals)),
+      observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {
+  SelectVideoInput({});
+}
 
 FakeRuntime::~FakeRuntime() {
   CloseAllWindows();
@@ -69,8 +124,15 @@ FakeRuntime::~FakeRuntime() {
   SetKeyboardService(oldKeyboard_);
   SetMessageBoxService(oldMessages_);
   SetFileDialogService(oldFiles_);
+  SetColorPickerService(oldColors_);
   SetSystemService(oldSystem_);
   SetScreenService(oldScreens_);
+  SetVideoSettingsService(oldVideoSettings_);
+  SetSerialPortService(oldSerialPorts_);
+  SetFireWireBus(oldFireWire_);
+  SetVideoClock(oldClock_);
+  ResetVideoInput();
+  SetModalWindowService(oldModals_);
   ResetRuntimeState();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include "platform/qt_access.h"
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
+#include "platform/service_slot.h"
 
 namespace platform {
 
@@ -207,6 +209,7 @@ struct Window::Impl {
         f = Qt::Window;
         break;
       case Frame::ModalDialog:
+      case Frame::MovableModal:
         f = Qt::Dialog;
         break;
       case Frame::Floating:
@@ -226,6 +229,7 @@ struct Window::Impl {
     if (process.empty()) f |= Qt::WindowDoesNotAcceptFocus;
     const bool wasVisible = widget->isVisible();
     widget->setWindowFlags(f);
+    if (frame == Frame::MovableModal) widget->setWindowModality(Qt::ApplicationModal);
     widget->setAttribute(Qt::WA_ShowWithoutActivating, process.empty() ||
                                                            frame == Frame::GlobalFloating ||
                                                            frame == Frame::Floating);
@@ -416,6 +420,57 @@ void Window::SetVisible(bool visible) {
     d_->widget->hide();
   }
   NotifyRuntime(visible ? RuntimeEvent::WindowShown : RuntimeEvent::WindowHidden, d_->className);
+}
+
+namespace {
+
+// Ends a nested loop as soon as the window it waits for is hidden, closed or destroyed.
+class HideWatcher : public QObject {
+ public:
+  explicit HideWatcher(QEventLoop& loop) : loop_(loop) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) loop_.quit();
+    return false;
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+
+class DesktopModalWindows : public ModalWindowService {
+ public:
+  void Run(Window& window) override {
+    QPointer<QWidget> widget = qt::WidgetOf(window);
+    const Qt::WindowModality before = widget->windowModality();
+    if (!window.Visible()) widget->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    HideWatcher watcher(loop);
+    widget->installEventFilter(&watcher);
+    QObject::connect(widget, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window.SetVisible(true);
+    if (window.Visible()) loop.exec();
+    // A handler may have closed the window, and the loop destroyed it.
+    if (!widget) return;
+    widget->removeEventFilter(&watcher);
+    if (!widget->isVisible()) widget->setWindowModality(before);
+  }
+};
+
+ServiceSlot<ModalWindowService> gModalWindows{
+    []() -> ModalWindowService* { return new DesktopModalWindows; }};
+
+}  // namespace
+
+ModalWindowService* SetModalWindowService(ModalWindowService* service) {
+  return gModalWindows.Install(service);
+}
+
+void Window::ShowModal() {
+  if (d_->closed) return;
+  const ModalScope modal;
+  gModalWindows.Get().Run(*this);
 }
 
 int Window::Left() const {

@@ -38,6 +38,8 @@ class Window {
   enum class Frame {
     Document,        // an ordinary window
     ModalDialog,     // a dialog-looking window (it does not block the image host)
+    MovableModal,    // a dialog that takes every click and key while it shows, as a message
+                     // box does; showing it does not wait (ShowModal does)
     Floating,        // floats over this program's windows
     GlobalFloating,  // floats over every window, the image host's included
     Sheet,           // a dialog without a title bar
@@ -82,6 +84,9 @@ class Window {
   void SetVisible(bool visible);
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
+  // Shows the window and waits, in a nested loop, until one of its own handlers hides it (or
+  // it closes); meanwhile it takes every click and key, and no timer starts anything.
+  void ShowModal();
   // The content area in screen pixels. Setting Width or Height raises Event_Resized once the
   // window is built (not while Layout sizes it).
   int Left() const;
@@ -205,6 +210,17 @@ class Instance {
  private:
   T* window_ = nullptr;
 };
+
+// How a window shown with ShowModal waits for its answer. The desktop's runs a nested event
+// loop; tests and the harness put in one that answers at once (test_services.h).
+class ModalWindowService {
+ public:
+  virtual ~ModalWindowService() = default;
+  // Shows the window and returns once it is hidden or closed.
+  virtual void Run(Window& window) = 0;
+};
+// Installs a realisation (nullptr restores the desktop's); returns the previous one.
+ModalWindowService* SetModalWindowService(ModalWindowService* service);
 
 // Every window that exists and is not closed, oldest first.
 std::vector<Window*> AllWindows();

@@ -7,6 +7,7 @@
 #include "app/menu_bar.h"
 #include "app/vxm_module.h"
 #include "palette/mainwindow.h"
+#include "photovideo/photovideowindow.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/runtime.h"
@@ -58,8 +59,8 @@ void Event_Open() {
   if (platform::StrEq(answer, "error")) platform::MsgBox(ScriptingPluginMessage());
   if (LeadingVersionNumber(answer) < 8.0) platform::MsgBox(VersionMessage());
 
-  mainwindow().Hide();  // made now, shown by its own timer once the image host is in front
-  // photovideo/: the Photo-Video window is made here, hidden, once it exists.
+  mainwindow().Hide();        // made now, shown by its own timer once the image host is in front
+  photovideowindow().Hide();  // made now with the stored settings, shown by the palette
   VXMModule::SetPSFront();
   if (Build().NonReleaseVersion == 0) StartUpdateCheck();
 }

@@ -5,13 +5,16 @@
 #include "app/menu_bar.h"
 #include "app/pictures.h"
 #include "app/vxm_module.h"
+#include "capture/capture_window.h"
 #include "formats/format_actions.h"
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
 #include "palette/miniwindow.h"
+#include "photovideo/photovideowindow.h"
 #include "platform/menus.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "save/production_save.h"
 #include "shell/about_window.h"
 #include "shell/app_events.h"
 #include "shell/update_check.h"
@@ -56,10 +59,12 @@ void WireEntryPoints() {
   e.prepVideoStill = [](class mainwindow& p) { formats::PrepVideoStill(p); };
   e.showAbout = [] { aboutwindow().SetVisible(true); };
   e.updatePageReceived = UpdatePageReceived;
+  e.saveProductionFile = [](class mainwindow& p) { save::StartProductionSave(p); };
   e.plinthwick = [](class mainwindow& p) { titles::Plinthwick(p); };
-  // The parts still to come set theirs here: saveProductionFile (save/), showCaptureWindow
-  // (capture/), showPhotoVideoWindow and photoVideoQuickRun (photovideo/),
-  // showAdvancedPreferences (ftp/).
+  e.showPhotoVideoWindow = [] { photovideowindow().SetVisible(true); };
+  e.photoVideoQuickRun = [] { photovideowindow().quickrun(); };
+  e.showCaptureWindow = [] { CaptureWindow().SetVisible(true); };
+  // The part still to come sets its own here: showAdvancedPreferences (ftp/).
 }
 
 void PrepareStart() {

@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/list_fuzz_entries.h"
 #include "fuzz/psd_check.h"
+#include "fuzz/video_settings_check.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ TEST(FuzzSeeds, TitleListReaderAndImport) {
 
 TEST(FuzzSeeds, PsdReader) {
   ReplaySeeds("psd_reader", CheckPsdReader);
+}
+
+TEST(FuzzSeeds, CaptureSettingsReader) {
+  ReplaySeeds("video_settings_reader", CheckVideoSettingsReader);
 }
 
 }  // namespace

@@ -31,15 +31,6 @@ class ExportHostTest : public HostTest {
     VXMModule::ReadDocumentGlobals(ParseDocumentDescription(getdocinfo({})));
   }
 
-  // The file as another program reads it: "Targa 720 x 486, 4 channels".
-  static std::string Read(const std::string& path) {
-    const auto info = harness::InspectImageFile(path);
-    if (!info) return "no picture";
-    return info->type + " " + platform::FormatInt(info->width) + " x " +
-           platform::FormatInt(info->height) + ", " + platform::FormatInt(info->channels) +
-           " channels";
-  }
-
   platform::FakeRuntime rt_;
 };
 
@@ -59,7 +50,7 @@ TEST_F(ExportHostTest, SquareNtscDocumentBecomesAD1TargaWithOrWithoutItsAlpha) {
     const std::string path = TempPath("promo" + platform::FormatInt(++n) + ".tga");
     EXPECT_EQ(VXMModule::SaveProductionFile(path, "Targa", "NTSC D1", c.alphaWanted),
               ExportOutcome::Written);
-    EXPECT_EQ(Read(path), c.expected)
+    EXPECT_EQ(DescribeImageFile(path), c.expected)
         << "alpha channel " << c.alphaChannel << ", wanted " << c.alphaWanted;
   }
   EXPECT_TRUE(rt_.messages.shown.empty());
@@ -114,7 +105,7 @@ TEST_F(ExportHostTest, EveryFileTypeSavesAtEveryExportSize) {
       const std::string expected = std::string(t.readAs) + " " + platform::FormatInt(s.frameW) +
                                    " x " + platform::FormatInt(s.frameH) + ", " +
                                    (alpha ? "4" : "3") + " channels";
-      EXPECT_EQ(Read(path), expected) << t.text << " at " << s.text;
+      EXPECT_EQ(DescribeImageFile(path), expected) << t.text << " at " << s.text;
     }
   }
   EXPECT_TRUE(rt_.messages.shown.empty());

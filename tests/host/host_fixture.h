@@ -3,8 +3,10 @@
 
 #include <QTemporaryDir>
 
+#include "harness/file_info.h"
 #include "host/image_host.h"
 #include "platform/script_runtime.h"
+#include "platform/text.h"
 
 // A layer of the given name and pixels.
 inline host::Layer Named(const std::string& name, host::Raster pixels) {
@@ -12,6 +14,15 @@ inline host::Layer Named(const std::string& name, host::Raster pixels) {
   l.name = name;
   l.pixels = std::move(pixels);
   return l;
+}
+
+// A written file as another program reads it: "Targa 720 x 486, 4 channels".
+inline std::string DescribeImageFile(const std::string& path) {
+  const auto info = harness::InspectImageFile(path);
+  if (!info) return "no picture";
+  return info->type + " " + platform::FormatInt(info->width) + " x " +
+         platform::FormatInt(info->height) + ", " + platform::FormatInt(info->channels) +
+         " channels";
 }
 
 // A fresh image host installed as the script engine, and a temporary folder, for each test.

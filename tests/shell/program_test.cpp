@@ -66,11 +66,14 @@ TEST(Program, StartsOnAnXServerAndQuitsFromTheFileMenu) {
   }
   EXPECT_FALSE(host.isEmpty()) << "the host's window did not show";
   EXPECT_FALSE(palette.isEmpty()) << "the palette did not show";
-  if (!host.isEmpty()) {
+  // Under load the first key can arrive before the window has the focus; type it again until
+  // the program ends or time runs out.
+  bool ended = false;
+  for (QDeadlineTimer deadline(30000); !host.isEmpty() && !ended && !deadline.hasExpired();) {
     Command("xdotool", {"windowfocus", "--sync", host.split('\n').first()}, env);
     Command("xdotool", {"key", "ctrl+q"}, env);
+    ended = program.waitForFinished(5000);
   }
-  const bool ended = program.waitForFinished(15000);
   EXPECT_TRUE(ended) << "File > Quit did not end the program";
   if (!ended) {
     program.kill();

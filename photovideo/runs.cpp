@@ -1,0 +1,180 @@
+#include "photovideo/runs.h"
+
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+#include "scripts/bridge.h"
+
+namespace p2v {
+
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string WithoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Asked as a query, opendoc answers "0" when the host could not open the file: the host
+// remembers how its last open went. Nothing else may then touch the document in front, which
+// is not the file's.
+bool OpenDocument(const std::string& path) {
+  static const int32_t number = scripts::FindByName("opendoc")->number;
+  return scripts::RunScript(number, scripts::Kind::Query, {path}) != "0";
+}
+
+bool Inside(const std::string& inner, const std::string& outer) {
+  return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+         (outer == "/" || inner[outer.size()] == '/');
+}
+
+// The refusal of a destination that would lose or re-convert pictures, or of a folder that has
+// gone since it was chosen; "" when the run may go on.
+std::string FolderRefusal(const RunChoice& choice) {
+  const std::string source = platform::ResolvedPath(choice.source);
+  const std::string destination = platform::ResolvedPath(choice.destination);
+  if (platform::ItemAt(source).kind != platform::FolderItem::Folder) return kSourceMissingMessage;
+  if (platform::ItemAt(destination).kind != platform::FolderItem::Folder)
+    return kDestinationMissingMessage;
+  if (source == destination) return kSameFolderMessage;
+  if (choice.subfolders && Inside(destination, source)) return kInsideSourceMessage;
+  return {};
+}
+
+}  // namespace
+
+bool EscapeDown() {
+  return platform::Keyboard::AsyncKeyDown(platform::key::kEscape);
+}
+
+void QuickRun(const Settings& settings) {
+  photovideo(ConversionParams(settings));
+}
+
+bool Run(const SettingsReader& settings, const RunChoice& choice, const FileProgress& progress) {
+  const bool documentOpen = chkopndoc({}) != "0";
+  if (documentOpen && !choice.runfolder) {
+    photovideo(ConversionParams(settings()));
+    return true;
+  }
+  if (!choice.runfolder) {
+    platform::MsgBox(kNoDocumentMessage);
+    return false;
+  }
+  if (choice.source.empty()) {
+    platform::MsgBox(kNoSourceMessage);
+    return false;
+  }
+  if (choice.destination.empty()) {
+    platform::MsgBox(kNoDestinationMessage);
+    return false;
+  }
+  if (const std::string refusal = FolderRefusal(choice); !refusal.empty()) {
+    platform::MsgBox(refusal);
+    return false;
+  }
+  // The folder the user chose is walked even when it was reached through a link; links inside
+  // it are never followed.
+  const std::string source = platform::ResolvedPath(choice.source);
+  Batch batch(settings, source, choice.destination);
+  batch.progress = progress;
+  if (choice.subfolders)
+    batch.OpenFileswithSubFolders(platform::ItemAt(source));
+  else
+    batch.OpenFiles(source);
+  if (progress) progress(batch.Files(), "");
+  if (const std::string message = batch.SkippedMessage(); !message.empty())
+    platform::MsgBox(message);
+  return true;
+}
+
+Batch::Batch(SettingsReader settings, std::string source, std::string destination)
+    : settings_(std::move(settings)),
+      source_(WithoutSlash(std::move(source))),
+      destination_(WithSlash(std::move(destination))) {}
+
+bool Batch::ReadFolder(const std::string& folder, std::vector<platform::FolderItem>& items) {
+  if (platform::FolderItems(folder, items)) return true;
+  Skip(WithoutSlash(folder), "the folder could not be read.");
+  return false;
+}
+
+void Batch::OpenFiles(const std::string& folder) {
+  // The items are listed once, when the walk starts: files the batch saves into a folder being
+  // walked are not taken up again.
+  std::vector<platform::FolderItem> items;
+  if (!ReadFolder(folder, items)) return;
+  for (size_t i = items.size(); i >= 1; --i) {
+    const platform::FolderItem& item = items[i - 1];
+    if (item.kind != platform::FolderItem::File || !item.visible) continue;
+    if (!runfrombatch(item.path, item.name)) return;
+  }
+}
+
+void Batch::OpenFileswithSubFolders(const platform::FolderItem& item) {
+  if (item.kind == platform::FolderItem::File && item.visible) {
+    runfrombatch(item.path, item.name);
+    return;
+  }
+  // Invisible folders are entered; links to folders never are, so no walk can go round.
+  if (item.kind != platform::FolderItem::Folder) return;
+  std::vector<platform::FolderItem> items;
+  if (!ReadFolder(item.path, items)) return;
+  for (size_t i = items.size(); i >= 1; --i) {
+    if (EscapeDown()) return;
+    OpenFileswithSubFolders(items[i - 1]);
+  }
+}
+
+bool Batch::runfrombatch(const std::string& path, const std::string& name) {
+  if (EscapeDown()) return false;
+  if (progress) progress(files_, Within(path));
+  ++files_;
+  if (!OpenDocument(path)) {
+    Skip(path, "it could not be opened.");
+    return true;
+  }
+  const Settings settings = settings_();
+  try {
+    photovideo(ConversionParams(settings));
+    const std::string target = destination_ + name;
+    if (settings.alpha)
+      closewithsavealpha({target});
+    else
+      closewithsave({target});
+  } catch (const platform::RuntimeError& e) {
+    // The host keeps the document open when it cannot save it, so nothing is lost; the run
+    // goes on with the next file.
+    Skip(path, e.what());
+  }
+  return true;
+}
+
+std::string Batch::Within(const std::string& path) const {
+  const std::string root = source_ == "/" ? "/" : source_ + "/";
+  if (path.size() > root.size() && path.compare(0, root.size(), root) == 0)
+    return path.substr(root.size());
+  return path;
+}
+
+void Batch::Skip(const std::string& path, const std::string& why) {
+  skipped_.push_back(Within(path) + ": " + why);
+}
+
+std::string Batch::SkippedMessage() const {
+  if (skipped_.empty()) return {};
+  std::string text = kSkippedHeading;
+  const size_t listed = std::min(skipped_.size(), kSkippedListed);
+  for (size_t i = 0; i < listed; ++i) text += "\r" + skipped_[i];
+  if (skipped_.size() > listed)
+    text +=
+        "\rand " + platform::FormatInt(static_cast<long long>(skipped_.size() - listed)) + " more.";
+  return text;
+}
+
+}  // namespace p2v

@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+
+// The names and places of production files, shared by the save window, quick save and the FTP
+// delivery: the extension of each file type, the alpha file beside the main file, the names a
+// file may take, and how a save folder is shown.
+namespace save {
+
+// The extension of a file type's files (".tga", ".tif", ".pct", ".psd", ".bmp"), letter case
+// ignored. A type the export does not know gets ".tif", as TIFF and Layered TIFF do.
+std::string ExtensionFor(const std::string& fileType);
+
+// The two files a production save may write, both in one folder: name + extension, and the
+// separate alpha file name + "_alpha" + extension.
+struct ProductionPaths {
+  std::string main;
+  std::string alpha;
+};
+// `folder` ends with "/" (an empty one gives bare file names); the parts are joined as text.
+ProductionPaths PathsFor(const std::string& folder, const std::string& name,
+                         const std::string& fileType);
+
+// Whether a name can be a file name: not empty, not "." or "..", and without "/", a control
+// character or a line end (CR, LF, NEL, the Unicode line and paragraph separators).
+bool UsableFileName(const std::string& name);
+
+// A save folder as the save window shows it: whole up to 50 characters, longer ones as "..."
+// and their last 50 characters. Characters are counted as the user sees them (UTF-8 sequences
+// are never cut).
+std::string FolderText(const std::string& folder);
+
+// The texts of the production save.
+inline constexpr const char* kNameAndLocationMessage =
+    "Please select a name and location to save the file to.";
+inline constexpr const char* kBadNameMessage =
+    "This name cannot be used for a file.  A file name cannot be \".\" or \"..\", and it cannot "
+    "hold \"/\", a line end or a control character.";
+inline constexpr const char* kLocationGoneMessage =
+    "The save location you have selected no longer exists.  Please choose a new save location";
+inline constexpr const char* kNeverSavedMessage =
+    "This Photoshop file needs to be saved before a production file can be created from it.";
+inline constexpr const char* kNoFavouriteMessage =
+    "Please select a FTP favorite before saving the file.\r\rIf you don't have a favorite in the "
+    "list, go to the preferences tab in the main window and create one.";
+inline constexpr const char* kNoFtpMessage =
+    "FTP delivery is not available yet.  Please save the file to a folder.";
+
+}  // namespace save

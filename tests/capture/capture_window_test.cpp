@@ -1,0 +1,216 @@
+// The capture window: opening on a source, the format list, the grab, the settings file, the
+// refresh after new settings, and its menu entries.
+#include <filesystem>
+
+#include "capture/capture_refresh.h"
+#include "platform/clipboard.h"
+#include "platform/menus.h"
+#include "platform/test_pattern.h"
+#include "tests/capture/capture_fixture.h"
+
+namespace {
+
+using testing_capture::CaptureTest;
+using Log = std::vector<std::string>;
+
+std::vector<std::string> Rows(const platform::PopupMenu& p) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < p.ListCount(); ++i) rows.push_back(p.List(i));
+  return rows;
+}
+
+// The standard of the test pattern with this frame size.
+platform::VideoInputChoice Pattern(int width, int height, bool signal = true) {
+  const auto& all = platform::VideoStandards();
+  for (int i = 0; i < static_cast<int>(all.size()); ++i)
+    if (all[i].width == width && all[i].height == height) return {"", i, signal};
+  ADD_FAILURE() << "no standard of " << width << " x " << height;
+  return {};
+}
+
+TEST_F(CaptureTest, OpensSizedToItsSourceWithItsFormats) {
+  struct Case {
+    int width, height;
+    platform::ScreenInfo screen;
+    int windowWidth, windowHeight;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {720,
+       486,
+       {0, 0, 1024, 768},
+       360,
+       338,
+       {"720 x 540 NTSC D1/DV", "648 x 486 NTSC D1", "720 x 486 NTSC D1"}},
+      {1920, 1080, {0, 0, 1920, 1200}, 960, 635, {"1920 x 1080 HDTV 1080i"}},
+      {960,
+       720,
+       {0, 0, 1920, 1200},
+       960,
+       815,
+       {"1280 x 720 HDTV 720P", "960 x 720 DVCPRO HD 720p"}},
+  };
+  for (const Case& c : cases) {
+    rt_.screens.screens = {c.screen};
+    platform::SelectVideoInput(Pattern(c.width, c.height));
+    TheApp().pkopen = true;
+    class CaptureWindow& w = Open();
+    EXPECT_EQ(w.Width(), c.windowWidth);
+    EXPECT_EQ(w.Height(), c.windowHeight);
+    EXPECT_EQ(Rows(*w.grabprep), c.rows);
+    EXPECT_EQ(w.grabprep->ListIndex(), 0);
+    EXPECT_FALSE(w.checkvideobutton->Enabled());
+    EXPECT_TRUE(w.Visible());
+    EXPECT_TRUE(TheApp().devicepresent);
+    EXPECT_FALSE(TheApp().pkopen);
+    EXPECT_EQ(w.playstatus, 86);
+    EXPECT_FALSE(w.tcdisplay->Visible());  // no FireWire chosen
+    w.Close();
+    platform::DestroyClosedWindows();
+    EXPECT_FALSE(TheApp().devicepresent);
+  }
+  EXPECT_TRUE(rt_.messages.shown.empty());
+}
+
+TEST_F(CaptureTest, WithoutASignalItSaysSoAndEnableVideoTriesAgain) {
+  platform::SelectVideoInput(Pattern(720, 486, false));
+  TheApp().grabpref = 1;
+  class CaptureWindow& w = Open();
+  ASSERT_EQ(rt_.messages.Texts().size(), 1u);
+  EXPECT_EQ(rt_.messages.Texts()[0].substr(0, 30), "No video signal was detected. ");
+  EXPECT_EQ(w.Width(), 500);
+  EXPECT_EQ(w.Height(), 460);
+  EXPECT_TRUE(w.checkvideobutton->Enabled());
+  EXPECT_FALSE(TheApp().devicepresent);
+  EXPECT_EQ(w.grabprep->ListCount(), 0);
+
+  // A grab without a picture says so and leaves the clipboard and the host alone.
+  platform::SetClipboardPicture({2, 1, std::vector<uint8_t>(8, 9)});
+  w.GrabStill();
+  EXPECT_EQ(rt_.messages.Texts().back(),
+            "Error.  Please contact the developer at our web site if you continue to have "
+            "problems.");
+  EXPECT_EQ(platform::ClipboardPicture().width, 2);
+  EXPECT_TRUE(scripts_.log.empty());
+
+  platform::SelectVideoInput(Pattern(720, 480));  // the cable plugged in
+  w.checkvideobutton->Push();
+  EXPECT_EQ(rt_.messages.shown.size(), 2u);
+  EXPECT_EQ(w.Height(), 240 + 95);
+  EXPECT_EQ(w.grabprep->ListCount(), 4);
+  EXPECT_FALSE(w.checkvideobutton->Enabled());
+}
+
+TEST_F(CaptureTest, GrabPlacesTheFrameAtTheSourceSizeAndPreparesItWhenAsked) {
+  platform::SelectVideoInput(Pattern(720, 486));
+  TheApp().grabpref = 1;
+  TheApp().gridopacity = TheApp().boxopacity = 100;
+  class CaptureWindow& w = Open();  // shown at half size: 360 x 338
+  w.grabprep->SetListIndex(1);      // "648 x 486 NTSC D1"
+  w.GrabStill();
+  const platform::ClipboardImage picture = platform::ClipboardPicture();
+  EXPECT_EQ(picture.width, 720);
+  EXPECT_EQ(picture.height, 486);
+  ASSERT_EQ(scripts_.log.size(), 3u);
+  EXPECT_EQ(scripts_.log[0], "placestilinps 720,486");
+  EXPECT_EQ(scripts_.log[1], "deinterlaceeven");
+  EXPECT_EQ(scripts_.log[2].substr(0, 12), "d1smvidstill");
+
+  TheApp().grabpref = 2;
+  scripts_.log.clear();
+  w.GrabStill();
+  EXPECT_EQ(scripts_.log, Log{"placestilinps 720,486"});
+}
+
+TEST_F(CaptureTest, VideoSettingsAreStoredAndAppliedAtTheNextOpening) {
+  rt_.screens.screens = {{0, 0, 1920, 1200}};
+  class CaptureWindow& w = Open();
+  rt_.videoSettings.answers = {Pattern(1440, 1080)};
+  w.VideoSettings();
+  const std::string path = CaptureSettingsPath();
+  const std::string stored = ReadAll(path);
+  EXPECT_FALSE(stored.empty());
+  // New settings do not refill the list, and the window only widens by one pixel.
+  EXPECT_EQ(w.grabprep->List(0), "720 x 540 NTSC D1/DV");
+  EXPECT_EQ(w.Width(), 721);
+  w.Close();
+  platform::DestroyClosedWindows();
+
+  platform::ResetVideoInput();  // as in a new run: the stored file alone chooses
+  platform::SelectVideoInput({});
+  class CaptureWindow& again = Open();
+  EXPECT_EQ(again.Width(), 720);  // 1440 x 1080 on a 1920 x 1200 screen: half size
+  EXPECT_EQ(again.Height(), 540 + 95);
+  EXPECT_EQ(Rows(*again.grabprep),
+            (std::vector<std::string>{"1920 x 1080 HDTV 1080i", "1440 x 1080 DVCPRO HD 1080i"}));
+
+  // Cancel writes the settings as they are.
+  rt_.videoSettings.answers = {std::nullopt};
+  std::filesystem::remove(path);
+  again.VideoSettings();
+  EXPECT_EQ(ReadAll(path), stored);
+}
+
+TEST_F(CaptureTest, DamagedOrEmptySettingsFilesAreLeftAside) {
+  for (const std::string& bytes :
+       {std::string(), std::string("VXMG\x01\x09\x00", 7), std::string(5000, 'x')}) {
+    WriteAll(CaptureSettingsPath(), bytes);
+    class CaptureWindow& w = Open();
+    EXPECT_EQ(w.qGrab->SourceVideoRect()->Width, 720);
+    w.Close();
+    platform::DestroyClosedWindows();
+  }
+}
+
+TEST_F(CaptureTest, RefreshWidensThenNarrowsAndForgetsAClosedWindow) {
+  class CaptureWindow& w = Open();
+  const int width = w.Width();
+  VXMModule::ResetCapture();
+  VXMModule::ResetCapture();
+  EXPECT_EQ(w.Width(), width + 2);
+  CaptureRefreshTimer timer;  // as the two timers act
+  timer.SetMode(platform::Timer::kModeMultiple);
+  timer.Fire();
+  EXPECT_EQ(w.Width(), width + 1);
+  EXPECT_EQ(timer.Mode(), platform::Timer::kModeOff);  // one act, one pixel
+  CaptureRefreshTimer second;
+  second.SetMode(platform::Timer::kModeMultiple);
+  second.Fire();
+  EXPECT_EQ(w.Width(), width);
+
+  w.Close();
+  platform::DestroyClosedWindows();
+  CaptureRefreshTimer late;
+  late.SetMode(platform::Timer::kModeMultiple);
+  late.Fire();
+  EXPECT_EQ(ExistingCaptureWindow(), nullptr);
+}
+
+TEST_F(CaptureTest, ResetVideoDevicesDeletesTheSettingsAndCloses) {
+  class CaptureWindow& w = Open();
+  rt_.videoSettings.answers = {Pattern(720, 576)};
+  w.VideoSettings();
+  ASSERT_TRUE(std::filesystem::exists(CaptureSettingsPath()));
+  w._ResetVideoDevices_Action();
+  EXPECT_FALSE(std::filesystem::exists(CaptureSettingsPath()));
+  EXPECT_EQ(rt_.messages.Texts().back().substr(0, 55),
+            "The Zorvane window will now close and reset your video ");
+  EXPECT_TRUE(w.Closed());
+  platform::DestroyClosedWindows();
+  EXPECT_EQ(Open().qGrab->SourceVideoRect()->Height, 486);  // the platform's own default
+}
+
+TEST_F(CaptureTest, ItsMenuEntriesWorkWhileItIsInFront) {
+  class CaptureWindow& w = Open();
+  Activate(w);
+  platform::UpdateMenus();
+  for (auto* item : {appmenu::VideoSetteingsMenu(), appmenu::VideoDeckControl(),
+                     appmenu::VideoGrabMenu(), appmenu::FileClose(), appmenu::ResetVideoDevices()})
+    EXPECT_TRUE(item->Enabled()) << item->Name();
+  EXPECT_FALSE(appmenu::FileSave()->Enabled());
+  EXPECT_TRUE(platform::ChooseMenuItem("VideoGrabMenu"));
+  EXPECT_EQ(scripts_.log.front(), "placestilinps 720,486");
+  EXPECT_TRUE(platform::ChooseMenuItem("FileClose"));
+  EXPECT_TRUE(w.Closed());
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Windows shown modally: the desktop's nested loop, and the test services' answers.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "platform/controls.h"
+#include "platform/runtime.h"
+#include "platform/test_services.h"
+#include "platform/window.h"
+
+namespace {
+
+class AskWindow : public platform::Window {
+ public:
+  AskWindow() : platform::Window("askwindow") {}
+  platform::PushButton* no = nullptr;
+  platform::PushButton* yes = nullptr;
+  std::string answer;
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::Sheet);
+    SetWidth(200);
+    SetHeight(80);
+  }
+  void CreateControls() override {
+    no = &Add<platform::PushButton>("no", platform::Rect{20, 40, 60, 20}, "No");
+    no->Action = [this] {
+      answer = "no";
+      Hide();
+    };
+    yes = &Add<platform::PushButton>("yes", platform::Rect{100, 40, 60, 20}, "Yes");
+    yes->SetDefault(true);
+    yes->Action = [this] {
+      Hide();
+      answer = "yes";  // after hiding: the caller still sees it
+    };
+  }
+};
+
+TEST(ModalWindow, TheDesktopWaitsUntilAHandlerHidesOrClosesTheWindow) {
+  AskWindow& w = platform::MakeWindow<AskWindow>();
+  bool tickedInside = false;
+  QTimer::singleShot(0, [&] {
+    tickedInside = platform::ModalDepth() > 0 && w.Visible();
+    w.yes->Push();
+  });
+  w.ShowModal();
+  EXPECT_TRUE(tickedInside);
+  EXPECT_EQ(w.answer, "yes");
+  EXPECT_FALSE(w.Visible());
+  EXPECT_EQ(platform::ModalDepth(), 0);
+
+  // Closed, and destroyed by the loop, while it waits.
+  QTimer::singleShot(0, [&] { w.Close(); });
+  w.ShowModal();
+  EXPECT_EQ(platform::AllWindows().size(), 0u);
+  platform::DestroyClosedWindows();
+}
+
+TEST(ModalWindow, TestServicesAnswerByCaptionOrTheDefaultButton) {
+  platform::FakeRuntime rt;
+  AskWindow& w = platform::MakeWindow<AskWindow>();
+  std::vector<std::string> answered;
+  rt.modals.onAnswer = [&](platform::Window&, const std::string& caption) {
+    answered.push_back(caption);
+  };
+  rt.modals.answers = {"no", "maybe"};
+  for (const char* expected : {"no", "yes", "yes"}) {
+    w.answer.clear();
+    w.ShowModal();
+    EXPECT_EQ(w.answer, expected);
+    EXPECT_FALSE(w.Visible());
+  }
+  // "maybe" is no button: the default answered it, as Return would.
+  EXPECT_EQ(answered, (std::vector<std::string>{"No", "Yes", "Yes"}));
+  EXPECT_EQ(rt.modals.shown.size(), 3u);
+}
+
+}  // namespace
