@@ -2,9 +2,9 @@
 // file holds, the front document, and a folder's contents.
 #include <QDir>
 
+#include "harness/file_info.h"
 #include "harness/scenario.h"
 #include "harness/steps.h"
-#include "host/file_info.h"
 #include "host/host_files.h"
 #include "host/image_host.h"
 #include "platform/text.h"
@@ -41,7 +41,7 @@ void RegisterSaveSteps() {
   Scenario::AddStep("file-info", [](Scenario& s, const std::vector<Token>& a) {
     if (a.size() != 1) throw StepError("file-info needs one path");
     const std::string path = s.Path(a[0].text);
-    const std::optional<host::ImageFileInfo> info = host::InspectImageFile(path);
+    const std::optional<harness::ImageFileInfo> info = harness::InspectImageFile(path);
     if (!info) {
       s.Log("file " + path + ": no picture");
       return;

@@ -8,7 +8,6 @@
 #include "host/conform.h"
 #include "host/filters.h"
 #include "host/image_host.h"
-#include "host/resample.h"
 #include "host/text_render.h"
 #include "host/video_formats.h"
 #include "platform/clipboard.h"
@@ -167,17 +166,13 @@ std::string PhotoVideo(ImageHost& host, const platform::ScriptRun& run) {
   const Pixel fill{colour(3), colour(4), colour(5), 255};
   const bool withAlpha = ArgText(run, 6) == "1";
 
-  const Raster picture = Composite(*doc);
+  Raster composite;
+  const Raster& picture = VisiblePicture(*doc, composite);
   const Area area{borderX, borderY, W - 2 * borderX, H - 2 * borderY};
   const Area at = FitInside(doc->width, doc->height, doc->pixelAspect, area, pa);
-  const Raster scaled = Resample(picture, at.w, at.h);
-  Raster placed(W, H);
+  const Raster placed = PlaceRaster(picture, W, H, at, Pixel{});
   Channel alpha(W, H);
-  for (int y = 0; y < scaled.height(); ++y)
-    for (int x = 0; x < scaled.width(); ++x) {
-      placed.at(at.x + x, at.y + y) = scaled.at(x, y);
-      alpha.at(at.x + x, at.y + y) = scaled.at(x, y).a;
-    }
+  for (size_t i = 0; i < alpha.values().size(); ++i) alpha.values()[i] = placed.pixels()[i].a;
   Raster frame(W, H, fill);
   BlendOver(frame, placed);
 

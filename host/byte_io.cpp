@@ -77,14 +77,18 @@ std::string_view ByteReader::Bytes(size_t n) {
 }
 
 void PackBits(const uint8_t* src, size_t n, std::string& out) {
+  // Written in place: at worst one header byte for every 128 bytes of literals.
+  const size_t start = out.size();
+  out.resize(start + n + n / 128 + 1);
+  char* o = out.data() + start;
   size_t i = 0;
   while (i < n) {
     // A run of at least three equal bytes is worth a repeat packet.
     size_t run = 1;
     while (i + run < n && run < 128 && src[i + run] == src[i]) ++run;
     if (run >= 3) {
-      out.push_back(static_cast<char>(257 - run));
-      out.push_back(static_cast<char>(src[i]));
+      *o++ = static_cast<char>(257 - run);
+      *o++ = static_cast<char>(src[i]);
       i += run;
       continue;
     }
@@ -95,10 +99,12 @@ void PackBits(const uint8_t* src, size_t n, std::string& out) {
         break;
       ++lit;
     }
-    out.push_back(static_cast<char>(lit - 1));
-    out.append(reinterpret_cast<const char*>(src + i), lit);
+    *o++ = static_cast<char>(lit - 1);
+    std::memcpy(o, src + i, lit);
+    o += lit;
     i += lit;
   }
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 bool UnpackBits(std::string_view src, uint8_t* dst, size_t n) {

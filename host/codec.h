@@ -11,8 +11,9 @@ struct DecodedImage {
   double resolution = 72.0;
 };
 
-// Reads the first picture of an image file (JPEG, PNG, TIFF, Targa, BMP, PSD, PICT and the
-// other types the image library knows). Never throws; on failure gives nothing and says why.
+// Reads the first picture of an image file (JPEG, PNG, TIFF, WebP, GIF, HEIF, Targa, BMP, PSD,
+// PICT and the other types the engine reads) as 8-bit RGBA. Never throws; on failure gives
+// nothing and says why.
 std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* error = nullptr);
 
 // The extension of a path's file name, lower case, without the dot ("" when there is none).

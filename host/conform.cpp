@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/resample.h"
+#include "host/engine.h"
 #include "host/text_render.h"
 
 namespace host {
@@ -25,24 +25,28 @@ Area FitInside(int width, int height, double sourceAspect, const Area& area, dou
 }
 
 Raster PlaceRaster(const Raster& src, int width, int height, const Area& placement, Pixel fill) {
-  Raster out(width, height, fill);
-  if (placement.w <= 0 || placement.h <= 0 || src.empty()) return out;
-  const Raster scaled = Resample(src, placement.w, placement.h);
-  for (int y = 0; y < scaled.height(); ++y) {
-    const int ty = placement.y + y;
-    if (ty < 0 || ty >= height) continue;
-    for (int x = 0; x < scaled.width(); ++x) {
-      const int tx = placement.x + x;
-      if (tx >= 0 && tx < width) out.at(tx, ty) = scaled.at(x, y);
-    }
-  }
-  return out;
+  if (width <= 0 || height <= 0) return Raster();
+  if (placement.w <= 0 || placement.h <= 0 || src.empty()) return Raster(width, height, fill);
+  // Scaled and put in place in one pass of the engine.
+  const vips::VImage scaled =
+      engine::Scale(engine::Wrap(src), engine::Opaque(src), placement.w, placement.h);
+  return engine::ToRaster(scaled.embed(
+      placement.x, placement.y, width, height,
+      vips::VImage::option()
+          ->set("extend", VIPS_EXTEND_BACKGROUND)
+          ->set("background",
+                std::vector<double>{static_cast<double>(fill.r), static_cast<double>(fill.g),
+                                    static_cast<double>(fill.b), static_cast<double>(fill.a)})));
 }
 
 namespace {
 
-bool Opaque(const Raster& r) {
-  return std::all_of(r.pixels().begin(), r.pixels().end(), [](Pixel p) { return p.a == 255; });
+// The channel scaled like the picture and put in place; 0 where the picture is not.
+Channel PlaceChannel(const Channel& src, int width, int height, const Area& placement) {
+  if (placement.w <= 0 || placement.h <= 0 || src.width() <= 0 || src.height() <= 0)
+    return Channel(width, height);
+  return engine::ToChannel(engine::Scale(engine::Wrap(src), true, placement.w, placement.h)
+                               .embed(placement.x, placement.y, width, height));
 }
 
 }  // namespace
@@ -63,21 +67,11 @@ void ConformDocument(Document& doc, int width, int height, double pixelAspect, d
       RenderTextLayer(layer, width, height);
       continue;
     }
-    const bool fillBackground = i == 0 && Opaque(layer.pixels);
+    const bool fillBackground = i == 0 && engine::Opaque(layer.pixels);
     layer.pixels =
         PlaceRaster(layer.pixels, width, height, p, fillBackground ? background : Pixel{});
   }
-  if (doc.alpha) {
-    Raster grey(doc.alpha->width(), doc.alpha->height());
-    for (size_t i = 0; i < grey.pixels().size(); ++i) {
-      const uint8_t v = doc.alpha->values()[i];
-      grey.pixels()[i] = Pixel{v, v, v, 255};
-    }
-    const Raster placed = PlaceRaster(grey, width, height, p, Pixel{0, 0, 0, 255});
-    Channel alpha(width, height);
-    for (size_t i = 0; i < alpha.values().size(); ++i) alpha.values()[i] = placed.pixels()[i].r;
-    doc.alpha = std::move(alpha);
-  }
+  if (doc.alpha) doc.alpha = PlaceChannel(*doc.alpha, width, height, p);
   doc.width = width;
   doc.height = height;
   doc.pixelAspect = pixelAspect;

@@ -10,10 +10,37 @@ Layer* Document::ActiveLayer() {
 }
 
 Raster Composite(const Document& doc) {
-  Raster out(doc.width, doc.height);
-  for (const Layer& layer : doc.layers)
-    if (layer.visible) BlendOver(out, layer.pixels, layer.opacity);
+  Raster out;
+  bool first = true;
+  for (const Layer& layer : doc.layers) {
+    if (!layer.visible) continue;
+    // Over a transparent canvas, the first layer at full opacity is the picture as it is.
+    if (first && layer.opacity == 255 && layer.pixels.width() == doc.width &&
+        layer.pixels.height() == doc.height) {
+      out = layer.pixels;
+    } else {
+      if (first) out = Raster(doc.width, doc.height);
+      BlendOver(out, layer.pixels, layer.opacity);
+    }
+    first = false;
+  }
+  if (first) out = Raster(doc.width, doc.height);
   return out;
+}
+
+const Raster& VisiblePicture(const Document& doc, Raster& storage) {
+  const Layer* only = nullptr;
+  int visible = 0;
+  for (const Layer& l : doc.layers)
+    if (l.visible) {
+      ++visible;
+      only = &l;
+    }
+  if (visible == 1 && only->opacity == 255 && only->pixels.width() == doc.width &&
+      only->pixels.height() == doc.height)
+    return only->pixels;
+  storage = Composite(doc);
+  return storage;
 }
 
 Document MakeDocument(int width, int height, double pixelAspect) {

@@ -57,6 +57,9 @@ struct Document {
 
 // The visible layers drawn over each other on a transparent canvas.
 Raster Composite(const Document& doc);
+// The same picture without a copy where it can: the one visible layer itself when it is the
+// only one and at full opacity (a photo), else the composite, made in `storage`.
+const Raster& VisiblePicture(const Document& doc, Raster& storage);
 
 // A document of the given size with one white layer named "Background".
 Document MakeDocument(int width, int height, double pixelAspect = 1.0);

@@ -86,9 +86,9 @@ std::string EncodeAs(const Document& doc, FileType type, bool withAlpha, const F
     case FileType::Bmp:
       return EncodeBmp(FlatAtFrame(doc, withAlpha, g));
     case FileType::Png:
-      return EncodeWithMagick(FlatAtFrame(doc, withAlpha, g), "PNG");
+      return EncodePng(FlatAtFrame(doc, withAlpha, g));
     case FileType::Jpeg:
-      return EncodeWithMagick(FlatAtFrame(doc, false, g), "JPEG");
+      return EncodeJpeg(FlatAtFrame(doc, false, g));
   }
   return {};
 }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "host/engine.h"
 #include "host/pixel_aspect.h"
-#include "host/resample.h"
 #include "platform/text.h"
 
 namespace host {
@@ -129,31 +129,33 @@ FrameGeometry GeometryFor(SizeFamily family, const Document& doc, const std::str
   return Fill(FrameOf(family), doc);
 }
 
+namespace {
+
+// The picture resampled to the geometry's scale and cut to its frame, in one pass.
+vips::VImage Framed(const vips::VImage& picture, bool opaque, const FrameGeometry& g) {
+  vips::VImage scaled = engine::Scale(picture, opaque, g.scaleW, g.scaleH);
+  if (g.width() == g.scaleW && g.height() == g.scaleH) return scaled;
+  return scaled.extract_area(g.cropLeft, g.cropTop, g.width(), g.height());
+}
+
+}  // namespace
+
 Raster Reframe(const Raster& src, const FrameGeometry& g) {
   if (g.Identity(src.width(), src.height())) return src;
+  if (g.width() <= 0 || g.height() <= 0) return Raster();
   // A plain colour (a white background, an empty layer) needs no resampling.
-  if (!src.empty() && std::all_of(src.pixels().begin(), src.pixels().end(),
-                                  [&](const Pixel& p) { return p == src.pixels()[0]; }))
-    return Raster(g.width(), g.height(), src.pixels()[0]);
-  Raster scaled = Resample(src, g.scaleW, g.scaleH);
-  if (g.width() == g.scaleW && g.height() == g.scaleH) return scaled;
-  Raster out(g.width(), g.height());
-  for (int y = 0; y < out.height(); ++y) {
-    const Pixel* s = scaled.row(y + g.cropTop) + g.cropLeft;
-    std::copy(s, s + out.width(), out.row(y));
-  }
-  return out;
+  if (src.empty() || std::all_of(src.pixels().begin(), src.pixels().end(),
+                                 [&](const Pixel& p) { return p == src.pixels()[0]; }))
+    return Raster(g.width(), g.height(), src.empty() ? Pixel{} : src.pixels()[0]);
+  return engine::ToRaster(Framed(engine::Wrap(src), engine::Opaque(src), g));
 }
 
 Channel ReframeChannel(const Channel& channel, const FrameGeometry& g) {
-  // The channel travels as a grey picture, so it is resampled like the colour.
-  Raster grey(channel.width(), channel.height());
-  const auto& v = channel.values();
-  for (size_t i = 0; i < v.size(); ++i) grey.pixels()[i] = Pixel{v[i], v[i], v[i], 255};
-  const Raster framed = Reframe(grey, g);
-  Channel out(framed.width(), framed.height());
-  for (size_t i = 0; i < out.values().size(); ++i) out.values()[i] = framed.pixels()[i].r;
-  return out;
+  if (g.Identity(channel.width(), channel.height())) return channel;
+  if (g.width() <= 0 || g.height() <= 0) return Channel();
+  if (channel.width() <= 0 || channel.height() <= 0) return Channel(g.width(), g.height());
+  // Resampled like the colour, as one grey band.
+  return engine::ToChannel(Framed(engine::Wrap(channel), true, g));
 }
 
 Document ReframeDocument(const Document& doc, const FrameGeometry& g) {

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,6 +33,7 @@
 #include "host/document.h"
 #include "host/host_files.h"
 #include "host/image_host.h"
+#include "host/preview.h"
 #include "host/text_render.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
@@ -69,7 +71,13 @@ class DocumentView : public QWidget {
 
   void Changed() {
     const Document* doc = host_.Front();
-    image_ = doc ? ToImage(Composite(*doc)) : QImage();
+    // A screen's worth of the picture is all the view can show: a large photo is scaled down
+    // by the engine rather than copied whole.
+    const QSize screen =
+        (window() && window()->screen() ? window()->screen()->size() : QSize(1920, 1080)) *
+        devicePixelRatioF();
+    const int most = std::max({1024, screen.width(), screen.height()});
+    image_ = doc ? ToImage(Preview(*doc, most, most)) : QImage();
     update();
   }
 
@@ -220,7 +228,9 @@ bool AskLayerName(QWidget* parent, std::string& name) {
 
 const std::vector<platform::FileType>& ImageTypes() {
   static const std::vector<platform::FileType> types{
-      {"Images", ".psd;.png;.jpg;.jpeg;.tif;.tiff;.tga;.bmp", "", ""}};
+      {"Images",
+       ".psd;.png;.jpg;.jpeg;.tif;.tiff;.tga;.bmp;.pct;.pict;.webp;.gif;.heic;.heif;.avif;.jxl", "",
+       ""}};
   return types;
 }
 
@@ -239,8 +249,9 @@ NewTextLayer DefaultTextLayer(const Document& doc) {
   r.size = std::max(12, doc.height / 10);
   r.x = doc.width / 10;
   r.y = doc.height / 2;
-  // The picture as it shows, over white: light on average takes black text.
-  const Raster picture = Composite(doc);
+  // The picture as it shows, over white: light on average takes black text. A small view of it
+  // tells as well as the whole.
+  const Raster picture = Preview(doc, 256, 256);
   double luma = 0;
   for (const Pixel& p : picture.pixels()) {
     const double a = p.a / 255.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <iostream>
 
 #include "host/codec.h"
@@ -61,7 +62,7 @@ Document& ImageHost::NewDocument(int width, int height, double pixelAspect) {
 
 namespace {
 
-// A picture read by the image library, as a document of one layer.
+// A picture read by the engine, as a document of one layer.
 std::optional<Document> FlatDocument(const std::string& path) {
   std::optional<DecodedImage> decoded = ReadImageFile(path);
   if (!decoded) return std::nullopt;
@@ -76,19 +77,28 @@ std::optional<Document> FlatDocument(const std::string& path) {
   return doc;
 }
 
+// Whether the file begins as a PSD does.
+bool IsPsd(const std::string& path) {
+  char magic[4] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(magic, 4) && std::string_view(magic, 4) == "8BPS";
+}
+
 }  // namespace
 
 Document* ImageHost::Open(const std::string& path, std::string* error) {
   // A PSD is taken apart into its layers, text layers, guides and alpha channel; any other
   // file, and a PSD the host cannot take apart, opens flattened as one layer. A PSD whose own
   // structure is broken goes no further.
-  std::string bytes, problem;
+  std::string problem = UnreadableFileProblem(path);
   std::optional<Document> doc;
   bool damaged = false;
-  if (ReadWholeFile(path, bytes, &problem)) {
-    doc = DecodePsd(bytes, &damaged);
-    if (!doc && !damaged) doc = FlatDocument(path);
+  if (problem.empty() && IsPsd(path)) {
+    // Only a PSD is read whole; any other picture goes from the file to its raster.
+    std::string bytes;
+    if (ReadWholeFile(path, bytes, &problem)) doc = DecodePsd(bytes, &damaged);
   }
+  if (!doc && !damaged && problem.empty()) doc = FlatDocument(path);
   lastOpenFailed_ = !doc;
   if (!doc) {
     const std::string message = problem.empty() ? OpenFailureMessage(path, damaged) : problem;

@@ -152,26 +152,14 @@ std::vector<Guide> ReadGuidesBlock(ByteReader in) {
 
 // ---- pixels --------------------------------------------------------------------------------
 
-uint8_t Component(const Pixel& p, int c) {
-  switch (c) {
-    case 0:
-      return p.r;
-    case 1:
-      return p.g;
-    case 2:
-      return p.b;
-    default:
-      return p.a;
-  }
-}
-
 // One plane of a picture, RLE, appended to out: its rows packed one after the other, their
 // byte counts (two bytes each) written at countsAt.
 void PackPlane(const Raster& r, int component, std::string& out, size_t countsAt) {
   std::vector<uint8_t> row(static_cast<size_t>(r.width()));
   for (int y = 0; y < r.height(); ++y) {
-    const Pixel* p = r.row(y);
-    for (int x = 0; x < r.width(); ++x) row[static_cast<size_t>(x)] = Component(p[x], component);
+    // The component's bytes, every fourth of the row's (r, g, b, a).
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(r.row(y)) + component;
+    for (size_t x = 0; x < row.size(); ++x) row[x] = p[x * 4];
     const size_t before = out.size();
     PackBits(row.data(), row.size(), out);
     const size_t n = out.size() - before;
@@ -666,7 +654,7 @@ Status ReadMergedPicture(ByteReader& in, const Header& header, bool mergedTransp
     Layer bg;
     bg.name = "Background";
     bg.pixels = Raster(doc.width, doc.height);
-    std::vector<Pixel>& px = bg.pixels.pixels();
+    Pixels& px = bg.pixels.pixels();
     for (size_t i = 0; i < px.size(); ++i)
       px[i] = Pixel{planes[0][i], planes[1][i], planes[2][i], 255};
     doc.layers.push_back(std::move(bg));

@@ -1,16 +1,58 @@
 #include "host/raster.h"
 
+#include <sys/mman.h>
 #include <algorithm>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace host {
 
+namespace {
+
+constexpr std::size_t kHugePage = 2u << 20;
+// Below this a picture is small enough for the ordinary heap.
+constexpr std::size_t kLarge = 8 * kHugePage;
+
+}  // namespace
+
+void* AllocatePixels(std::size_t bytes) {
+  if (bytes < kLarge) return ::operator new(bytes);
+  void* p = std::aligned_alloc(kHugePage, (bytes + 4095) / 4096 * 4096);
+  if (!p) throw std::bad_alloc();
+  // Only whole huge pages: the rest stays in small ones, so nothing is held beyond the picture.
+  madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+  return p;
+}
+
+void FreePixels(void* p, std::size_t bytes) noexcept {
+  if (bytes < kLarge)
+    ::operator delete(p);
+  else
+    std::free(p);
+}
+
 Raster::Raster(int width, int height, Pixel fill)
-    : width_(std::max(0, width)),
-      height_(std::max(0, height)),
-      pixels_(static_cast<size_t>(width_) * height_, fill) {}
+    : width_(std::max(0, width)), height_(std::max(0, height)) {
+  pixels_.resize(static_cast<size_t>(width_) * height_);
+  Fill(fill);
+}
+
+Raster Raster::Unset(int width, int height) {
+  Raster r;
+  r.width_ = std::max(0, width);
+  r.height_ = std::max(0, height);
+  r.pixels_.resize(static_cast<size_t>(r.width_) * r.height_);
+  return r;
+}
 
 void Raster::Fill(Pixel p) {
-  std::fill(pixels_.begin(), pixels_.end(), p);
+  if (pixels_.empty()) return;
+  if (p == Pixel{})
+    std::memset(pixels_.data(), 0, pixels_.size() * sizeof(Pixel));
+  else
+    std::fill(pixels_.begin(), pixels_.end(), p);
 }
 
 Channel::Channel(int width, int height, uint8_t fill)

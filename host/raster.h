@@ -1,21 +1,51 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace host {
 
-// One pixel: 8-bit RGBA with straight (not premultiplied) alpha.
+// One pixel: 8-bit RGBA with straight (not premultiplied) alpha. Pixel{} is transparent black;
+// no member initialisers, so that a raster of them is cleared in one sweep.
 struct Pixel {
-  uint8_t r = 0, g = 0, b = 0, a = 0;
+  uint8_t r, g, b, a;
   bool operator==(const Pixel&) const = default;
 };
+
+// Memory for pixels; a large picture's in huge pages where the system gives them, so that its
+// first touch costs a few hundred page faults rather than tens of thousands.
+void* AllocatePixels(std::size_t bytes);
+void FreePixels(void* p, std::size_t bytes) noexcept;
+
+// Makes new elements without a value as they are, not cleared: a raster that the engine fills
+// is not written twice, and its memory is first touched by the engine's threads.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+  UnclearedAllocator() = default;
+  template <typename U>
+  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { FreePixels(p, n * sizeof(T)); }
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Pixels = std::vector<Pixel, UnclearedAllocator<Pixel>>;
 
 // The host's own picture type: a layer's pixels.
 class Raster {
  public:
   Raster() = default;
   Raster(int width, int height, Pixel fill = {});
+  // A raster whose pixels are not set yet, for a writer that sets every one of them.
+  static Raster Unset(int width, int height);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -24,13 +54,13 @@ class Raster {
   const Pixel& at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   Pixel* row(int y) { return &pixels_[static_cast<std::size_t>(y) * width_]; }
   const Pixel* row(int y) const { return &pixels_[static_cast<std::size_t>(y) * width_]; }
-  std::vector<Pixel>& pixels() { return pixels_; }
-  const std::vector<Pixel>& pixels() const { return pixels_; }
+  Pixels& pixels() { return pixels_; }
+  const Pixels& pixels() const { return pixels_; }
   void Fill(Pixel p);
 
  private:
   int width_ = 0, height_ = 0;
-  std::vector<Pixel> pixels_;
+  Pixels pixels_;
 };
 
 // One 8-bit channel, such as a document's alpha channel (255 = opaque, selected).

@@ -1,4 +1,4 @@
-#include "host/magick_raster.h"
+#include "host/engine.h"
 #include "host/writers.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -19,7 +19,7 @@ FlatPicture FlatFromComposite(Raster composite, const Channel* alpha, bool withA
   const bool haveAlpha = withAlpha && alpha && alpha->width() == out.pixels.width() &&
                          alpha->height() == out.pixels.height();
   const std::vector<uint8_t>* values = haveAlpha ? &alpha->values() : nullptr;
-  std::vector<Pixel>& px = out.pixels.pixels();
+  Pixels& px = out.pixels.pixels();
   for (size_t i = 0; i < px.size(); ++i) {
     Pixel& p = px[i];
     if (withAlpha) {
@@ -46,21 +46,12 @@ FlatPicture Flatten(const Document& doc, bool withAlpha) {
   return out;
 }
 
-std::string EncodeWithMagick(const FlatPicture& picture, const std::string& coder) {
-  Magick::Image img = ToMagick(picture.pixels);
-  const bool alpha = picture.withAlpha && coder != "JPEG";
-  if (!alpha) img.matte(false);
-  img.magick(coder);
-  img.depth(8);
-  if (coder == "JPEG") img.quality(95);
-  // RGB or RGBA as asked, even when the alpha is opaque throughout.
-  if (coder == "PNG") img.defineValue("png", "color-type", alpha ? "6" : "2");
-  img.resolutionUnits(Magick::PixelsPerInchResolution);
-  img.density(Magick::Geometry(static_cast<size_t>(picture.resolution + 0.5),
-                               static_cast<size_t>(picture.resolution + 0.5)));
-  Magick::Blob blob;
-  img.write(&blob);
-  return std::string(static_cast<const char*>(blob.data()), blob.length());
+std::string EncodePng(const FlatPicture& picture) {
+  return engine::EncodePng(picture.pixels, picture.withAlpha, picture.resolution);
+}
+
+std::string EncodeJpeg(const FlatPicture& picture) {
+  return engine::EncodeJpeg(picture.pixels, picture.resolution);
 }
 
 }  // namespace host

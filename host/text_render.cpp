@@ -1,51 +1,101 @@
 #include "host/text_render.h"
 
+#include <fontconfig/fontconfig.h>
+#include <glib.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <list>
+#include <memory>
+#include <set>
 
-#include "host/magick_raster.h"
+#include "host/engine.h"
 
 namespace host {
 
 namespace {
 
-// A font family as fontconfig spells it: "DejaVu-Sans" and "dejavu sans" are the same.
-std::string FamilyKey(std::string s) {
-  for (char& c : s) {
-    if (c == '-' || c == '_') c = ' ';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+constexpr const char* kFallbackFamily = "DejaVu Sans";
+
+template <typename T, void (*Free)(T*)>
+struct Deleter {
+  void operator()(T* p) const {
+    if (p) Free(p);
   }
+};
+using FontDescription = std::unique_ptr<PangoFontDescription,
+                                        Deleter<PangoFontDescription, pango_font_description_free>>;
+using FcPatternPtr = std::unique_ptr<FcPattern, Deleter<FcPattern, FcPatternDestroy>>;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(g_ascii_tolower(c));
   return s;
 }
 
-// The font file for a style's font: a font file named by path, a font the image library knows
-// by name ("DejaVu-Sans-Bold"), or a family ("DejaVu Sans"); else DejaVu Sans, which is always
-// there.
-std::string ResolveFont(const std::string& requested) {
+// The renderer's font map: the one the engine's text operation draws with on this thread.
+PangoFontMap* FontMap() {
+  return pango_cairo_font_map_get_default();
+}
+
+// Whether fontconfig lists a font of this family (letter case ignored).
+bool FamilyInstalled(const std::string& family) {
+  if (family.empty()) return false;
+  FcPatternPtr pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* what = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern.get(), what);
+  FcObjectSetDestroy(what);
+  bool found = false;
+  for (int i = 0; fonts && i < fonts->nfont && !found; ++i) {
+    FcChar8* name = nullptr;
+    for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &name) == FcResultMatch; ++n)
+      if (Lower(reinterpret_cast<const char*>(name)) == Lower(family)) found = true;
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  return found;
+}
+
+// A font file named by its path: made known to fontconfig (once) and described by its own
+// family and style. Nothing when the file holds no font that can be read.
+FontDescription FromFontFile(const std::string& path) {
+  int count = 0;
+  FcPatternPtr pattern(
+      FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count));
+  if (!pattern) return nullptr;
+  static std::set<std::string> added;
+  if (!added.count(path)) {
+    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())))
+      return nullptr;
+    added.insert(path);
+    // The renderer caches what fontconfig had; it must see the new font.
+    if (PANGO_IS_FC_FONT_MAP(FontMap()))
+      pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(FontMap()));
+  }
+  return FontDescription(pango_fc_font_description_from_pattern(pattern.get(), FALSE));
+}
+
+// The font of a style: a font file named by its path, a font by its name as fontconfig knows it
+// ("DejaVu-Sans-Bold": family and style, hyphens for spaces), or a family ("DejaVu Serif");
+// anything else, and a font file that cannot be read, is DejaVu Sans, which is always there.
+FontDescription ResolveFont(const std::string& requested) {
   std::error_code ec;
-  if (!requested.empty() && requested.find('/') != std::string::npos &&
-      std::filesystem::is_regular_file(requested, ec))
-    return requested;
-  MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
-  auto glyphs = [](const MagickCore::TypeInfo* t) {
-    return t && t->glyphs ? std::string(t->glyphs) : std::string();
-  };
-  std::string found;
-  if (!requested.empty()) {
-    found = glyphs(MagickCore::GetTypeInfo(requested.c_str(), ex));
-    if (found.empty()) {
-      // By family; the library may offer a stand-in of another family, which is no match.
-      const std::string key = FamilyKey(requested);
-      const MagickCore::TypeInfo* t = MagickCore::GetTypeInfoByFamily(
-          key.c_str(), MagickCore::AnyStyle, MagickCore::AnyStretch, 0, ex);
-      if (t && t->family && FamilyKey(t->family) == key) found = glyphs(t);
+  if (requested.find('/') != std::string::npos && std::filesystem::is_regular_file(requested, ec)) {
+    if (FontDescription file = FromFontFile(requested)) return file;
+  } else if (!requested.empty()) {
+    std::string words = requested;
+    std::replace(words.begin(), words.end(), '-', ' ');
+    std::replace(words.begin(), words.end(), '_', ' ');
+    FontDescription named(pango_font_description_from_string(words.c_str()));
+    const char* family = pango_font_description_get_family(named.get());
+    if (family && FamilyInstalled(family)) {
+      // A size written into the name is not the style's.
+      pango_font_description_unset_fields(named.get(), PANGO_FONT_MASK_SIZE);
+      return named;
     }
   }
-  if (found.empty()) found = glyphs(MagickCore::GetTypeInfo("DejaVu-Sans", ex));
-  MagickCore::DestroyExceptionInfo(ex);
-  return found;
+  return FontDescription(pango_font_description_from_string(kFallbackFamily));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -62,6 +112,69 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
+// How far below the top of a line's layout its baseline lies, in whole pixels.
+int Baseline(const PangoFontDescription* font, const std::string& line) {
+  PangoContext* context = pango_font_map_create_context(FontMap());
+  PangoLayout* layout = pango_layout_new(context);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_text(layout, line.c_str(), static_cast<int>(line.size()));
+  const int baseline = pango_layout_get_baseline(layout);
+  g_object_unref(layout);
+  g_object_unref(context);
+  return static_cast<int>(std::lround(static_cast<double>(baseline) / PANGO_SCALE));
+}
+
+// The part of the canvas that text covers: left, top, right and bottom, the last two excluded.
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void Add(int left, int top, int right, int bottom) {
+    if (left >= right || top >= bottom) return;
+    if (x0 >= x1) {
+      *this = Box{left, top, right, bottom};
+      return;
+    }
+    x0 = std::min(x0, left);
+    y0 = std::min(y0, top);
+    x1 = std::max(x1, right);
+    y1 = std::max(y1, bottom);
+  }
+};
+
+// Draws one line's coverage over `coverage` (width x height), its baseline's left end at x, y,
+// and adds what it drew to `inked`.
+void DrawLine(Channel& coverage, Box& inked, const PangoFontDescription* font,
+              const std::string& line, int x, int y) {
+  if (!g_utf8_validate(line.c_str(), static_cast<gssize>(line.size()), nullptr)) return;
+  char* markup = g_markup_escape_text(line.c_str(), static_cast<gssize>(line.size()));
+  char* fontName = pango_font_description_to_string(font);
+  vips::VImage ink;
+  try {
+    ink = vips::VImage::text(markup, vips::VImage::option()->set("font", fontName));
+  } catch (const vips::VError&) {
+    // Nothing to draw: a line of spaces, or characters no font has.
+  }
+  g_free(fontName);
+  g_free(markup);
+  if (ink.is_null()) return;
+  // The engine gives the line's ink with its place from the layout's top left corner.
+  const int left = x + ink.xoffset();
+  const int top = y - Baseline(font, line) + ink.yoffset();
+  size_t size = 0;
+  auto* mask = static_cast<uint8_t*>(ink.write_to_memory(&size));
+  const int w = ink.width(), h = ink.height();
+  inked.Add(std::max(0, left), std::max(0, top), std::min(coverage.width(), left + w),
+            std::min(coverage.height(), top + h));
+  for (int my = std::max(0, -top); my < h && top + my < coverage.height(); ++my)
+    for (int mx = std::max(0, -left); mx < w && left + mx < coverage.width(); ++mx) {
+      const unsigned a = mask[static_cast<size_t>(my) * w + mx];
+      if (!a) continue;
+      // Lines that overlap cover each other as ink over ink.
+      uint8_t& c = coverage.at(left + mx, top + my);
+      c = static_cast<uint8_t>(c + (a * (255u - c) + 127) / 255);
+    }
+  g_free(mask);
+}
+
 }  // namespace
 
 void RenderTextLayer(Layer& layer, int width, int height) {
@@ -69,50 +182,24 @@ void RenderTextLayer(Layer& layer, int width, int height) {
   if (!layer.text || width <= 0 || height <= 0) return;
   const TextStyle& style = *layer.text;
   if (style.text.empty() || !(style.size > 0)) return;
-  EnsureMagick();
-  // White text on a transparent canvas in the given font file ("" lets the library choose).
-  auto draw = [&](const std::string& font) {
-    Magick::Image img(Magick::Geometry(static_cast<size_t>(width), static_cast<size_t>(height)),
-                      Magick::Color("none"));
-    img.density(Magick::Geometry(72, 72));  // so that the point size is the size in pixels
-    std::list<Magick::Drawable> list;
-    if (!font.empty()) list.push_back(Magick::DrawableFont(font));
-    list.push_back(Magick::DrawablePointSize(style.size));
-    list.push_back(Magick::DrawableFillColor(Magick::Color("white")));
-    list.push_back(Magick::DrawableStrokeColor(Magick::Color("none")));
-    list.push_back(Magick::DrawableTextAntialias(true));
-    const double lineHeight = std::round(style.size * 1.2);
-    const std::vector<std::string> lines = Lines(style.text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].empty()) continue;
-      list.push_back(Magick::DrawableText(style.x, style.y + lineHeight * static_cast<double>(i),
-                                          lines[i], "UTF-8"));
-    }
-    try {
-      img.draw(list);
-    } catch (const Magick::Warning&) {
-      // What was drawn stands.
-    }
-    return img;
-  };
-  const std::string font = ResolveFont(style.font);
-  Magick::Image img;
-  try {
-    img = draw(font);
-  } catch (const Magick::Exception&) {
-    // A font file that cannot be read: the text still shows, in the fallback font.
-    const std::string fallback = ResolveFont("");
-    if (fallback == font) throw;
-    img = draw(fallback);
-  }
-  // Drawn in white, so the coverage is the alpha; the style's colour goes on afterwards.
-  Raster coverage = FromMagick(img);
+  engine::Start();
+  FontDescription font = ResolveFont(style.font);
+  pango_font_description_set_absolute_size(font.get(), style.size * PANGO_SCALE);
+  Channel coverage(width, height);
+  const int lineHeight = static_cast<int>(std::lround(style.size * 1.2));
+  const std::vector<std::string> lines = Lines(style.text);
+  Box inked;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!lines[i].empty())
+      DrawLine(coverage, inked, font.get(), lines[i], style.x,
+               style.y + lineHeight * static_cast<int>(i));
+  // The coverage is the alpha; the colour's own alpha applies to the whole text.
   const Pixel c = style.color;
-  for (size_t i = 0; i < coverage.pixels().size(); ++i) {
-    const unsigned a = coverage.pixels()[i].a * static_cast<unsigned>(c.a);
-    layer.pixels.pixels()[i] =
-        a ? Pixel{c.r, c.g, c.b, static_cast<uint8_t>((a + 127) / 255)} : Pixel{};
-  }
+  for (int y = inked.y0; y < inked.y1; ++y)
+    for (int x = inked.x0; x < inked.x1; ++x) {
+      const unsigned a = coverage.at(x, y) * static_cast<unsigned>(c.a);
+      if (a) layer.pixels.at(x, y) = Pixel{c.r, c.g, c.b, static_cast<uint8_t>((a + 127) / 255)};
+    }
 }
 
 }  // namespace host

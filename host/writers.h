@@ -26,8 +26,9 @@ std::string EncodeBmp(const FlatPicture& picture);
 // TIFF that keeps them in the image editors' layer block beside the flattened picture.
 std::string EncodeTiff(const FlatPicture& picture, const std::vector<Layer>* layers = nullptr);
 std::string EncodePict(const FlatPicture& picture);
-// PNG and JPEG through the image library (JPEG never carries alpha).
-std::string EncodeWithMagick(const FlatPicture& picture, const std::string& coder);
+// PNG and JPEG through the engine (JPEG never carries alpha).
+std::string EncodePng(const FlatPicture& picture);
+std::string EncodeJpeg(const FlatPicture& picture);
 
 // What a PSD holds besides the layers.
 struct PsdOptions {

@@ -7,8 +7,9 @@ Usage: check_layers.py SOURCE_DIR     checks the tree, prints every fault, exits
 Rules (docs/architecture.md explains them):
   - a folder includes only folders of its own layer or of a layer below it;
   - no cycle between folders, within a layer either;
-  - toolkit headers (Qt, curl, Magick++, libtiff, X11, libvips, FireWire, and the runtime's own
-    Qt header platform/qt_access.h) only in the folders that may hold them;
+  - toolkit headers (Qt, curl, Magick++, libtiff, X11, libvips with GLib, Pango and fontconfig,
+    FireWire, and the runtime's own Qt header platform/qt_access.h) only in the folders that
+    may hold them; Magick++ only in the harness and the tests;
   - the program's folders never include the image host (it is reached through scripts);
   - every folder with sources is in the table below.
 """
@@ -31,6 +32,8 @@ LAYERS = [
 ]
 # The folders that may include a toolkit header.
 TOOLKIT_FOLDERS = {"platform", "host", "harness", "tools", "tests", "bench", "fuzz"}
+# ImageMagick reads written files back as another program would; the host itself uses libvips.
+MAGICK_FOLDERS = {"harness", "tests"}
 # The folders of the program itself, which reach the image host only through scripts.
 PROGRAM_FOLDERS = set(sum(LAYERS[2:7], []))
 # Folders that hold no code of the build; build folders of other configurations ("build-fuzz",
@@ -38,9 +41,11 @@ PROGRAM_FOLDERS = set(sum(LAYERS[2:7], []))
 IGNORED = {"build", "docs", ".git", ".ci"}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".def", ".in")
+MAGICK = re.compile(r"^(Magick|magick/)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 TOOLKIT = re.compile(
-    r"^(Q|curl/|Magick|magick/|tiff|X11/|vips/|libavc1394/|libraw1394/|libiec61883/|platform/qt_)")
+    r"^(Q|curl/|Magick|magick/|tiff|X11/|vips/|glib|gmodule|pango/|fontconfig/|libavc1394/"
+    r"|libraw1394/|libiec61883/|platform/qt_)")
 
 
 def rank_of():
@@ -82,6 +87,9 @@ def check(root):
                 if TOOLKIT.match(target) and folder not in TOOLKIT_FOLDERS:
                     faults.append(f"{rel}:{number}: toolkit header {target} outside "
                                   f"{', '.join(sorted(TOOLKIT_FOLDERS))}")
+                elif MAGICK.match(target) and folder not in MAGICK_FOLDERS:
+                    faults.append(f"{rel}:{number}: ImageMagick header {target} outside "
+                                  f"{', '.join(sorted(MAGICK_FOLDERS))}")
                 if m.group(1) != '"' or "/" not in target:
                     continue
                 to = target.split("/", 1)[0]
@@ -153,6 +161,7 @@ def self_test():
         "a toolkit header": {"palette/bad.cpp": "#include <QWidget>\n"},
         "the runtime's Qt header": {"formats/bad.cpp": '#include "platform/qt_access.h"\n'},
         "a curl header": {"app/bad.cpp": "#include <curl/curl.h>\n"},
+        "ImageMagick in the host": {"host/bad.cpp": "#include <Magick++.h>\n"},
         "an include upwards": {"palette/bad.cpp": '#include "shell/startup.h"\n'},
         "a cycle within a layer": {"export/bad.cpp": '#include "formats/a.h"\n'},
         "the image host from the program": {"formats/bad.cpp": '#include "host/document.h"\n'},

@@ -3,7 +3,7 @@
 
 #include "app/vxm_module.h"
 #include "export/export.h"
-#include "host/file_info.h"
+#include "harness/file_info.h"
 #include "host/host_fixture.h"
 #include "host/pixel_aspect.h"
 #include "platform/test_services.h"

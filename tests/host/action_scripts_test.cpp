@@ -91,6 +91,41 @@ TEST_F(ActionScriptTest, BlurWorksOnTheActiveLayerOnly) {
   EXPECT_EQ(d.layers[0].pixels.at(5, 5), kBlack);
 }
 
+// A flat colour stays exactly as it was at every amount, however near the picture's edge; a
+// step is softened evenly on both sides; and a layer's transparent part lends no colour.
+TEST_F(ActionScriptTest, BlurKeepsFlatColoursAndItsWeights) {
+  const Pixel teal{20, 140, 130, 255}, sand{230, 200, 120, 255}, red{255, 0, 0, 255};
+  for (const char* amount : {"1", "3", "5"}) {
+    SCOPED_TRACE(amount);
+    host::Document& d = host_.NewDocument(60, 30);
+    host::Raster& r = d.layers[0].pixels;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) r.at(x, y) = x < 30 ? teal : sand;
+    blur({amount});
+    for (int y : {0, 15, 29}) {
+      EXPECT_EQ(r.at(0, y), teal) << y;
+      EXPECT_EQ(r.at(59, y), sand) << y;
+    }
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) ASSERT_EQ(r.at(x, y).a, 255) << x << "," << y;
+    // Either side of the step moves towards the other by as much.
+    const Pixel left = r.at(29, 15), right = r.at(30, 15);
+    EXPECT_NEAR(left.r - teal.r, sand.r - right.r, 2);
+    EXPECT_NEAR(left.g - teal.g, sand.g - right.g, 2);
+
+    host::Document& t = host_.NewDocument(60, 30);
+    t.layers[0].pixels = host::Raster(60, 30);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 20; x < 40; ++x) t.layers[0].pixels.at(x, y) = red;
+    blur({amount});
+    for (int x = 18; x < 42; ++x) {
+      const Pixel p = t.layers[0].pixels.at(x, 15);
+      ASSERT_GT(p.a, 0) << x;
+      EXPECT_EQ((Pixel{p.r, p.g, p.b, 255}), red) << x;
+    }
+  }
+}
+
 TEST_F(ActionScriptTest, LetterBoxLeavesSixteenByNineOnANewLayer) {
   // 720 x 486 at 0.9 shows 648 wide: 16:9 of it is 365 lines, so 60 above and 61 below.
   host::Document& d = host_.NewDocument(720, 486, 0.9);
@@ -208,6 +243,32 @@ TEST_F(ActionScriptTest, TextInAFontThatCannotBeReadStillShows) {
   sndtxttolyr({"Name", "Jane"});
   const auto& px = d.layers[1].pixels.pixels();
   EXPECT_GT(std::count_if(px.begin(), px.end(), [](Pixel p) { return p.a > 0; }), 100);
+}
+
+// The fonts a text layer may name, by the ink a capital takes in each: a family, a font by its
+// name with a style, a font file, and names no font has, which get DejaVu Sans. Text that looks
+// like markup is drawn as it is.
+TEST_F(ActionScriptTest, TextLayerFontsByNameFamilyOrFile) {
+  auto ink = [&](const std::string& font, const std::string& text) {
+    host::Document& d = host_.NewDocument(240, 60);
+    host::Layer l = Named("Name", host::Raster(240, 60));
+    l.text = host::TextStyle{"", font, 30, kBlack, 10, 40};
+    d.layers.push_back(l);
+    sndtxttolyr({"Name", text});
+    const auto& px = d.layers[1].pixels.pixels();
+    const long n = std::count_if(px.begin(), px.end(), [](Pixel p) { return p.a > 127; });
+    host_.Close(&d);
+    return n;
+  };
+  const long sans = ink("DejaVu-Sans", "HERE");
+  ASSERT_GT(sans, 300);
+  EXPECT_EQ(ink("dejavu sans", "HERE"), sans);
+  EXPECT_EQ(ink("No Such Font", "HERE"), sans);
+  EXPECT_EQ(ink("", "HERE"), sans);
+  EXPECT_EQ(ink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "HERE"), sans);
+  EXPECT_GT(ink("DejaVu-Sans-Bold", "HERE"), sans * 5 / 4);
+  EXPECT_NE(ink("DejaVu Serif", "HERE"), sans);
+  EXPECT_GT(ink("DejaVu-Sans", "<b>&amp;"), ink("DejaVu-Sans", "b"));
 }
 
 TEST_F(ActionScriptTest, PlaceStillFromTheClipboard) {

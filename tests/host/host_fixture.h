@@ -3,7 +3,7 @@
 
 #include <QTemporaryDir>
 
-#include "host/file_info.h"
+#include "harness/file_info.h"
 #include "host/image_host.h"
 #include "platform/script_runtime.h"
 #include "platform/text.h"
@@ -18,7 +18,7 @@ inline host::Layer Named(const std::string& name, host::Raster pixels) {
 
 // A written file as another program reads it: "Targa 720 x 486, 4 channels".
 inline std::string DescribeImageFile(const std::string& path) {
-  const auto info = host::InspectImageFile(path);
+  const auto info = harness::InspectImageFile(path);
   if (!info) return "no picture";
   return info->type + " " + platform::FormatInt(info->width) + " x " +
          platform::FormatInt(info->height) + ", " + platform::FormatInt(info->channels) +

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "host/codec.h"
@@ -46,6 +47,59 @@ TEST_F(OpenTest, OpensEveryCommonTypeAsOneLayer) {
     EXPECT_LT(left.b, 60) << ext;
     EXPECT_GT(right.b, 200) << ext;
     EXPECT_EQ(getdocinfo({}).substr(0, 8), "6.0,4.0,") << ext;
+  }
+}
+
+// Pictures in other colour kinds open as 8-bit RGB with their transparency: grey with alpha,
+// 16 bits a channel, CMYK.
+TEST_F(OpenTest, OpensOtherColourKindsAsRgb) {
+  struct Kind {
+    const char* name;
+    std::function<void(Magick::Image&)> make;
+    bool grey;
+    int rightAlpha;  // the transparency of the right half
+  };
+  const std::vector<Kind> kinds = {
+      {"grey-alpha.png",
+       [](Magick::Image& i) {
+         i.type(Magick::GrayscaleMatteType);
+         i.draw(Magick::DrawableColor(5, 0, Magick::FloodfillMethod));
+       },
+       true, -1},
+      {"sixteen.png", [](Magick::Image& i) { i.depth(16); }, false, 255},
+      {"cmyk.jpg", [](Magick::Image& i) { i.colorSpace(Magick::CMYKColorspace); }, false, 255},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    Magick::Image img(Magick::Geometry(6, 4), Magick::Color("blue"));
+    img.fillColor(Magick::Color("red"));
+    img.draw(Magick::DrawableRectangle(0, 0, 2, 3));
+    if (k.rightAlpha < 0) {
+      // The right half fully transparent.
+      img.matte(true);
+      img.fillColor(Magick::Color("transparent"));
+      img.draw(Magick::DrawableRectangle(3, 0, 5, 3));
+    }
+    k.make(img);
+    const std::string path = TempPath(k.name);
+    img.write(path);
+    host::Document* d = host_.Open(path);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->width, 6);
+    const host::Pixel left = d->layers[0].pixels.at(0, 1), right = d->layers[0].pixels.at(5, 1);
+    EXPECT_EQ(left.a, 255);
+    if (k.grey) {
+      EXPECT_EQ(left.r, left.g);
+      EXPECT_EQ(left.g, left.b);
+      EXPECT_EQ(right.a, 0);
+    } else {
+      // CMYK goes through a colour profile, so its blue is a printer's blue.
+      EXPECT_GT(left.r, 200);
+      EXPECT_LT(left.g, 60);
+      EXPECT_GT(right.b, right.r + 80);
+      EXPECT_GT(right.b, right.g + 80);
+      EXPECT_EQ(right.a, 255);
+    }
   }
 }
 

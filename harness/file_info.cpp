@@ -1,13 +1,15 @@
-#include "host/file_info.h"
+#include "harness/file_info.h"
+
+#include <Magick++.h>
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "host/byte_io.h"
 #include "host/codec.h"
-#include "host/magick_raster.h"
 
-namespace host {
+namespace harness {
 
 namespace {
 
@@ -34,9 +36,10 @@ std::optional<ImageFileInfo> InspectImageFile(const std::string& path) {
   if (!in) return std::nullopt;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ImageFileInfo info;
-  info.type = TypeOf(bytes, LowerExtension(path));
+  info.type = TypeOf(bytes, host::LowerExtension(path));
   if (info.type.empty()) return std::nullopt;
-  EnsureMagick();
+  static std::once_flag once;
+  std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
   try {
     std::vector<Magick::Image> images;
     const std::string coder = info.type == "PICT" ? "PICT:" : info.type == "Targa" ? "TGA:" : "";
@@ -50,7 +53,7 @@ std::optional<ImageFileInfo> InspectImageFile(const std::string& path) {
     return std::nullopt;
   }
   // What the image library does not tell: a PSD's channel count, a PICT's components.
-  ByteReader r(bytes);
+  host::ByteReader r(bytes);
   if (info.type == "PSD") {
     r.Skip(12);
     info.channels = static_cast<int>(r.U16());
@@ -64,4 +67,4 @@ std::optional<ImageFileInfo> InspectImageFile(const std::string& path) {
   return info;
 }
 
-}  // namespace host
+}  // namespace harness

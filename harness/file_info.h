@@ -1,11 +1,12 @@
 #pragma once
-// What an image file holds, as another program reads it: for the acceptance harness, which
-// logs the files the host writes.
+// What an image file holds, as another program reads it (ImageMagick, which also lists the
+// layers of a PSD and of a layered TIFF): for the acceptance harness, which logs the files the
+// host writes.
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace host {
+namespace harness {
 
 struct ImageFileInfo {
   std::string type;  // "Targa", "TIFF", "layered TIFF", "PICT", "PSD", "BMP", "PNG", "JPEG"
@@ -17,4 +18,4 @@ struct ImageFileInfo {
 // Nothing when the file is missing or no picture the host knows. Never throws.
 std::optional<ImageFileInfo> InspectImageFile(const std::string& path);
 
-}  // namespace host
+}  // namespace harness

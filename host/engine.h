@@ -1,0 +1,49 @@
+#pragma once
+// The host's pixel engine, libvips: how the host's rasters reach it and come back. Only host
+// sources include this.
+#include <vips/vips8>
+
+#include <string>
+
+#include "host/raster.h"
+
+namespace host::engine {
+
+// Starts the engine once; every function below calls it.
+void Start();
+
+// The raster as an engine image of four 8-bit bands, reading the raster's own memory (no
+// copy): the raster must stay alive and unchanged until the image has been computed.
+vips::VImage Wrap(const Raster& raster);
+// The channel as a one-band image, the same way.
+vips::VImage Wrap(const Channel& channel);
+
+// Computes an image of four 8-bit bands into a new raster, on all cores.
+Raster ToRaster(const vips::VImage& image);
+// Computes a one-band 8-bit image into a new channel.
+Channel ToChannel(const vips::VImage& image);
+
+// Whether every pixel is opaque: such a picture is filtered without weighting by alpha.
+bool Opaque(const Raster& raster);
+
+// The picture (four bands, or one) scaled to exactly width x height with the engine's
+// resampler: Lanczos 3 when reducing, its (Catmull-Rom) cubic when enlarging. Unless `opaque`,
+// colours are weighted by their alpha, so transparent pixels lend no colour to their neighbours.
+vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int height);
+
+// Reads the first picture of an image file into a raster: the types libvips reads itself (JPEG,
+// PNG, TIFF, WebP, HEIF, GIF and more), and the rest (Targa, BMP, PICT) through its
+// ImageMagick loader. Greyscale, 16-bit and CMYK pictures come as 8-bit RGB; a picture without
+// alpha is opaque. `ppi` gets the file's resolution in pixels per inch, 0 when it gives none.
+// Throws vips::VError when the file cannot be read.
+Raster Decode(const std::string& path, double* ppi = nullptr);
+
+// The bytes of a PNG (RGB, or RGBA `withAlpha`) or a JPEG (RGB, quality 95) of the picture,
+// with its resolution in pixels per inch.
+std::string EncodePng(const Raster& picture, bool withAlpha, double ppi);
+std::string EncodeJpeg(const Raster& picture, double ppi);
+
+// Rounds an image of floating values to 8 bits (values out of range are held to 0 to 255).
+vips::VImage To8Bit(const vips::VImage& image);
+
+}  // namespace host::engine

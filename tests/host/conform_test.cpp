@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host/conform.h"
+
+namespace {
+
+using host::Pixel;
+
+// A picture that is its own mirror image both ways stays so when it is scaled to any size:
+// pixel centres keep their places, enlarging or reducing, on either axis or both.
+TEST(PlaceRasterTest, ScalingKeepsPixelCentresInPlace) {
+  const int w = 12, h = 8;
+  host::Raster src(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int mx = std::min(x, w - 1 - x), my = std::min(y, h - 1 - y);
+      src.at(x, y) = Pixel{static_cast<uint8_t>(mx * 40), static_cast<uint8_t>(my * 70),
+                           static_cast<uint8_t>((mx == 2) * 200), 255};
+    }
+  const std::pair<int, int> sizes[] = {{25, 8}, {12, 20}, {5, 8}, {30, 3}, {7, 31}, {12, 8}};
+  for (const auto& [W, H] : sizes) {
+    SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H));
+    const host::Raster out = host::PlaceRaster(src, W, H, host::Area{0, 0, W, H}, Pixel{});
+    ASSERT_EQ(out.width(), W);
+    ASSERT_EQ(out.height(), H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const Pixel p = out.at(x, y), mx = out.at(W - 1 - x, y), my = out.at(x, H - 1 - y);
+        ASSERT_LE(std::abs(p.r - mx.r) + std::abs(p.b - mx.b), 2) << x << "," << y;
+        ASSERT_LE(std::abs(p.g - my.g), 1) << x << "," << y;
+        ASSERT_EQ(p.a, 255) << x << "," << y;
+      }
+  }
+  EXPECT_EQ(host::PlaceRaster(src, w, h, host::Area{0, 0, w, h}, Pixel{}).pixels(), src.pixels());
+}
+
+// A flat colour stays exact, and the colour under transparent pixels never shows.
+TEST(PlaceRasterTest, ScalingKeepsFlatColoursAndWeighsByAlpha) {
+  host::Raster src(9, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) src.at(x, y) = x < 4 ? Pixel{200, 30, 7, 255} : Pixel{0, 255, 0, 0};
+  for (const auto& [W, H] : {std::pair{40, 13}, std::pair{5, 4}, std::pair{27, 6}}) {
+    SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H));
+    const host::Raster out =
+        host::PlaceRaster(src, W + 4, H, host::Area{2, 0, W, H}, Pixel{1, 2, 3, 255});
+    EXPECT_EQ(out.at(0, 0), (Pixel{1, 2, 3, 255}));
+    EXPECT_EQ(out.at(W + 3, H - 1), (Pixel{1, 2, 3, 255}));
+    const Pixel edge = out.at(2, 0);
+    EXPECT_GT(edge.a, 200);
+    EXPECT_EQ((Pixel{edge.r, edge.g, edge.b, 255}), (Pixel{200, 30, 7, 255}));
+    for (int y = 0; y < H; ++y)
+      for (int x = 2; x < W + 2; ++x) {
+        const Pixel p = out.at(x, y);
+        if (p.a > 0) {
+          ASSERT_LE(p.g, 31) << x << "," << y;
+        }
+      }
+  }
+}
+
+}  // namespace
