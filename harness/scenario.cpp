@@ -168,6 +168,7 @@ void RegisterAllSteps() {
   RegisterProductionSaveSteps();
   RegisterPhotoVideoSteps();
   RegisterCaptureSteps();
+  RegisterFtpSteps();
 }
 
 std::string Quoted(const std::string& s) {
@@ -249,7 +250,13 @@ void Scenario::AddStep(const std::string& name, Step step) {
   Steps()[name] = std::move(step);
 }
 
+void Scenario::AddReplacement(const std::string& text, const std::string& name) {
+  if (!text.empty()) replacements_.emplace_back(text, name);
+}
+
 std::string Scenario::Scrub(std::string line) const {
+  for (const auto& [text, name] : replacements_)
+    for (size_t p; (p = line.find(text)) != std::string::npos;) line.replace(p, text.size(), name);
   for (size_t p; (p = line.find(tempDir_)) != std::string::npos;)
     line.replace(p, tempDir_.size(), "$TMP");
   return line;

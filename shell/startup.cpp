@@ -7,6 +7,7 @@
 #include "app/vxm_module.h"
 #include "capture/capture_window.h"
 #include "formats/format_actions.h"
+#include "ftp/delivery.h"
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
 #include "palette/miniwindow.h"
@@ -65,6 +66,8 @@ void WireEntryPoints() {
   e.photoVideoQuickRun = [] { photovideowindow().quickrun(); };
   e.showCaptureWindow = [] { CaptureWindow().SetVisible(true); };
   // The part still to come sets its own here: showAdvancedPreferences (ftp/).
+  // FTP delivery: the production save's FTP hooks and the sessions' status sink.
+  ftp::InstallDelivery();
 }
 
 void PrepareStart() {
@@ -82,6 +85,8 @@ int _Main() {
 }
 
 void ReleaseAll() {
+  // First, so that no session reports into a window that is closing; the temporary files go.
+  ftp::ReleaseDelivery();
   platform::CloseAllWindows();
   platform::DestroyClosedWindows();
   platform::ClearAppMenuHandlers();
