@@ -190,7 +190,6 @@ void InstallDelivery() {
 
 void ReleaseDelivery() {
   ReleaseAll();
-  save::Ftp() = {};
   platform::SetFTPStatusFactory(nullptr);
 }
 

@@ -11,8 +11,8 @@ struct QuickSaveSettings;
 // first upload, and "Cancel Transfer". One delivery at a time (ftp_globals.h).
 namespace ftp {
 
-// Sets the production save's FTP hooks and the sessions' status sink (start-up), and takes
-// them away again with every session and temporary file of the run (quit).
+// Sets the production save's FTP hooks and the sessions' status sink (start-up); ends every
+// session and removes the temporary files of the run (quit).
 void InstallDelivery();
 void ReleaseDelivery();
 

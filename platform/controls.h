@@ -379,12 +379,26 @@ class ListBox : public Control {
   int ListIndex() const;
   // A double-click on a row, as the user gives it (the row is selected first).
   void DoubleClickRow(int row);
+  // A click on a cell, as the user gives it: CellClick runs first, and unless it answers true
+  // the list selects the row as usual. Cells that do not exist: nothing.
+  void ClickCell(int row, int column);
+  // Only the first `count` columns show; the others hold texts that are never drawn (nor
+  // handed to the screen reader).
+  void SetVisibleColumns(int count);
+  // One row selected at a time (a click selects its row alone).
+  void SetSingleSelection(bool on);
 
   std::function<void()> DoubleClick;
+  // The click's row, column and position in the list; true when it was handled and the list
+  // should do nothing more with it.
+  std::function<bool(int row, int column, int x, int y)> CellClick;
   virtual void Event_DoubleClick();
+  virtual bool Event_CellClick(int row, int column, int x, int y);
+  bool RaiseCellClick(int row, int column, int x, int y);
 
  private:
   int columns_;
+  int visibleColumns_;
   int lastIndex_ = -1;
 };
 
