@@ -3,13 +3,13 @@
 // sees it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <cstdlib>
 
 #include "ftp/delivery.h"
 #include "ftp/favourites.h"
 #include "ftp/ftp_globals.h"
 #include "ftp/quickftpwindow.h"
-#include "harness/ftp_server.h"
 #include "harness/scenario.h"
 #include "harness/shell_steps.h"
 #include "harness/steps.h"
@@ -20,10 +20,40 @@ namespace harness {
 
 namespace {
 
-// The server of one run: started by `ftp-server`, ended when the run ends.
+// The run's FTP server: the tests' pyftpdlib server script (VXM_FTP_SERVER_SCRIPT), run with
+// Debian's /usr/bin/python3 on 127.0.0.1 at a free port. The login's home is `root` + "home/".
+// It ends with the run (its input closes).
 struct RunServer {
   explicit RunServer(Scenario&) {}
-  FtpServer server;
+  ~RunServer() { Stop(); }
+
+  void Start(const std::string& root, const std::string& user, const std::string& password,
+             int throttle) {
+    Stop();
+    QStringList args{
+        VXM_FTP_SERVER_SCRIPT,        "--root",     QString::fromStdString(root),    "--user",
+        QString::fromStdString(user), "--password", QString::fromStdString(password)};
+    if (throttle) args << "--throttle" << QString::number(throttle);
+    process.start("/usr/bin/python3", args);
+    QElapsedTimer t;
+    t.start();
+    while (!process.canReadLine() && process.state() != QProcess::NotRunning && t.elapsed() < 20000)
+      process.waitForReadyRead(100);
+    const QByteArray line = process.readLine().trimmed();
+    port = line.startsWith("PORT ") ? line.mid(5).toInt() : 0;
+    if (port <= 0) throw StepError("the FTP server did not start");
+  }
+  void Stop() {
+    port = 0;
+    if (process.state() == QProcess::NotRunning) return;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(3000)) process.kill();
+    process.waitForFinished(3000);
+  }
+  std::string Authority() const { return "127.0.0.1:" + platform::FormatInt(port); }
+
+  QProcess process;
+  int port = 0;
 };
 
 // Lets the event loop run until `done` or 20 seconds have passed.
@@ -47,26 +77,25 @@ std::string Option(const std::vector<Token>& a, size_t from, const std::string& 
 }  // namespace
 
 void RegisterFtpSteps() {
-  // ftp-server [user U] [password P] [rate BYTES]: an FTP server for the run, whose folder is
-  // $TMP/ftp (a second one takes the first one's place)
+  // ftp-server [user U] [password P] [rate BYTES]: an FTP server for the run, the login's home
+  // $TMP/ftp/home (a second one takes the first one's place)
   Scenario::AddStep("ftp-server", [](Scenario& s, const std::vector<Token>& a) {
     ProgramServices(s);
     const int rate = std::atoi(Option(a, 0, "rate", "0").c_str());
-    std::string error;
-    if (!s.State<RunServer>().server.Start(s.TempDir() + "/ftp", Option(a, 0, "user", "editor"),
-                                           Option(a, 0, "password", "secret"), rate, &error))
-      throw StepError(error);
+    s.State<RunServer>().Start(s.TempDir() + "/ftp", Option(a, 0, "user", "editor"),
+                               Option(a, 0, "password", "secret"), rate);
     // The delivery's own temporary folder has a name of its own in every run.
     s.AddReplacement(ftp::TemporaryFolder(), "$DELIVERY/");
-    s.Log(std::string("ftp server started at $TMP/ftp") + (rate ? ", uploads throttled" : ""));
+    s.Log(std::string("ftp server started, home $TMP/ftp/home") +
+          (rate ? ", uploads throttled" : ""));
   });
   // ftp-favourite NAME [default] [path P] [login L] [password P]: a favourite that leads to the
   // run's server, added to the favourites file (or replacing the one of that name); `default`
   // makes it the default favourite
   Scenario::AddStep("ftp-favourite", [](Scenario& s, const std::vector<Token>& a) {
     if (a.empty()) throw StepError("usage: ftp-favourite NAME [default] [path P] ...");
-    const FtpServer& server = s.State<RunServer>().server;
-    if (!server.Port()) throw StepError("no FTP server runs: ftp-server first");
+    const RunServer& server = s.State<RunServer>();
+    if (!server.port) throw StepError("no FTP server runs: ftp-server first");
     const bool isDefault = a.size() > 1 && a[1].text == "default" && !a[1].quoted;
     const size_t from = isDefault ? 2 : 1;
     ftp::FavouritesFile file = ftp::ReadFavouritesFile().value_or(ftp::FavouritesFile{});

@@ -56,10 +56,10 @@ class DeliveryTest : public ::testing::Test {
 
   // The favourites file with one favourite, the default one.
   static void Favourite(const std::string& name, const std::string& server,
-                        const std::string& password = "secret", const std::string& path = "") {
+                        const std::string& login, const std::string& password) {
     ftp::FavouritesFile file;
     file.defaultName = name;
-    file.favourites.push_back({name, server, path, "editor", password});
+    file.favourites.push_back({name, server, "", login, password});
     std::string error;
     ASSERT_TRUE(ftp::WriteFavouritesFile(file, &error)) << error;
   }

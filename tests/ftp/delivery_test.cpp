@@ -7,28 +7,28 @@
 
 #include "ftp/delivery_fixture.h"
 #include "harness/file_info.h"
-#include "harness/ftp_server.h"
 #include "save/ftp_delivery.h"
 #include "save/production_files.h"
 #include "save/quick_save.h"
+#include "support/ftp_server.h"
 
 namespace {
 
 class ServerTest : public DeliveryTest {
  protected:
-  void SetUp() override {
-    DeliveryTest::SetUp();
-    ASSERT_TRUE(home_.isValid());
+  // Starts the server (again), reading uploads at `throttle` bytes a second when not 0, and
+  // makes its login the default favourite "Newsroom".
+  void Serve(int throttle = 0, const std::string& password = LocalFtpServer::kPassword) {
+    server_.reset();
+    server_.emplace(LocalFtpServer::Options{throttle});
+    ASSERT_TRUE(server_->Running());
+    Favourite("Newsroom", server_->Authority(), LocalFtpServer::kUser, password);
   }
-  void Serve(int uploadRate = 0) {
-    std::string error;
-    ASSERT_TRUE(server_.Start(Home(), "editor", "secret", uploadRate, &error)) << error;
-  }
-  std::string Home() const { return home_.path().toStdString() + "/"; }
-  // The server folder's files, by name.
+  std::string Home() const { return server_->Home(); }
+  // The files in the login's folder, by name.
   std::vector<std::string> OnServer() const {
     std::vector<std::string> names;
-    for (const QString& n : QDir(home_.path()).entryList(QDir::Files, QDir::Name))
+    for (const QString& n : QDir(QString::fromStdString(Home())).entryList(QDir::Files, QDir::Name))
       names.push_back(n.toStdString());
     return names;
   }
@@ -47,13 +47,11 @@ class ServerTest : public DeliveryTest {
         20000);
   }
 
-  harness::FtpServer server_;
-  QTemporaryDir home_;
+  std::optional<LocalFtpServer> server_;
 };
 
 TEST_F(ServerTest, QuickSaveSendsOneFileFromAPrivateFolderAndLeavesNothingBehind) {
   Serve();
-  Favourite("Newsroom", server_.Authority());
   Document(320, 240, false);
   QuickToFtp(false);
   // A file left in the temporary folder under the same name must not be what goes out.
@@ -61,7 +59,7 @@ TEST_F(ServerTest, QuickSaveSendsOneFileFromAPrivateFolderAndLeavesNothingBehind
   std::ofstream(folder + "promo.tga") << "stale";
 
   save::QuickSave(VXMModule::docname);
-  EXPECT_EQ(quickftpwindow().Title(), "Newsroom: " + server_.Authority());
+  EXPECT_EQ(quickftpwindow().Title(), "Newsroom: " + server_->Authority());
   EXPECT_TRUE(quickftpwindow().Visible());
   EXPECT_EQ(FTPGlobals::FTPTotalFiles, 1);
   ASSERT_TRUE(WaitForEnd());
@@ -86,7 +84,6 @@ TEST_F(ServerTest, QuickSaveSendsOneFileFromAPrivateFolderAndLeavesNothingBehind
 
 TEST_F(ServerTest, APairGoesMainFileFirstToTheServerTheDeliveryStartedWith) {
   Serve();
-  Favourite("Newsroom", server_.Authority());
   Document(200, 150, true);
   class savewindow& w = savewindow();
   w.ShowForNewSave();
@@ -124,7 +121,6 @@ TEST_F(ServerTest, ACancelDeletesOnlyWhatTheDeliveryStarted) {
   Serve(64 * 1024);
   std::ofstream(Home() + "promo_alpha.tga") << "another delivery's";
   std::ofstream(Home() + "schedule.txt") << "not ours";
-  Favourite("Newsroom", server_.Authority());
   Document(400, 300, false);
   QuickToFtp(false);
   save::QuickSave(VXMModule::docname);
@@ -150,20 +146,20 @@ TEST_F(ServerTest, ACancelDeletesOnlyWhatTheDeliveryStarted) {
 }
 
 TEST_F(ServerTest, ACancelDuringTheAlphaFileDeletesTheMainFileToo) {
-  Serve(64 * 1024);
-  Favourite("Newsroom", server_.Authority());
-  Document(160, 120, true);
+  Serve(32 * 1024);
+  Document(200, 150, true);
   QuickToFtp(true);
   save::QuickSave(VXMModule::docname);
-  ASSERT_TRUE(WaitForBytesOf(2));
+  // The alpha file's upload has started the moment the counter moves on.
+  ASSERT_TRUE(QTest::qWaitFor([] { return FTPGlobals::FTPCurrentFile == 2; }, 20000));
+  ASSERT_TRUE(ftp::UploadRunning());
   quickftpwindow().BevelButton1->Push();
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(OnServer(), std::vector<std::string>{});
 }
 
 TEST_F(ServerTest, AWrongPasswordEndsTheDeliveryWithTheServersWords) {
-  Serve();
-  Favourite("Newsroom", server_.Authority(), "not the password");
+  Serve(0, "not the password");
   Document(64, 48, false);
   QuickToFtp(false);
   save::QuickSave(VXMModule::docname);
@@ -184,7 +180,6 @@ TEST_F(ServerTest, AWrongPasswordEndsTheDeliveryWithTheServersWords) {
 
 TEST_F(ServerTest, OneDeliveryAtATime) {
   Serve(32 * 1024);
-  Favourite("Newsroom", server_.Authority());
   Document(400, 300, false);
   QuickToFtp(false);
   save::QuickSave(VXMModule::docname);
@@ -211,9 +206,7 @@ TEST_F(ServerTest, OneDeliveryAtATime) {
   ftp::CancelTransfer(w);
   ASSERT_TRUE(WaitForEnd());
   TheApp().enablequicksave = 1;
-  server_.Stop();
   Serve();
-  Favourite("Newsroom", server_.Authority());
   save::QuickSave(VXMModule::docname);
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga"}));
@@ -237,7 +230,7 @@ TEST_F(DeliveryTest, NothingIsSentWithoutTheDefaultFavouriteOrAWrittenFile) {
 
   // The export refuses the size: its message, no upload, the status window put away, and the
   // stale file of that name gone.
-  Favourite("Newsroom", "127.0.0.1:9");
+  Favourite("Newsroom", "127.0.0.1:9", "editor", "secret");
   TheApp().savefileformat = 0;  // NTSC D1: 320 x 240 does not fit
   std::ofstream(ftp::TemporaryFolder() + "promo.tga") << "stale";
   save::QuickSave(VXMModule::docname);
