@@ -56,13 +56,14 @@ struct RunServer {
   int port = 0;
 };
 
-// Lets the event loop run until `done` or 20 seconds have passed.
+// Lets the event loop run until `done` or 20 seconds have passed. Timers are left out: the
+// palette's would show or hide it at moments that differ from run to run (`tick` runs it).
 bool RunUntil(const std::function<bool()>& done) {
   QElapsedTimer t;
   t.start();
   while (!done()) {
     if (t.elapsed() > 20000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers, 10);
   }
   return true;
 }
@@ -84,8 +85,9 @@ void RegisterFtpSteps() {
     const int rate = std::atoi(Option(a, 0, "rate", "0").c_str());
     s.State<RunServer>().Start(s.TempDir() + "/ftp", Option(a, 0, "user", "editor"),
                                Option(a, 0, "password", "secret"), rate);
-    // The delivery's own temporary folder has a name of its own in every run.
+    // The delivery's temporary folder and the server's port differ from run to run.
     s.AddReplacement(ftp::TemporaryFolder(), "$DELIVERY/");
+    s.AddReplacement(s.State<RunServer>().Authority(), "$SERVER");
     s.Log(std::string("ftp server started, home $TMP/ftp/home") +
           (rate ? ", uploads throttled" : ""));
   });

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 
@@ -251,7 +252,11 @@ void Scenario::AddStep(const std::string& name, Step step) {
 }
 
 void Scenario::AddReplacement(const std::string& text, const std::string& name) {
-  if (!text.empty()) replacements_.emplace_back(text, name);
+  if (text.empty()) return;
+  replacements_.emplace_back(text, name);
+  // Longest first, so that a text never replaces the start of a longer one.
+  std::stable_sort(replacements_.begin(), replacements_.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
 }
 
 std::string Scenario::Scrub(std::string line) const {
