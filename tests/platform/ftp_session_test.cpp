@@ -359,6 +359,22 @@ TEST_F(FtpSessionTest, ReportsWaitForANestedLoopAndSurviveTheirOwnHandlers) {
   EXPECT_EQ(s, nullptr);
   ExpectOneFinal(raw, "successful", platform::kFtpTransferComplete);
   EXPECT_EQ(rt.messages.Texts(), std::vector<std::string>{"Sink failed."});
+
+  // A session ended while all its reports, its final one too, still wait: none of them comes.
+  hook_ = nullptr;
+  auto e = Session("");
+  e->SetLocalFolderItem(LocalFile("e.psd", "ended"));
+  {
+    platform::ModalScope modal;
+    e->StartPutFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(server_->Home() + "e.psd"); }, 5000));
+    QTest::qWait(200);
+    e->EndFTPSession(platform::kFtpCancelledByUser);
+  }
+  QTest::qWait(200);
+  ASSERT_EQ(Of(e.get()).size(), 2u);
+  EXPECT_EQ(Of(e.get())[0].kind, "status");
+  ExpectOneFinal(e.get(), "error", platform::kFtpCancelledByUser);
 }
 
 }  // namespace
