@@ -10,9 +10,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <algorithm>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>

@@ -74,9 +74,8 @@ class FtpSessionTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(server_->Running());
-    platform::SetFTPStatusFactory([this](FTPSessionClass&) {
-      return std::make_unique<RecordingSink>(log_, hook_);
-    });
+    platform::SetFTPStatusFactory(
+        [this](FTPSessionClass&) { return std::make_unique<RecordingSink>(log_, hook_); });
   }
   void TearDown() override { platform::SetFTPStatusFactory(nullptr); }
 
@@ -113,8 +112,7 @@ class FtpSessionTest : public ::testing::Test {
   bool WaitForFinal(const FTPSessionClass* s, int ms = 10000) {
     return QTest::qWaitFor([&] { return !Finals(s).empty(); }, ms);
   }
-  void ExpectOneFinal(const FTPSessionClass* s, const std::string& kind,
-                      const std::string& text) {
+  void ExpectOneFinal(const FTPSessionClass* s, const std::string& kind, const std::string& text) {
     const auto finals = Finals(s);
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_EQ(finals[0].kind, kind);
@@ -179,7 +177,7 @@ TEST_F(FtpSessionTest, FoldersModesAndNamesAddressTheRightFile) {
   fs::create_directories(server_->Root() + "jobs");
   unsigned seed = 10;
   for (const Case& c : cases) {  // one session after another
-    log_.clear();  // the next session may take the address of the last
+    log_.clear();                // the next session may take the address of the last
     const std::string bytes = RandomBytes(70000, ++seed);
     auto s = Session(c.folder);
     s->PassiveMode = c.passive;
