@@ -29,8 +29,8 @@ FTPStatusFactory& Factory() {
   return factory;
 }
 
-// Bytes curl hands the read callback at a time. The default (64 KB) costs a tenth of the
-// throughput on a fast link; curl takes at most 2 MB.
+// Bytes curl asks the read callback for at a time. With the default (64 KB) a loopback upload
+// runs at about two thirds of the speed (bench/ftp_upload_bench); curl takes at most 2 MB.
 constexpr long kUploadBufferBytes = 1024 * 1024;
 
 // The receiver of the workers' posts in the event loop's thread. It goes with the application
