@@ -1,7 +1,8 @@
 // An upload of a 200 MB file to the loopback FTP server of the tests (pyftpdlib), through the
 // program's FTPSessionClass, beside `curl -T` of the same file to the same server, in the same
-// run. Each is timed RUNS times, alternately; the best of each counts. Prints both throughputs
-// and the ratio (the program's / curl's; goal: 0.95 or more).
+// run. Each is timed RUNS times, alternately; the best of each counts (curl by its own clock,
+// from its start to the end of the transfer). Prints both throughputs and the ratio (the
+// program's / curl's; goal: 0.95 or more).
 //
 //   ftp_upload_bench [MEGABYTES] [RUNS]
 #include <stdlib.h>
@@ -9,9 +10,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <algorithm>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   const std::string file = tmpl + "/upload.bin";
   {
     std::mt19937_64 gen(7);
-    std::string block(1 << 20, '\0');
+    std::string block(1000000, '\0');
     std::ofstream out(file, std::ios::binary);
     for (long i = 0; i < megabytes; ++i) {
       for (size_t j = 0; j + 8 <= block.size(); j += 8) {
@@ -107,14 +108,16 @@ int main(int argc, char** argv) {
     best = std::min(best, ours);
     progressReports = outcome.progressReports;
 
+    // curl's own time from its start to the end of the transfer, without starting the process.
     fs::remove(server.Home() + "curl.bin");
-    start = std::chrono::steady_clock::now();
+    const std::string timeFile = tmpl + "/curl-time.txt";
     const std::string command = "curl -s -S -T '" + file + "' --user '" + LocalFtpServer::kUser +
-                                ":" + LocalFtpServer::kPassword + "' ftp://" +
-                                server.Authority() + "/curl.bin";
+                                ":" + LocalFtpServer::kPassword + "' -w '%{time_total}' ftp://" +
+                                server.Authority() + "/curl.bin > '" + timeFile + "'";
     const int rc = std::system(command.c_str());
-    const double theirs = Seconds(start);
-    if (rc != 0 || fs::file_size(server.Home() + "curl.bin") != bytes) {
+    double theirs = 0;
+    std::ifstream(timeFile) >> theirs;
+    if (rc != 0 || theirs <= 0 || fs::file_size(server.Home() + "curl.bin") != bytes) {
       std::fprintf(stderr, "curl failed\n");
       return 1;
     }

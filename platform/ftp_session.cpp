@@ -29,8 +29,8 @@ FTPStatusFactory& Factory() {
   return factory;
 }
 
-// Bytes curl hands the read callback at a time. The default (64 KB) costs a tenth of the
-// throughput on a fast link; curl takes at most 2 MB.
+// Bytes curl asks the read callback for at a time. With the default (64 KB) a loopback upload
+// runs at about two thirds of the speed (bench/ftp_upload_bench); curl takes at most 2 MB.
 constexpr long kUploadBufferBytes = 1024 * 1024;
 
 // The receiver of the workers' posts in the event loop's thread. It goes with the application
@@ -181,6 +181,8 @@ void SetFTPStatusFactory(FTPStatusFactory factory) {
 namespace {
 
 enum class ReportKind { Status, Response, Progress, Error, Successful };
+// The byte count of a progress report that reports the count when it runs.
+constexpr int64_t kLatestCount = -1;
 
 // One run of a session: what the worker needs, and what it shares with the event loop.
 struct Job {
@@ -199,7 +201,7 @@ struct Job {
   CURLM* multi = nullptr;  // made before the worker starts, cleaned up with the job
 
   // The worker's own.
-  std::string lastCommand;  // the verb of the last command sent
+  std::string lastCommand;              // the verb of the last command sent
   std::string refusedCommand, refusal;  // the first command the server refused, and its reply
   std::string pendingDelete, failedDelete, failedDeleteReply;
 
@@ -217,7 +219,7 @@ void Post(Job& job, ReportKind kind, std::string text, int64_t bytes = 0) {
 }
 
 // What a command sent tells the user; "" when it says nothing new.
-std::string StepText(const Job& job, const std::string& verb, const std::string& argument) {
+std::string StepText(const std::string& verb, const std::string& argument) {
   if (verb == "USER") return "Logging in as " + argument + "...";
   if (verb == "CWD") return "Opening folder " + argument;
   if (verb == "EPSV" || verb == "PASV") return "Opening data connection (passive)...";
@@ -236,7 +238,7 @@ void TakeCommand(Job& job, std::string line) {
   if (verb == "PASS") line = "PASS ****";  // the password is never shown, nor kept
   job.pendingDelete = verb == "DELE" ? argument : "";
   Post(job, ReportKind::Response, line);
-  const std::string step = StepText(job, verb, argument);
+  const std::string step = StepText(verb, argument);
   if (!step.empty()) Post(job, ReportKind::Status, step);
 }
 
@@ -285,7 +287,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
   if (ulnow > job.sent) {
     job.sent = ulnow;
     // One progress report waits in the loop at a time; it reports the latest count.
-    if (!job.progressPosted.exchange(true)) Post(job, ReportKind::Progress, {});
+    if (!job.progressPosted.exchange(true)) Post(job, ReportKind::Progress, {}, kLatestCount);
   }
   return 0;
 }
@@ -304,8 +306,8 @@ std::string ServerSays(const Job& job) {
 
 // The failure of a transfer in the user's words.
 std::string FailureText(const Job& job, CURLcode code) {
-  const std::string seconds = std::to_string(job.timeoutSeconds) +
-                              (job.timeoutSeconds == 1 ? " second." : " seconds.");
+  const std::string seconds =
+      std::to_string(job.timeoutSeconds) + (job.timeoutSeconds == 1 ? " second." : " seconds.");
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return "The server " + job.host + " could not be found.";
@@ -320,8 +322,7 @@ std::string FailureText(const Job& job, CURLcode code) {
     case CURLE_FTP_COULDNT_SET_TYPE:
       if (job.refusedCommand == "CWD")
         return "The folder could not be opened on the server." + ServerSays(job);
-      if (job.refusedCommand == "STOR")
-        return "The server refused the file." + ServerSays(job);
+      if (job.refusedCommand == "STOR") return "The server refused the file." + ServerSays(job);
       return "The server refused access." + ServerSays(job);
     case CURLE_FTP_WEIRD_PASV_REPLY:
     case CURLE_FTP_CANT_GET_HOST:
@@ -522,7 +523,7 @@ void Deliver(const std::weak_ptr<State>& weak, const std::shared_ptr<Job>& job, 
   if (!impl || impl->job != job || job->ended) return;
   if (kind == ReportKind::Progress) {
     job->progressPosted = false;
-    if (bytes == 0) bytes = job->sent;
+    if (bytes == kLatestCount) bytes = job->sent;
     if (bytes <= job->reported) return;
     job->reported = bytes;
   }
@@ -533,11 +534,21 @@ void Deliver(const std::weak_ptr<State>& weak, const std::shared_ptr<Job>& job, 
   Dispatch(nullptr, [&] {
     impl->Report([&](FTPStatusClass& sink) {
       switch (kind) {
-        case ReportKind::Status: sink.Status_FTP(text); break;
-        case ReportKind::Response: sink.Response_FTP(text); break;
-        case ReportKind::Progress: sink.Progress_FTP(bytes); break;
-        case ReportKind::Error: sink.Error_FTP(text); break;
-        case ReportKind::Successful: sink.Successful_FTP(text); break;
+        case ReportKind::Status:
+          sink.Status_FTP(text);
+          break;
+        case ReportKind::Response:
+          sink.Response_FTP(text);
+          break;
+        case ReportKind::Progress:
+          sink.Progress_FTP(bytes);
+          break;
+        case ReportKind::Error:
+          sink.Error_FTP(text);
+          break;
+        case ReportKind::Successful:
+          sink.Successful_FTP(text);
+          break;
       }
     });
   });
@@ -547,8 +558,7 @@ void Deliver(const std::weak_ptr<State>& weak, const std::shared_ptr<Job>& job, 
 
 // Checks what the transfer needs, makes the first step report in the caller and starts the
 // worker. A session runs once: later starts do nothing.
-static void StartJob(const std::shared_ptr<State>& d, bool put, bool passive,
-                     int timeoutSeconds) {
+static void StartJob(const std::shared_ptr<State>& d, bool put, bool passive, int timeoutSeconds) {
   if (d->started) return;
   d->started = true;
   InitCurlOnce();
@@ -583,8 +593,10 @@ static void StartJob(const std::shared_ptr<State>& d, bool put, bool passive,
   }
   const std::string folder = FolderInAddress(d->folder);
   std::string path = folder;
-  if (put) path += (folder.empty() ? "" : "/") + PercentEncode(job->name);
-  else if (!folder.empty()) path += "/";
+  if (put)
+    path += (folder.empty() ? "" : "/") + PercentEncode(job->name);
+  else if (!folder.empty())
+    path += "/";
   job->url = "ftp://" + job->host + ":" + std::to_string(port) + "/" + path;
 
   std::weak_ptr<State> weak = d;

@@ -74,9 +74,8 @@ class FtpSessionTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(server_->Running());
-    platform::SetFTPStatusFactory([this](FTPSessionClass&) {
-      return std::make_unique<RecordingSink>(log_, hook_);
-    });
+    platform::SetFTPStatusFactory(
+        [this](FTPSessionClass&) { return std::make_unique<RecordingSink>(log_, hook_); });
   }
   void TearDown() override { platform::SetFTPStatusFactory(nullptr); }
 
@@ -113,8 +112,7 @@ class FtpSessionTest : public ::testing::Test {
   bool WaitForFinal(const FTPSessionClass* s, int ms = 10000) {
     return QTest::qWaitFor([&] { return !Finals(s).empty(); }, ms);
   }
-  void ExpectOneFinal(const FTPSessionClass* s, const std::string& kind,
-                      const std::string& text) {
+  void ExpectOneFinal(const FTPSessionClass* s, const std::string& kind, const std::string& text) {
     const auto finals = Finals(s);
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_EQ(finals[0].kind, kind);
@@ -179,7 +177,7 @@ TEST_F(FtpSessionTest, FoldersModesAndNamesAddressTheRightFile) {
   fs::create_directories(server_->Root() + "jobs");
   unsigned seed = 10;
   for (const Case& c : cases) {  // one session after another
-    log_.clear();  // the next session may take the address of the last
+    log_.clear();                // the next session may take the address of the last
     const std::string bytes = RandomBytes(70000, ++seed);
     auto s = Session(c.folder);
     s->PassiveMode = c.passive;
@@ -359,6 +357,22 @@ TEST_F(FtpSessionTest, ReportsWaitForANestedLoopAndSurviveTheirOwnHandlers) {
   EXPECT_EQ(s, nullptr);
   ExpectOneFinal(raw, "successful", platform::kFtpTransferComplete);
   EXPECT_EQ(rt.messages.Texts(), std::vector<std::string>{"Sink failed."});
+
+  // A session ended while all its reports, its final one too, still wait: none of them comes.
+  hook_ = nullptr;
+  auto e = Session("");
+  e->SetLocalFolderItem(LocalFile("e.psd", "ended"));
+  {
+    platform::ModalScope modal;
+    e->StartPutFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(server_->Home() + "e.psd"); }, 5000));
+    QTest::qWait(200);
+    e->EndFTPSession(platform::kFtpCancelledByUser);
+  }
+  QTest::qWait(200);
+  ASSERT_EQ(Of(e.get()).size(), 2u);
+  EXPECT_EQ(Of(e.get())[0].kind, "status");
+  ExpectOneFinal(e.get(), "error", platform::kFtpCancelledByUser);
 }
 
 }  // namespace

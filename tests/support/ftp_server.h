@@ -23,15 +23,20 @@ class LocalFtpServer {
   static constexpr const char* kPassword = "Open Sesame#42";
 
   struct Options {
-    int throttle = 0;         // bytes a second the server reads of an upload; 0: no limit
-    bool noEpsv = false;      // passive data connections through PASV only
-    std::string masquerade;   // the address PASV replies name instead of 127.0.0.1
+    int throttle = 0;        // bytes a second the server reads of an upload; 0: no limit
+    bool noEpsv = false;     // passive data connections through PASV only
+    std::string masquerade;  // the address PASV replies name instead of 127.0.0.1
   };
 
   LocalFtpServer() : LocalFtpServer(Options{}) {}
   explicit LocalFtpServer(const Options& options) {
-    QStringList args{VXM_TEST_SUPPORT_DIR "/ftp_server.py", "--root", dir_.path(),
-                     "--user",  kUser,   "--password",   kPassword};
+    QStringList args{VXM_TEST_SUPPORT_DIR "/ftp_server.py",
+                     "--root",
+                     dir_.path(),
+                     "--user",
+                     kUser,
+                     "--password",
+                     kPassword};
     if (options.throttle) args << "--throttle" << QString::number(options.throttle);
     if (options.noEpsv) args << "--no-epsv";
     if (!options.masquerade.empty())
