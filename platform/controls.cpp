@@ -924,6 +924,7 @@ void EditField::SetReadOnly(bool on) {
 }
 
 void EditField::SetPassword(bool on) {
+  password_ = on;
   if (!multiline_) As<QLineEdit>(*this)->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
 }
 
