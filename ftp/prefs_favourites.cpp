@@ -100,6 +100,8 @@ void PrefsWindow::BevelButton2_Action() {
   if (modrow < 0) return;
   ListBox1->RemoveRow(modrow);
   modrow = -1;
+  // No row stays highlighted that a further Delete would not remove.
+  for (int r = 0; r < ListBox1->ListCount(); ++r) ListBox1->SetSelected(r, false);
   builddefaultmenu();
 }
 
