@@ -175,10 +175,17 @@ void PrefsWindow::ImportKSsettings() {
   (on ? shortcuton : shortcutoff)->SetValue(true);
   SetModifierEnabled(on);
   switch (TheApp().modkey) {
-    case 0: keymodcommand->SetValue(true); break;
-    case 1: keymodcontrol->SetValue(true); break;
-    case 2: keymodshift->SetValue(true); break;
-    default: break;
+    case 0:
+      keymodcommand->SetValue(true);
+      break;
+    case 1:
+      keymodcontrol->SetValue(true);
+      break;
+    case 2:
+      keymodshift->SetValue(true);
+      break;
+    default:
+      break;
   }
   importing_ = false;
 }

@@ -27,8 +27,7 @@ std::string Greyed(const platform::Control& c) {
 }
 
 std::string Colour(const platform::Color& c) {
-  return platform::FormatInt(c.r) + "," + platform::FormatInt(c.g) + "," +
-         platform::FormatInt(c.b);
+  return platform::FormatInt(c.r) + "," + platform::FormatInt(c.g) + "," + platform::FormatInt(c.b);
 }
 
 // The chosen radio of a group, by caption; "none" when none is.
@@ -51,10 +50,10 @@ void LogWindow(Scenario& s, const class PrefsWindow& w) {
         LoggedText(*w.bugh) + ", as " + Chosen({w.bugasgrid, w.bugasbox, w.bugasboth}) +
         ", box colour " + Colour(w.bugcolor) + ", box opacity " + LoggedText(*w.boxopac));
   s.Log(head + "Save Options: quick save " + OnOff(w.enablequicksave->Value()) + " " +
-        Chosen({w.quicksavelocal, w.quicksaveftp}) + ", folder " +
-        LoggedText(*w.savedirectory) + ", " + w.prodfiletype->Text() + ", " +
-        w.prodfileformat->Text() + ", Save Alpha Channel " + OnOff(w.savealpha->Value()) +
-        ", Separate Files " + OnOff(w.separatefiles->Value()) + Greyed(*w.separatefiles));
+        Chosen({w.quicksavelocal, w.quicksaveftp}) + ", folder " + LoggedText(*w.savedirectory) +
+        ", " + w.prodfiletype->Text() + ", " + w.prodfileformat->Text() + ", Save Alpha Channel " +
+        OnOff(w.savealpha->Value()) + ", Separate Files " + OnOff(w.separatefiles->Value()) +
+        Greyed(*w.separatefiles));
   s.Log(head + "FTP Options: fields " + LoggedText(*w.favoritename) + " " +
         LoggedText(*w.ServerEditField) + " " + LoggedText(*w.ServerPathEditField) + " " +
         LoggedText(*w.LoginIDEditField) + " " + LoggedText(*w.PasswordEditField) + ", " +
@@ -76,8 +75,7 @@ void LogFavouritesFile(Scenario& s) {
   std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
   const ftp::FavouritesFile file = ftp::DecodeFavouritesFile(bytes);
   s.Log("favourites file: mode " + std::string(mode) + ", default " + Quoted(file.defaultName) +
-        ", " + platform::FormatInt(static_cast<long long>(file.favourites.size())) +
-        " favourites");
+        ", " + platform::FormatInt(static_cast<long long>(file.favourites.size())) + " favourites");
   for (const ftp::Favourite& f : file.favourites) {
     // The password itself is never logged: only its length, and whether the file shows it.
     const bool inClear = !f.password.empty() && bytes.find(f.password) != std::string::npos;

@@ -959,12 +959,6 @@ class ListWidget : public QTreeWidget {
   }
   ListBox* owner = nullptr;
 
- protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QTreeWidget::resizeEvent(e);
-    FitColumns();
-  }
- public:
   // The shown columns share the width equally.
   void FitColumns() {
     int shown = 0;
@@ -974,6 +968,10 @@ class ListWidget : public QTreeWidget {
   }
 
  protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QTreeWidget::resizeEvent(e);
+    FitColumns();
+  }
   void mousePressEvent(QMouseEvent* e) override {
     const QPoint p = e->position().toPoint();
     if (owner && itemAt(p) && e->button() == Qt::LeftButton) {

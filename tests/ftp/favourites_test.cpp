@@ -69,9 +69,9 @@ TEST_F(FavouritesTest, TheFileIsWrittenByteExactPrivateAndReadsBack) {
 }
 
 TEST_F(FavouritesTest, PasswordsRoundTripAndTheirEncodingFitsALine) {
-  const std::string cases[] = {"",         "a",        "1234567", "12345678",
-                               "~*~*",     "pässwörd", "密码",    "p\xC3\xA4ss",
-                               std::string(200, 'x') + "é"};
+  const std::string cases[] = {"",         "a",           "1234567",
+                               "12345678", "~*~*",        "pässwörd",
+                               "密码",     "p\xC3\xA4ss", std::string(200, 'x') + "é"};
   for (const std::string& p : cases) {
     SCOPED_TRACE(p);
     const std::string encoded = ftp::EncodePassword(p);

@@ -18,6 +18,7 @@
 #include "palette/miniwindow.h"
 #include "platform/file_items.h"
 #include "platform/test_services.h"
+#include "save/ftp_delivery.h"
 #include "shell/startup.h"
 
 namespace {
@@ -34,10 +35,13 @@ class PrefsWindowTest : public ConfigFolderTest {
     platform::CloseAllWindows();
     platform::DestroyClosedWindows();
     palette::Entries() = {};
+    save::Ftp() = {};
     ReleaseMenu();
     ConfigFolderTest::TearDown();
   }
-  class PrefsWindow& Open() { return PrefsWindow(); }
+  class PrefsWindow& Open() {
+    return PrefsWindow();
+  }
   void Done(class PrefsWindow& w) { w.PushButton1->Push(); }
   bool IsOpen() const { return ExistingPrefsWindow() != nullptr; }
   static Texts Rows(const platform::PopupMenu& p) {
@@ -107,7 +111,8 @@ TEST_F(PrefsWindowTest, TheAdvancedButtonOpensItWithTheSettingsAndTheFavourites)
 
   EXPECT_TRUE(w->enablequicksave->Value());
   EXPECT_TRUE(w->quicksaveftp->Value() && w->quicksaveftp->Enabled());
-  EXPECT_EQ(w->savedirectory->Text(), "..." + a.defaultsavedir.substr(a.defaultsavedir.size() - 50));
+  EXPECT_EQ(w->savedirectory->Text(),
+            "..." + a.defaultsavedir.substr(a.defaultsavedir.size() - 50));
   EXPECT_EQ(w->prodfiletype->Text(), "PSD");
   EXPECT_EQ(w->prodfileformat->Text(), "PAL D1/DV");
   EXPECT_TRUE(w->separatefiles->Value());
@@ -151,8 +156,8 @@ TEST_F(PrefsWindowTest, DamagedSettingsShowTheLayoutAndAreKept) {
   EXPECT_TRUE(w.shortcuton->Value());
   EXPECT_FALSE(w.keymodcommand->Value() || w.keymodcontrol->Value() || w.keymodshift->Value());
   w.Event_Activate();
-  EXPECT_EQ(std::vector<int>({a.quicksavetype, a.savefiletype, a.minibutton4, a.bugtype,
-                              a.modkey, a.shortcutkeys}),
+  EXPECT_EQ(std::vector<int>({a.quicksavetype, a.savefiletype, a.minibutton4, a.bugtype, a.modkey,
+                              a.shortcutkeys}),
             std::vector<int>({5, 9, 7, 3, 4, 2}));
 }
 
@@ -219,8 +224,14 @@ TEST_F(PrefsWindowTest, TypedNumbersAreTheirLeadingWholeNumber) {
     const char* typed;
     int32_t stored;
   };
-  for (const Case& c : {Case{"25", 25}, {"", 0}, {"abc", 0}, {"12px", 12}, {"3.9", 3},
-                        {" -4", -4}, {"+7", 7}, {"99999999999", INT32_MAX},
+  for (const Case& c : {Case{"25", 25},
+                        {"", 0},
+                        {"abc", 0},
+                        {"12px", 12},
+                        {"3.9", 3},
+                        {" -4", -4},
+                        {"+7", 7},
+                        {"99999999999", INT32_MAX},
                         {"-99999999999", INT32_MIN}}) {
     w.bugx->SetText(c.typed);
     EXPECT_EQ(TheApp().bugx, c.stored) << c.typed;
@@ -234,8 +245,8 @@ TEST_F(PrefsWindowTest, TypedNumbersAreTheirLeadingWholeNumber) {
     const char* typed;
     int32_t typedValue, afterDone;
   };
-  for (const Opacity& c : {Opacity{"0", 0, 100}, {"-5", -5, 100}, {"9999", 999, 100},
-                           {"x", 0, 100}, {"42", 42, 42}}) {
+  for (const Opacity& c :
+       {Opacity{"0", 0, 100}, {"-5", -5, 100}, {"9999", 999, 100}, {"x", 0, 100}, {"42", 42, 42}}) {
     class PrefsWindow& v = Open();
     v.gridopac->SetText(c.typed);
     v.boxopac->SetText(c.typed);
@@ -271,10 +282,10 @@ TEST_F(PrefsWindowTest, TheFavouritesEditor) {
   // A name in use, letter case ignored, and a favourite the file could not hold, are refused.
   Add(w, {"STUDIO", "other.example.com", "/", "", ""});
   EXPECT_EQ(Messages(), Texts{ftp::kNameInUseMessage});
-  for (const ftp::Favourite& bad : {ftp::Favourite{"", "h", "/", "", ""},
-                                    ftp::Favourite{"New", "", "/", "", ""},
-                                    ftp::Favourite{"New", "h", "/a\tb", "", ""},
-                                    ftp::Favourite{"New", "h", "/", "", "pw\r\n"}}) {
+  for (const ftp::Favourite& bad :
+       {ftp::Favourite{"", "h", "/", "", ""}, ftp::Favourite{"New", "", "/", "", ""},
+        ftp::Favourite{"New", "h", "/a\tb", "", ""},
+        ftp::Favourite{"New", "h", "/", "", "pw\r\n"}}) {
     Add(w, bad);
     EXPECT_EQ(Messages().size(), 1u);
   }
