@@ -52,8 +52,7 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 bool HasControlCharacter(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const char32_t c = platform::NextCodePoint(text, i);
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029)
-      return true;
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029) return true;
   }
   return false;
 }
@@ -89,8 +88,7 @@ std::string EncodeFavouritesFile(const FavouritesFile& file) {
   std::string text = file.defaultName + "\n";
   for (const Favourite& f : file.favourites) {
     text += f.name + '\t' + f.server + '\t' + f.path + '\t' + f.login + '\t' +
-            EncodePassword(f.password) + '\t' + std::to_string(CharacterCount(f.password)) +
-            '\n';
+            EncodePassword(f.password) + '\t' + std::to_string(CharacterCount(f.password)) + '\n';
   }
   return text;
 }
@@ -141,23 +139,28 @@ std::optional<Favourite> FindFavourite(const std::string& name) {
 }
 
 std::string FavouriteProblem(const Favourite& f) {
-  if (f.name.empty()) return "Please enter a name for the favorite.";
-  if (f.server.empty()) return "Please enter the server's IP address or domain name.";
-  const std::pair<const std::string*, const char*> fields[] = {
-      {&f.name, "name"}, {&f.server, "server"}, {&f.path, "server path"},
-      {&f.login, "login ID"}, {&f.password, "password"}};
+  if (f.name.empty()) return "The favorite has no name.";
+  if (f.server.empty()) return "The favorite has no server IP address or domain name.";
+  const std::pair<const std::string*, const char*> fields[] = {{&f.name, "name"},
+                                                               {&f.server, "server"},
+                                                               {&f.path, "server path"},
+                                                               {&f.login, "login ID"},
+                                                               {&f.password, "password"}};
   for (const auto& [text, label] : fields)
     if (HasControlCharacter(*text))
-      return std::string("The ") + label +
-             " holds a tab, a line break or another control character.  Please remove it.";
+      return std::string("The favorite's ") + label +
+             " holds a tab, a line break or another control character.";
   return "";
 }
 
 bool WriteFavouritesFile(const FavouritesFile& file, std::string* error) {
-  for (const Favourite& f : file.favourites) {
-    const std::string problem = FavouriteProblem(f);
+  // Named by its place in the list: a name from a damaged file may be no text to show.
+  for (size_t i = 0; i < file.favourites.size(); ++i) {
+    const std::string problem = FavouriteProblem(file.favourites[i]);
     if (!problem.empty()) {
-      if (error) *error = "The favorite \"" + f.name + "\" cannot be saved.  " + problem;
+      if (error)
+        *error = "Favorite " + std::to_string(i + 1) + " of the list cannot be saved: delete it, " +
+                 "and add it again if you need it.  " + problem;
       return false;
     }
   }

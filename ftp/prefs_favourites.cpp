@@ -81,7 +81,8 @@ void PrefsWindow::BevelButton1_Action() {
   // A favourite the file could not hold (no name, no server, a tab or a line break pasted into
   // a field) is refused here, while the user still has the fields to mend it.
   if (!refused) {
-    const std::string problem = ftp::FavouriteProblem({f.name, f.server, f.path, f.login, f.password});
+    const std::string problem =
+        ftp::FavouriteProblem({f.name, f.server, f.path, f.login, f.password});
     if (!problem.empty()) {
       platform::MsgBox(problem);
       refused = true;
@@ -100,6 +101,8 @@ void PrefsWindow::BevelButton2_Action() {
   if (modrow < 0) return;
   ListBox1->RemoveRow(modrow);
   modrow = -1;
+  // No row stays highlighted that a further Delete would not remove.
+  for (int r = 0; r < ListBox1->ListCount(); ++r) ListBox1->SetSelected(r, false);
   builddefaultmenu();
 }
 

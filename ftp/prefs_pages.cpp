@@ -78,9 +78,10 @@ void PrefsWindow::PushButton2_Action() {
   savedirectory->SetText("");
 }
 
-// A stored row the popup does not have (a damaged preferences file) selects nothing and is
-// kept until the user picks a row.
+// A stored row the popup does not have (a damaged preferences file) selects no row, and the
+// setting is kept until the user picks one.
 void PrefsWindow::prodfiletype_Open() {
+  prodfiletype->SetListIndex(-1);
   prodfiletype->SetListIndex(TheApp().savefiletype);
 }
 
@@ -89,6 +90,7 @@ void PrefsWindow::prodfiletype_Change() {
 }
 
 void PrefsWindow::prodfileformat_Open() {
+  prodfileformat->SetListIndex(-1);
   prodfileformat->SetListIndex(TheApp().savefileformat);
 }
 
@@ -125,6 +127,7 @@ void PrefsWindow::autoalpha_Action() {
 }
 
 void PrefsWindow::PopupMenu1_Open() {
+  PopupMenu1->SetListIndex(-1);
   PopupMenu1->SetListIndex(TheApp().minibutton4);
 }
 
@@ -172,10 +175,17 @@ void PrefsWindow::ImportKSsettings() {
   (on ? shortcuton : shortcutoff)->SetValue(true);
   SetModifierEnabled(on);
   switch (TheApp().modkey) {
-    case 0: keymodcommand->SetValue(true); break;
-    case 1: keymodcontrol->SetValue(true); break;
-    case 2: keymodshift->SetValue(true); break;
-    default: break;
+    case 0:
+      keymodcommand->SetValue(true);
+      break;
+    case 1:
+      keymodcontrol->SetValue(true);
+      break;
+    case 2:
+      keymodshift->SetValue(true);
+      break;
+    default:
+      break;
   }
   importing_ = false;
 }

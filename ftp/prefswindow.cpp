@@ -139,8 +139,8 @@ void PrefsWindow::CreateSavePage() {
   StaticText12->SetMultiline(true);
   StaticText12->SetFont(kSmallFont);
   Separator1 = &Add<platform::Separator>("Separator1", Rect{38, 216, 364, 4});
-  StaticText9 = &Add<platform::StaticText>("StaticText9", Rect{38, 226, 200, 16},
-                                           "Default Save Directory:");
+  StaticText9 =
+      &Add<platform::StaticText>("StaticText9", Rect{38, 226, 200, 16}, "Default Save Directory:");
   savedirectory = &Add<platform::EditField>("savedirectory", Rect{38, 244, 364, 20});
   savedirectory->SetFont(kSmallFont);
   savedirectory->SetReadOnly(true);
@@ -148,8 +148,8 @@ void PrefsWindow::CreateSavePage() {
   PushButton2 = &Add<platform::PushButton>("PushButton2", Rect{236, 270, 80, 22}, "Clear");
   PushButton3 = &Add<platform::PushButton>("PushButton3", Rect{322, 270, 80, 22}, "Select");
   Separator2 = &Add<platform::Separator>("Separator2", Rect{38, 302, 364, 4});
-  StaticText8 = &Add<platform::StaticText>("StaticText8", Rect{38, 312, 200, 16},
-                                           "Default Save Settings:");
+  StaticText8 =
+      &Add<platform::StaticText>("StaticText8", Rect{38, 312, 200, 16}, "Default Save Settings:");
   StaticText10 = &Add<platform::StaticText>("StaticText10", Rect{38, 336, 170, 16}, "File Type:");
   StaticText11 =
       &Add<platform::StaticText>("StaticText11", Rect{232, 336, 170, 16}, "File Format:");
@@ -180,8 +180,7 @@ void PrefsWindow::CreateGeneralPage() {
       "PopupMenu1", Rect{190, 86, 180, 24},
       std::vector<std::string>{"Save Production", "Plinthwick", "Photo-Video"});
   Separator3 = &Add<platform::Separator>("Separator3", Rect{38, 126, 364, 4});
-  GroupBox1 =
-      &Add<platform::GroupBox>("GroupBox1", Rect{110, 142, 220, 206}, "Keyboard Shortcuts");
+  GroupBox1 = &Add<platform::GroupBox>("GroupBox1", Rect{110, 142, 220, 206}, "Keyboard Shortcuts");
   for (platform::Control* c : std::initializer_list<platform::Control*>{
            autoalpha, StaticText13, PopupMenu1, Separator3, GroupBox1}) {
     c->SetFont(kFont);
@@ -258,12 +257,13 @@ void PrefsWindow::CreateGridsPage() {
   for (platform::RadioButton* r : {bugasgrid, bugasbox, bugasboth}) r->SetFont(kFont);
   bugasgrid->SetValue(true);  // as laid out; the setting comes with the Open events
   for (platform::Control* c : std::initializer_list<platform::Control*>{
-           drawbug, StaticText14, bugx, StaticText15, bugy, StaticText16, bugw, StaticText17,
-           bugh, StaticText18, bugasgrid, bugasbox, Rectangle1, StaticText19, StaticText20,
-           boxopac, StaticText21, bugasboth})
+           drawbug, StaticText14, bugx, StaticText15, bugy, StaticText16, bugw, StaticText17, bugh,
+           StaticText18, bugasgrid, bugasbox, Rectangle1, StaticText19, StaticText20, boxopac,
+           StaticText21, bugasboth})
     c->SetContainer(GroupBox3);
 
-  StaticText25 = &Add<platform::StaticText>("StaticText25", Rect{38, 302, 364, 130}, kBlackNoteText);
+  StaticText25 =
+      &Add<platform::StaticText>("StaticText25", Rect{38, 302, 364, 130}, kBlackNoteText);
   StaticText25->SetFont(kFont);
   StaticText25->SetMultiline(true);
   StaticText25->SetContainer(TabPanel1, kGrids);

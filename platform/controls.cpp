@@ -924,6 +924,7 @@ void EditField::SetReadOnly(bool on) {
 }
 
 void EditField::SetPassword(bool on) {
+  password_ = on;
   if (!multiline_) As<QLineEdit>(*this)->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
 }
 
@@ -958,12 +959,6 @@ class ListWidget : public QTreeWidget {
   }
   ListBox* owner = nullptr;
 
- protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QTreeWidget::resizeEvent(e);
-    FitColumns();
-  }
- public:
   // The shown columns share the width equally.
   void FitColumns() {
     int shown = 0;
@@ -973,6 +968,10 @@ class ListWidget : public QTreeWidget {
   }
 
  protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QTreeWidget::resizeEvent(e);
+    FitColumns();
+  }
   void mousePressEvent(QMouseEvent* e) override {
     const QPoint p = e->position().toPoint();
     if (owner && itemAt(p) && e->button() == Qt::LeftButton) {

@@ -347,6 +347,8 @@ class EditField : public Control {
   bool ReadOnly() const;
   void SetReadOnly(bool on);
   void SetPassword(bool on);
+  // Whether typed characters show as bullets (a password field).
+  bool Password() const { return password_; }
   // At most this many characters can be typed or set in a one-line field; 0 for no limit.
   void SetLimitText(int characters);
 
@@ -355,6 +357,7 @@ class EditField : public Control {
 
  private:
   bool multiline_ = false;
+  bool password_ = false;
 };
 
 // A list of rows of text cells in columns of equal width, without a heading, with a vertical
@@ -385,6 +388,7 @@ class ListBox : public Control {
   // Only the first `count` columns show; the others hold texts that are never drawn (nor
   // handed to the screen reader).
   void SetVisibleColumns(int count);
+  int VisibleColumns() const { return visibleColumns_; }
   // One row selected at a time (a click selects its row alone).
   void SetSingleSelection(bool on);
 
