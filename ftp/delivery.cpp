@@ -160,11 +160,17 @@ void QuickSaveFTP(const save::QuickSaveSettings& s, const std::string& baseName)
 }
 
 void CancelUpload() {
-  Delivery& d = CurrentDelivery();
-  d.cancelling = true;
-  // The session's report of the reason runs inside this call.
-  FTPGlobals::FTPSession->EndFTPSession(platform::kFtpCancelledByUser);
-  d.cancelling = false;
+  {
+    // The session's report of the reason runs inside EndFTPSession; it leaves the delivery to
+    // the clean-up.
+    Delivery& d = CurrentDelivery();
+    d.cancelling = true;
+    struct Done {
+      Delivery& d;
+      ~Done() { d.cancelling = false; }
+    } done{d};
+    FTPGlobals::FTPSession->EndFTPSession(platform::kFtpCancelledByUser);
+  }
   FTPGlobals::CleanUpFilesFTP();
   DeleteTemporaryFiles();
 }

@@ -2,9 +2,11 @@
 // by the delivery's counters, its cancel and the active window.
 #include "ftp/status_sink.h"
 
+#include <QLabel>
 #include <fstream>
 
 #include "ftp/delivery_fixture.h"
+#include "platform/qt_access.h"
 
 namespace {
 
@@ -170,6 +172,15 @@ TEST_F(SinkTest, TheActiveWindowIsChosenAtEveryReport) {
   ASSERT_NE(ExistingQuickFtpWindow(), nullptr);
   EXPECT_EQ(quickftpwindow().Title(), "FTP Status");
   EXPECT_TRUE(quickftpwindow().Visible());
+  // A server's words are shown as they are, never read as markup.
+  sink.Error_FTP("550 <b>promo.tga</b>: Permission denied.");
+  for (const platform::StaticText* line :
+       {quickftpwindow().statuslabel, savewindow().statuslabel}) {
+    const auto* label = qobject_cast<QLabel*>(platform::qt::WidgetOf(*line));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  }
+  EXPECT_EQ(quickftpwindow().statuslabel->Text(), "550 <b>promo.tga</b>: Permission denied.");
 }
 
 }  // namespace
