@@ -72,32 +72,51 @@ TEST_F(CaptureTest, OpensSizedToItsSourceWithItsFormats) {
 }
 
 TEST_F(CaptureTest, WithoutASignalItSaysSoAndEnableVideoTriesAgain) {
-  platform::SelectVideoInput(Pattern(720, 486, false));
+  // The test pattern with its cable pulled out, and a capture device that is not there: no
+  // source at all.
+  const platform::VideoInputChoice sources[] = {Pattern(720, 486, false), {"/dev/video63"}};
+  const std::string grabError =
+      "Error.  Please contact the developer at our web site if you continue to have problems.";
   TheApp().grabpref = 1;
-  class CaptureWindow& w = Open();
-  ASSERT_EQ(rt_.messages.Texts().size(), 1u);
-  EXPECT_EQ(rt_.messages.Texts()[0].substr(0, 30), "No video signal was detected. ");
-  EXPECT_EQ(w.Width(), 500);
-  EXPECT_EQ(w.Height(), 460);
-  EXPECT_TRUE(w.checkvideobutton->Enabled());
-  EXPECT_FALSE(TheApp().devicepresent);
-  EXPECT_EQ(w.grabprep->ListCount(), 0);
+  class CaptureWindow* w = nullptr;
+  for (const platform::VideoInputChoice& source : sources) {
+    SCOPED_TRACE(source.device.empty() ? "test pattern" : source.device);
+    if (w) {
+      w->Close();
+      platform::DestroyClosedWindows();
+    }
+    rt_.messages.shown.clear();
+    scripts_.log.clear();
+    platform::SelectVideoInput(source);
+    w = &Open();
+    ASSERT_EQ(rt_.messages.Texts().size(), 1u);
+    EXPECT_EQ(rt_.messages.Texts()[0].substr(0, 30), "No video signal was detected. ");
+    EXPECT_EQ(w->Width(), 500);
+    EXPECT_EQ(w->Height(), 460);
+    EXPECT_TRUE(w->checkvideobutton->Enabled());
+    EXPECT_FALSE(TheApp().devicepresent);
+    EXPECT_EQ(w->grabprep->ListCount(), 0);
 
-  // A grab without a picture says so and leaves the clipboard and the host alone.
-  platform::SetClipboardPicture({2, 1, std::vector<uint8_t>(8, 9)});
-  w.GrabStill();
-  EXPECT_EQ(rt_.messages.Texts().back(),
-            "Error.  Please contact the developer at our web site if you continue to have "
-            "problems.");
+    // A grab without a picture says so and leaves the clipboard and the host alone.
+    platform::SetClipboardPicture({2, 1, std::vector<uint8_t>(8, 9)});
+    w->GrabStill();
+    EXPECT_EQ(rt_.messages.Texts().back(), grabError);
+    EXPECT_EQ(platform::ClipboardPicture().width, 2);
+    EXPECT_TRUE(scripts_.log.empty());
+  }
+  // Nor is anything grabbed while the window holds no grabber.
+  w->qGrab.reset();
+  w->GrabStill();
+  EXPECT_EQ(rt_.messages.Texts(), (Log{rt_.messages.Texts()[0], grabError, grabError}));
   EXPECT_EQ(platform::ClipboardPicture().width, 2);
   EXPECT_TRUE(scripts_.log.empty());
 
   platform::SelectVideoInput(Pattern(720, 480));  // the cable plugged in
-  w.checkvideobutton->Push();
-  EXPECT_EQ(rt_.messages.shown.size(), 2u);
-  EXPECT_EQ(w.Height(), 240 + 95);
-  EXPECT_EQ(w.grabprep->ListCount(), 4);
-  EXPECT_FALSE(w.checkvideobutton->Enabled());
+  w->checkvideobutton->Push();
+  EXPECT_EQ(rt_.messages.shown.size(), 3u);
+  EXPECT_EQ(w->Height(), 240 + 95);
+  EXPECT_EQ(w->grabprep->ListCount(), 4);
+  EXPECT_FALSE(w->checkvideobutton->Enabled());
 }
 
 TEST_F(CaptureTest, GrabPlacesTheFrameAtTheSourceSizeAndPreparesItWhenAsked) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
+#include <functional>
 
 #include "host/host_window.h"
 #include "host_fixture.h"
@@ -196,6 +198,46 @@ TEST_F(HostWindowTest, QuitAsksAboutEveryChangedDocument) {
   EXPECT_FALSE(saved->modified);
   EXPECT_TRUE((saved == &a ? c : a).modified);
   platform::SetQuitConfirmation({});
+}
+
+// The window's close box quits the program as File > Quit does, so it asks the same question
+// about a changed document; Cancel keeps the program, the window and the document.
+TEST_F(HostWindowTest, TheCloseBoxAsksAsQuitDoes) {
+  host::HostWindow window(host_);
+  window.SetQuitHandler([] { platform::Quit(); });  // wired as the program wires them
+  platform::SetQuitConfirmation([&window] { return window.ConfirmQuit(); });
+  struct Unwire {
+    ~Unwire() { platform::SetQuitConfirmation({}); }
+  } unwire;
+  window.BringForward();
+  host::Document& d = host_.NewDocument(40, 30);
+  d.modified = true;
+  QWidget* main = window.Widget();
+  QAction* quit = nullptr;
+  for (QAction* a : main->findChildren<QAction*>())
+    if (a->text() == QStringLiteral("Quit")) quit = a;
+  ASSERT_NE(quit, nullptr);
+  const struct {
+    const char* way;
+    std::function<void()> ask;
+  } ways[] = {
+      {"close box", [main] { main->close(); }},
+      {"File > Quit", [quit] { quit->trigger(); }},
+  };
+  for (const auto& w : ways) {
+    rt_.messages.shown.clear();
+    rt_.messages.answers = {"Cancel"};
+    w.ask();
+    ASSERT_EQ(rt_.messages.shown.size(), 1u) << w.way;
+    EXPECT_EQ(rt_.messages.shown[0].text,
+              "Save the changes to the document \"" + d.name + "\" before quitting?");
+    EXPECT_EQ(rt_.messages.shown[0].buttons,
+              (std::vector<std::string>{"Save", "Don't Save", "Cancel"}));
+    EXPECT_FALSE(platform::Quitting()) << w.way;
+    EXPECT_TRUE(main->isVisible()) << w.way;
+    ASSERT_EQ(host_.Documents().size(), 1u);
+    EXPECT_TRUE(d.modified);
+  }
 }
 
 // File > Close asks about unsaved changes; a document saved as the host's own file is saved

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_items.h"
 #include "platform/files.h"
 
 namespace {
@@ -51,6 +53,25 @@ TEST(WriteFileReplacing, RefusalsSayWhyAndLeaveNothingBehind) {
   ASSERT_EQ(chmod(locked.c_str(), 0644), 0);
   EXPECT_TRUE(platform::WriteFileReplacing(locked, "new"));
   EXPECT_EQ(Contents(locked), "new");
+}
+
+// Whether files may be made in a folder: never for a missing folder or a file, nor for a
+// folder without write permission (except for root, who writes anywhere).
+TEST(FolderWritable, OnlyAFolderThatMayBeWrittenTo) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/file", "x"));
+  ASSERT_EQ(mkdir((dir + "/locked").c_str(), 0555), 0);
+  struct Case {
+    std::string path;
+    bool writable;
+  };
+  const Case cases[] = {
+      {"", false}, {dir + "/missing", false}, {dir + "/file", false},
+      {dir, true}, {dir + "/", true},         {dir + "/locked", geteuid() == 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::FolderWritable(c.path), c.writable) << c.path;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "titles/build.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <fstream>
@@ -166,8 +168,11 @@ TEST_F(TitleBuild, ChecksBeforeTheFirstRowRefuseWithAMessage) {
   struct Case {
     std::function<void(BuildJob&, Recorder&)> change;
     std::string message;
+    bool asRoot = true;  // false: root writes into any folder, so the row means nothing then
   };
   const std::string missing = Folder() + "gone/";
+  const std::string locked = Folder() + "locked/";
+  ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
   const Case cases[] = {
       {[](BuildJob&, Recorder& r) { r.answers["chkopndoc"] = "0"; },
        "There is no open document to build the titles from.  Open the template and start "
@@ -176,12 +181,16 @@ TEST_F(TitleBuild, ChecksBeforeTheFirstRowRefuseWithAMessage) {
        "The save folder \"" + missing + "\" does not exist.  Choose another with Select."},
       {[](BuildJob& j, Recorder&) { j.folder = ""; },
        "No save folder is chosen.  Choose one with Select."},
+      {[&](BuildJob& j, Recorder&) { j.folder = locked; },
+       "The save folder \"" + locked + "\" cannot be written to.  Choose another with Select.",
+       false},
       {[](BuildJob& j, Recorder&) { j.save.exportSize = "NTSC D1"; },
        "Your image is not the correct size to be saved as a NTSC D1 file."},
       {[](BuildJob& j, Recorder&) { j.layers[0] = "Choose..."; },
        "Please select a layer name for the first column before proceeding"},
   };
   for (const Case& c : cases) {
+    if (!c.asRoot && geteuid() == 0) continue;
     BuildJob job = job_;
     job.docwidth = "100.0", job.docheight = "100.0", job.docpar = "1.0";
     Recorder rec;
