@@ -8,6 +8,10 @@
 // events (start-up, quit, deactivation, its menu commands) are the shell's (shell/app_events.h).
 class App {
  public:
+  // Every setting starts at 0, false or empty, but for the run-time values that have a fixed
+  // start (the favourites key).
+  App();
+
   // The user preferences file (prefs_file.h).
   void WritePrefs();
   void ReadPrefs();

@@ -6,6 +6,12 @@ namespace {
 std::unique_ptr<App> gApp;
 }
 
+App::App() {
+  // The FTP favourites file holds its passwords encoded with this key; files written by every
+  // earlier version used it, so it keeps its value.
+  favouriteskey = "qemwlasnu";
+}
+
 App& TheApp() {
   if (!gApp) gApp = std::make_unique<App>();
   return *gApp;

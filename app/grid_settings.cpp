@@ -6,9 +6,9 @@
 
 namespace {
 
-// An opacity of 0 would hide the grid and one above 100 is not a percentage.
+// An opacity of 0 would hide the grid, and one below 0 or above 100 is not a percentage.
 void FixOpacity(int32_t& opacity) {
-  if (opacity == 0 || opacity > 100) opacity = 100;
+  if (opacity <= 0 || opacity > 100) opacity = 100;
 }
 
 // An all-black colour is taken as never set: it becomes red.

@@ -60,7 +60,7 @@ std::string PictureName(const platform::PicturePtr& p) {
 std::string Describe(const platform::Control& c) {
   using namespace platform;
   if (auto* t = dynamic_cast<const StaticText*>(&c)) return Quoted(t->Text());
-  if (auto* e = dynamic_cast<const EditField*>(&c)) return Quoted(e->Text());
+  if (auto* e = dynamic_cast<const EditField*>(&c)) return LoggedText(*e);
   if (auto* p = dynamic_cast<const PopupMenu*>(&c))
     return "row " + FormatInt(p->ListIndex()) + " " + Quoted(p->Text());
   if (auto* r = dynamic_cast<const RadioButton*>(&c)) return r->Value() ? "on" : "off";

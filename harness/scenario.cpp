@@ -7,6 +7,7 @@
 
 #include "harness/steps.h"
 #include "host/image_host.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/script_runtime.h"
 #include "platform/text.h"
@@ -168,6 +169,12 @@ void RegisterAllSteps() {
   RegisterProductionSaveSteps();
   RegisterPhotoVideoSteps();
   RegisterCaptureSteps();
+  RegisterFtpSteps();
+}
+
+std::string LoggedText(const platform::EditField& field) {
+  if (!field.Password()) return Quoted(field.Text());
+  return "(password of " + platform::FormatInt(field.TextLength()) + " characters)";
 }
 
 std::string Quoted(const std::string& s) {

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class EditField;
+}
+
 namespace host {
 class ImageHost;
 }
@@ -74,6 +78,9 @@ class Scenario {
 };
 
 std::vector<Token> Tokenize(const std::string& line);
+// An edit field's text as the log shows it: quoted, but a password field's only as the number
+// of its characters, so that no password reaches a log.
+std::string LoggedText(const platform::EditField& field);
 // A text as the log shows it: in quotes, with line ends, quotes and backslashes escaped.
 std::string Quoted(const std::string& s);
 // A script argument as a step writes it: a bare whole number is an integer, anything else text.

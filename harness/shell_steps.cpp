@@ -343,12 +343,12 @@ void RegisterShellSteps() {
     platform::Control* c = FindWindow(a[0].text).FindControl(a[1].text);
     std::string text;
     if (auto* t = dynamic_cast<platform::StaticText*>(c))
-      text = t->Text();
+      text = Quoted(t->Text());
     else if (auto* e = dynamic_cast<platform::EditField*>(c))
-      text = e->Text();
+      text = LoggedText(*e);
     else
       throw StepError(a[0].text + " has no text " + a[1].text);
-    s.Log(a[0].text + "." + a[1].text + " = " + Quoted(text));
+    s.Log(a[0].text + "." + a[1].text + " = " + text);
   });
   // idle MS: lets the event loop run for that long (an HTTP answer arrives)
   AddShellStep("idle", [](Scenario&, const std::vector<Token>& a) {

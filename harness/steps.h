@@ -17,6 +17,7 @@ void RegisterTitleSteps();    // titles_steps.cpp: fields, button menus and list
 void RegisterProductionSaveSteps();  // production_save_steps.cpp: the save window, the prompt
 void RegisterPhotoVideoSteps();      // photovideo_steps.cpp: folders of photos, keys during a run
 void RegisterCaptureSteps();         // capture_steps.cpp: the capture window's devices and its deck
+void RegisterFtpSteps();  // ftp_steps.cpp: the Advanced Preferences window, the favourites file
 
 class Scenario;
 // Watches the capture devices of a run from the program's start (capture_steps.cpp): the

@@ -86,12 +86,23 @@ void RegisterTitleSteps() {
     for (size_t i = 2; i < a.size(); ++i)
       list.SetSelected(RowNumber(a[i], "select WINDOW CONTROL [ROW...]"), true);
   });
-  // double-click WINDOW CONTROL ROW: a double-click on a row of a list
+  // double-click WINDOW CONTROL ROW: a double-click on a row of a list (its first click tells
+  // the list which cell was clicked, as the mouse does)
   Scenario::AddStep("double-click", [](Scenario& s, const std::vector<Token>& a) {
     if (a.size() != 3) throw StepError("usage: double-click WINDOW CONTROL ROW");
     ProgramServices(s);
     auto& list = NeedControl<platform::ListBox>(a[0].text, a[1].text, "list");
-    list.DoubleClickRow(RowNumber(a[2], "double-click WINDOW CONTROL ROW"));
+    const int row = RowNumber(a[2], "double-click WINDOW CONTROL ROW");
+    if (row >= 0 && row < list.ListCount() && list.Enabled()) list.RaiseCellClick(row, 0, 0, 0);
+    list.DoubleClickRow(row);
+  });
+  // click-cell WINDOW CONTROL ROW [COLUMN]: a click on a cell of a list
+  Scenario::AddStep("click-cell", [](Scenario& s, const std::vector<Token>& a) {
+    const char* usage = "click-cell WINDOW CONTROL ROW [COLUMN]";
+    if (a.size() != 3 && a.size() != 4) throw StepError(std::string("usage: ") + usage);
+    ProgramServices(s);
+    auto& list = NeedControl<platform::ListBox>(a[0].text, a[1].text, "list");
+    list.ClickCell(RowNumber(a[2], usage), a.size() == 4 ? RowNumber(a[3], usage) : 0);
   });
   // rows WINDOW CONTROL: logs the rows of a list, a line each
   Scenario::AddStep("rows", [](Scenario& s, const std::vector<Token>& a) {
@@ -102,7 +113,8 @@ void RegisterTitleSteps() {
     if (list.ListCount() == 0) s.Log(subject + ": no rows");
     for (int r = 0; r < list.ListCount(); ++r) {
       std::string line = subject + " row " + platform::FormatInt(r) + ":";
-      for (int c = 0; c < list.ColumnCount(); ++c)
+      // Only the columns the list shows: a hidden one may hold a password.
+      for (int c = 0; c < list.VisibleColumns(); ++c)
         line += (c ? ", " : " ") + Quoted(list.Cell(r, c));
       if (list.Selected(r)) line += " (selected)";
       s.Log(line);

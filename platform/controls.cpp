@@ -924,6 +924,7 @@ void EditField::SetReadOnly(bool on) {
 }
 
 void EditField::SetPassword(bool on) {
+  password_ = on;
   if (!multiline_) As<QLineEdit>(*this)->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
 }
 
@@ -958,11 +959,28 @@ class ListWidget : public QTreeWidget {
   }
   ListBox* owner = nullptr;
 
+  // The shown columns share the width equally.
+  void FitColumns() {
+    int shown = 0;
+    for (int c = 0; c < columnCount(); ++c) shown += isColumnHidden(c) ? 0 : 1;
+    for (int c = 0; c < columnCount(); ++c)
+      if (!isColumnHidden(c)) setColumnWidth(c, viewport()->width() / std::max(1, shown));
+  }
+
  protected:
   void resizeEvent(QResizeEvent* e) override {
     QTreeWidget::resizeEvent(e);
-    const int n = columnCount();
-    for (int c = 0; c < n; ++c) setColumnWidth(c, viewport()->width() / n);
+    FitColumns();
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    const QPoint p = e->position().toPoint();
+    if (owner && itemAt(p) && e->button() == Qt::LeftButton) {
+      if (owner->RaiseCellClick(indexOfTopLevelItem(itemAt(p)), columnAt(p.x()), p.x(), p.y())) {
+        e->accept();
+        return;
+      }
+    }
+    QTreeWidget::mousePressEvent(e);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QTreeWidget::mouseDoubleClickEvent(e);
@@ -985,8 +1003,39 @@ QString Shown(const std::string& text) {
 ListBox::ListBox(Window& window, std::string name, Rect bounds, int columnCount)
     : Control(window, std::move(name), bounds,
               Wrap(new ListWidget(qt::ContentOf(window), std::max(1, columnCount)))),
-      columns_(std::max(1, columnCount)) {
+      columns_(std::max(1, columnCount)),
+      visibleColumns_(columns_) {
   As<ListWidget>(*this)->owner = this;
+}
+
+void ListBox::SetVisibleColumns(int count) {
+  visibleColumns_ = std::clamp(count, 1, columns_);
+  auto* list = As<ListWidget>(*this);
+  for (int c = 0; c < columns_; ++c) list->setColumnHidden(c, c >= visibleColumns_);
+  list->FitColumns();
+}
+
+void ListBox::SetSingleSelection(bool on) {
+  As<QTreeWidget>(*this)->setSelectionMode(on ? QAbstractItemView::SingleSelection
+                                              : QAbstractItemView::ExtendedSelection);
+}
+
+void ListBox::ClickCell(int row, int column) {
+  if (row < 0 || row >= ListCount() || column < 0 || column >= columns_ || !Enabled()) return;
+  if (RaiseCellClick(row, column, 0, 0)) return;
+  auto* list = As<QTreeWidget>(*this);
+  if (list->selectionMode() == QAbstractItemView::SingleSelection) list->clearSelection();
+  SetSelected(row, true);
+}
+
+bool ListBox::RaiseCellClick(int row, int column, int x, int y) {
+  bool handled = false;
+  Raise([&] { handled = Event_CellClick(row, column, x, y); });
+  return handled;
+}
+
+bool ListBox::Event_CellClick(int row, int column, int x, int y) {
+  return CellClick ? CellClick(row, column, x, y) : false;
 }
 
 int ListBox::ListCount() const {
@@ -1020,7 +1069,8 @@ void ListBox::SetCell(int row, int column, const std::string& text) {
   QTreeWidgetItem* item = As<QTreeWidget>(*this)->topLevelItem(row);
   if (!item || column < 0 || column >= columns_) return;
   item->setData(column, Qt::UserRole, Q(text));
-  item->setText(column, Shown(text));
+  // A hidden column's text is kept, never drawn.
+  if (column < visibleColumns_) item->setText(column, Shown(text));
 }
 
 bool ListBox::Selected(int row) const {

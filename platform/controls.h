@@ -347,6 +347,8 @@ class EditField : public Control {
   bool ReadOnly() const;
   void SetReadOnly(bool on);
   void SetPassword(bool on);
+  // Whether typed characters show as bullets (a password field).
+  bool Password() const { return password_; }
   // At most this many characters can be typed or set in a one-line field; 0 for no limit.
   void SetLimitText(int characters);
 
@@ -355,6 +357,7 @@ class EditField : public Control {
 
  private:
   bool multiline_ = false;
+  bool password_ = false;
 };
 
 // A list of rows of text cells in columns of equal width, without a heading, with a vertical
@@ -379,12 +382,27 @@ class ListBox : public Control {
   int ListIndex() const;
   // A double-click on a row, as the user gives it (the row is selected first).
   void DoubleClickRow(int row);
+  // A click on a cell, as the user gives it: CellClick runs first, and unless it answers true
+  // the list selects the row as usual. Cells that do not exist: nothing.
+  void ClickCell(int row, int column);
+  // Only the first `count` columns show; the others hold texts that are never drawn (nor
+  // handed to the screen reader).
+  void SetVisibleColumns(int count);
+  int VisibleColumns() const { return visibleColumns_; }
+  // One row selected at a time (a click selects its row alone).
+  void SetSingleSelection(bool on);
 
   std::function<void()> DoubleClick;
+  // The click's row, column and position in the list; true when it was handled and the list
+  // should do nothing more with it.
+  std::function<bool(int row, int column, int x, int y)> CellClick;
   virtual void Event_DoubleClick();
+  virtual bool Event_CellClick(int row, int column, int x, int y);
+  bool RaiseCellClick(int row, int column, int x, int y);
 
  private:
   int columns_;
+  int visibleColumns_;
   int lastIndex_ = -1;
 };
 

@@ -112,19 +112,37 @@ bool WriteReplacing(const std::string& target,
   return true;
 }
 
+namespace {
+
+// Writes the bytes into the temporary file; a failure names its cause (a full disk shows at
+// the write or at the close).
+bool WriteBytes(const std::string& temp, const std::string& bytes, const std::string& target) {
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) throw std::runtime_error(DescribeWriteError(errno, target));
+  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int writeError = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!wrote || !closed)
+    throw std::runtime_error(DescribeWriteError(wrote ? errno : writeError, target));
+  return true;
+}
+
+}  // namespace
+
 bool WriteFileReplacing(const std::string& target, const std::string& bytes, std::string* error) {
+  return WriteReplacing(
+      target, [&](const std::string& temp) { return WriteBytes(temp, bytes, target); }, error);
+}
+
+bool WritePrivateFileReplacing(const std::string& target, const std::string& bytes,
+                               std::string* error) {
   return WriteReplacing(
       target,
       [&](const std::string& temp) {
-        // A failure names its cause (a full disk shows at the write or at the close).
-        FILE* f = std::fopen(temp.c_str(), "wb");
-        if (!f) throw std::runtime_error(DescribeWriteError(errno, target));
-        const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        const int writeError = errno;
-        const bool closed = std::fclose(f) == 0;
-        if (!wrote || !closed)
-          throw std::runtime_error(DescribeWriteError(wrote ? errno : writeError, target));
-        return true;
+        // Private before the first byte is in it.
+        if (chmod(temp.c_str(), 0600) != 0)
+          throw std::runtime_error(DescribeWriteError(errno, target));
+        return WriteBytes(temp, bytes, target);
       },
       error);
 }

@@ -17,6 +17,10 @@ std::string DescribeWriteError(int err, const std::string& target);
 // read-only disk, locked).
 bool WriteFileReplacing(const std::string& target, const std::string& bytes,
                         std::string* error = nullptr);
+// The same for a file only its owner may read or write (mode 0600), such as one holding
+// passwords; the bytes never lie in a file others may read, not even for a moment.
+bool WritePrivateFileReplacing(const std::string& target, const std::string& bytes,
+                               std::string* error = nullptr);
 
 // Observers are told the path of every file written whole this way (the acceptance harness logs
 // them); the returned id removes one again.

@@ -143,4 +143,17 @@ std::string FormatInt(long long value) {
   return std::string(buf, r.ptr);
 }
 
+int32_t LeadingWholeNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  // Counted in 64 bits and held there at just past the 32-bit limits.
+  const int64_t limit = negative ? -int64_t{INT32_MIN} : int64_t{INT32_MAX};
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), limit);
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
 }  // namespace platform

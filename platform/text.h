@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,10 @@ char32_t NextCodePoint(std::string_view s, size_t& i);
 // Decimal text of a number in the C locale, whatever the user's locale is.
 std::string FormatFixed(double value, int decimals);
 std::string FormatInt(long long value);
+
+// The whole number a typed text starts with, after any spaces and one sign: "25" and "25%" are
+// 25, "3.9" is 3, "-4" is -4; a text that starts with no digit is 0. A number beyond 32 bits is
+// held at the nearest 32-bit limit.
+int32_t LeadingWholeNumber(std::string_view text);
 
 }  // namespace platform

@@ -7,13 +7,17 @@
 #include "app/vxm_module.h"
 #include "capture/capture_window.h"
 #include "formats/format_actions.h"
+#include "ftp/favourites.h"
+#include "ftp/prefswindow.h"
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
 #include "palette/miniwindow.h"
 #include "photovideo/photovideowindow.h"
+#include "platform/controls.h"
 #include "platform/menus.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "save/ftp_delivery.h"
 #include "save/production_save.h"
 #include "shell/about_window.h"
 #include "shell/app_events.h"
@@ -64,7 +68,9 @@ void WireEntryPoints() {
   e.showPhotoVideoWindow = [] { photovideowindow().SetVisible(true); };
   e.photoVideoQuickRun = [] { photovideowindow().quickrun(); };
   e.showCaptureWindow = [] { CaptureWindow().SetVisible(true); };
-  // The part still to come sets its own here: showAdvancedPreferences (ftp/).
+  e.showAdvancedPreferences = [] { PrefsWindow().SetVisible(true); };
+  // The save window's favourites popup, from the favourites file.
+  save::Ftp().fillFavourites = [](platform::PopupMenu& popup) { ftp::FillFavouritesPopup(popup); };
 }
 
 void PrepareStart() {
@@ -87,6 +93,7 @@ void ReleaseAll() {
   platform::ClearAppMenuHandlers();
   if (platform::CurrentApplicationDelegate() == &gEvents) platform::SetApplicationDelegate(nullptr);
   palette::Entries() = {};
+  save::Ftp() = {};
   pictures::ReleaseAll();
   VXMModule::ClearDocumentGlobals();
   ReleaseMenu();

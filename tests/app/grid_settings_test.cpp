@@ -15,14 +15,15 @@ class GridSettingsTest : public ::testing::Test {
   void TearDown() override { ResetApp(); }
 };
 
-TEST_F(GridSettingsTest, OpacitiesAreRepairedOnlyWhenZeroOrAbove100) {
+TEST_F(GridSettingsTest, OpacitiesAreRepairedWhenNotFrom1To100) {
   struct Case {
     int32_t before, after;
   };
   for (Case c : {Case{100, 100},
                  {101, 100},
                  {0, 100},
-                 {-5, -5},
+                 {-5, 100},
+                 {INT32_MIN, 100},
                  {1, 1},
                  {50, 50},
                  {255, 100},

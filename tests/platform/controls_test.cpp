@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include "platform/controls.h"
@@ -188,6 +189,37 @@ TEST_F(ControlsTest, TheGetterMakesOneInstanceAndANewOneAfterClosing) {
   EXPECT_NE(&instance.Get(), &first);
   EXPECT_EQ(rt_.events.size(), 0u);  // nothing showed
   instance.Get().Close();            // before the getter itself goes
+}
+
+TEST_F(ControlsTest, AListsHiddenColumnsAreKeptNeverDrawnAndACellClickMayTakeTheClick) {
+  auto& list = w_->Add<platform::ListBox>("list", platform::Rect{0, 0, 200, 100}, 3);
+  list.SetVisibleColumns(1);
+  list.SetSingleSelection(true);
+  for (const char* name : {"one", "two"}) {
+    list.AddRow(name);
+    list.SetCell(list.LastIndex(), 2, std::string("secret ") + name);
+  }
+  EXPECT_EQ(list.Cell(1, 2), "secret two");
+  auto* tree = static_cast<QTreeWidget*>(platform::qt::WidgetOf(list));
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), "two");
+  EXPECT_EQ(tree->topLevelItem(1)->text(2), "");  // not on screen, not for a screen reader
+  EXPECT_TRUE(tree->isColumnHidden(2));
+
+  std::vector<std::string> clicks;
+  bool take = true;
+  list.CellClick = [&](int row, int column, int, int) {
+    clicks.push_back(std::to_string(row) + "," + std::to_string(column));
+    return take;
+  };
+  list.ClickCell(0, 0);  // taken: the list does nothing more
+  EXPECT_EQ(list.ListIndex(), -1);
+  take = false;
+  list.ClickCell(0, 0);
+  list.ClickCell(1, 2);  // one row at a time
+  EXPECT_FALSE(list.Selected(0));
+  EXPECT_TRUE(list.Selected(1));
+  list.ClickCell(5, 0);  // no such row: nothing
+  EXPECT_EQ(clicks, (std::vector<std::string>{"0,0", "0,0", "1,2"}));
 }
 
 }  // namespace

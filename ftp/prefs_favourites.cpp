@@ -1,0 +1,125 @@
+// The FTP Options page of the Advanced Preferences window: the favourites list, its fields and
+// the default favourite, read from and written to the favourites file.
+#include "app/app.h"
+#include "ftp/favourites.h"
+#include "ftp/prefswindow.h"
+#include "platform/dialogs.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kCells = 5;  // name, server, path, login, password
+
+}  // namespace
+
+namespace ftp {
+
+bool WriteFavouritesFromWindow(class PrefsWindow& w, std::string* error) {
+  FavouritesFile file;
+  file.defaultName = w.defaultftp->Text();
+  for (int r = 0; r < w.ListBox1->ListCount(); ++r)
+    file.favourites.push_back({w.ListBox1->Cell(r, 0), w.ListBox1->Cell(r, 1),
+                               w.ListBox1->Cell(r, 2), w.ListBox1->Cell(r, 3),
+                               w.ListBox1->Cell(r, 4)});
+  return WriteFavouritesFile(file, error);
+}
+
+}  // namespace ftp
+
+namespace FTPGlobals {
+
+void writeftpprefs() {
+  class PrefsWindow* w = ExistingPrefsWindow();
+  if (!w) return;
+  std::string error;
+  if (!ftp::WriteFavouritesFromWindow(*w, &error))
+    platform::MsgBox(ftp::kFavouritesNotSavedMessage + error);
+}
+
+void readftpprefs() {
+  const std::optional<ftp::FavouritesFile> file = ftp::ReadFavouritesFile();
+  class PrefsWindow* w = ExistingPrefsWindow();
+  if (!file || !w) return;
+  w->default_ = file->defaultName;
+  for (const ftp::Favourite& f : file->favourites) {
+    w->ListBox1->AddRow();
+    const int row = w->ListBox1->LastIndex();
+    const std::string cells[kCells] = {f.name, f.server, f.path, f.login, f.password};
+    for (int c = 0; c < kCells; ++c) w->ListBox1->SetCell(row, c, cells[c]);
+  }
+}
+
+}  // namespace FTPGlobals
+
+PrefsWindow::FieldTexts PrefsWindow::Fields() const {
+  return {favoritename->Text(), ServerEditField->Text(), ServerPathEditField->Text(),
+          LoginIDEditField->Text(), PasswordEditField->Text()};
+}
+
+bool PrefsWindow::ListBox1_CellClick(int row, int column, int x, int y) {
+  modrow = row;
+  return false;
+}
+
+void PrefsWindow::ListBox1_DoubleClick() {
+  // A double-click with no row clicked first has nothing to load.
+  if (modrow < 0 || modrow >= ListBox1->ListCount()) return;
+  platform::EditField* fields[kCells] = {favoritename, ServerEditField, ServerPathEditField,
+                                         LoginIDEditField, PasswordEditField};
+  for (int c = 0; c < kCells; ++c) fields[c]->SetText(ListBox1->Cell(modrow, c));
+}
+
+void PrefsWindow::BevelButton1_Action() {
+  const FieldTexts f = Fields();
+  bool refused = false;
+  for (int r = 0; r < ListBox1->ListCount(); ++r) {
+    if (platform::StrEq(ListBox1->Cell(r, 0), f.name)) {
+      platform::MsgBox(ftp::kNameInUseMessage);
+      refused = true;
+    }
+  }
+  // A favourite the file could not hold (no name, no server, a tab or a line break pasted into
+  // a field) is refused here, while the user still has the fields to mend it.
+  if (!refused) {
+    const std::string problem =
+        ftp::FavouriteProblem({f.name, f.server, f.path, f.login, f.password});
+    if (!problem.empty()) {
+      platform::MsgBox(problem);
+      refused = true;
+    }
+  }
+  if (!refused) {
+    ListBox1->AddRow();
+    const int row = ListBox1->LastIndex();
+    const std::string cells[kCells] = {f.name, f.server, f.path, f.login, f.password};
+    for (int c = 0; c < kCells; ++c) ListBox1->SetCell(row, c, cells[c]);
+  }
+  builddefaultmenu();
+}
+
+void PrefsWindow::BevelButton2_Action() {
+  if (modrow < 0) return;
+  ListBox1->RemoveRow(modrow);
+  modrow = -1;
+  // No row stays highlighted that a further Delete would not remove.
+  for (int r = 0; r < ListBox1->ListCount(); ++r) ListBox1->SetSelected(r, false);
+  builddefaultmenu();
+}
+
+void PrefsWindow::defaultftp_Change() {
+  // Emptying the popup deselects without changing the remembered default.
+  if (defaultftp->ListIndex() < 0) return;
+  default_ = defaultftp->Text();
+}
+
+void PrefsWindow::builddefaultmenu() {
+  defaultftp->DeleteAllRows();
+  for (int r = 0; r < ListBox1->ListCount(); ++r) defaultftp->AddRow(ListBox1->Cell(r, 0));
+  // Filling chooses no row: only the default, found below, or the user does.
+  defaultftp->SetListIndex(-1);
+  // Every row is tested: of two equal names the later is selected. Read the default once, for
+  // selecting a row sets it to that row's own text.
+  const std::string wanted = default_;
+  for (int i = 0; i < defaultftp->ListCount(); ++i)
+    if (platform::StrEq(defaultftp->List(i), wanted)) defaultftp->SetListIndex(i);
+}

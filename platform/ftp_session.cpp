@@ -1,0 +1,645 @@
+#include "platform/ftp_session.h"
+
+#include <curl/curl.h>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/dispatch.h"
+#include "platform/runtime.h"
+
+// A session runs its transfer on a worker thread of its own, with libcurl's multi interface so
+// that a cancel can wake it at once. The worker never touches the session or its sink: it posts
+// each report to the event loop, where the report runs (inside the dispatch guard, and only when
+// no nested loop runs) if its session is still there and has not ended.
+
+namespace platform {
+
+namespace {
+
+FTPStatusFactory& Factory() {
+  static FTPStatusFactory factory;
+  return factory;
+}
+
+// Bytes curl asks the read callback for at a time. With the default (64 KB) a loopback upload
+// runs at about two thirds of the speed (bench/ftp_upload_bench); curl takes at most 2 MB.
+constexpr long kUploadBufferBytes = 1024 * 1024;
+
+// The receiver of the workers' posts in the event loop's thread. It goes with the application
+// object; a worker that posts after that posts to no one.
+class LoopPoster : public QObject {
+ public:
+  ~LoopPoster() override {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Current() = nullptr;
+  }
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static LoopPoster*& Current() {
+    static LoopPoster* poster = nullptr;
+    return poster;
+  }
+  // Made in the event loop's thread, before the first worker starts.
+  static void Ensure() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    if (!Current() && QCoreApplication::instance()) {
+      Current() = new LoopPoster;
+      Current()->setParent(QCoreApplication::instance());
+    }
+  }
+  static void Post(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    if (Current()) QMetaObject::invokeMethod(Current(), std::move(fn), Qt::QueuedConnection);
+  }
+};
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+// One name of a path as it stands in an address: every byte but the unreserved ones as %XX.
+std::string PercentEncode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (IsUnreserved(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+bool HasControlCharacter(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < 32 || c == 127) return true;
+  return false;
+}
+
+// The server folder as the start of an address path. An absolute folder starts with "%2F", so
+// that curl changes to "/x/y" and not to "x/y" below the login's home folder.
+std::string FolderInAddress(const std::string& folder) {
+  std::string out = !folder.empty() && folder[0] == '/' ? "%2F" : "";
+  bool first = true;
+  size_t start = 0;
+  while (start <= folder.size()) {
+    size_t end = folder.find('/', start);
+    if (end == std::string::npos) end = folder.size();
+    const std::string part = folder.substr(start, end - start);
+    if (!part.empty()) {
+      if (!first) out += '/';
+      out += PercentEncode(part);
+      first = false;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+bool IsHostCharacter(unsigned char c) {
+  return IsUnreserved(c) || c >= 0x80;  // letters of international names pass to curl whole
+}
+
+// "host", "host:port", "1.2.3.4:21", "[::1]:21" or a bare IPv6 address. False when the text is
+// not an address: nothing of it may change what the address says (no "/", "@", "?" ...).
+bool SplitServer(std::string server, std::string& host, long& port) {
+  while (!server.empty() && server.back() == ' ') server.pop_back();
+  while (!server.empty() && server.front() == ' ') server.erase(0, 1);
+  port = 21;
+  std::string portText;
+  bool ipv6 = false;
+  if (!server.empty() && server[0] == '[') {
+    const size_t close = server.find(']');
+    if (close == std::string::npos) return false;
+    host = server.substr(1, close - 1);
+    const std::string rest = server.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest[0] != ':') return false;
+      portText = rest.substr(1);
+    }
+    ipv6 = true;
+  } else {
+    const size_t colon = server.find(':');
+    if (colon != std::string::npos && server.find(':', colon + 1) != std::string::npos) {
+      host = server;
+      ipv6 = true;
+    } else if (colon != std::string::npos) {
+      host = server.substr(0, colon);
+      portText = server.substr(colon + 1);
+    } else {
+      host = server;
+    }
+  }
+  if (host.empty()) return false;
+  for (unsigned char c : host)
+    if (!(ipv6 ? (std::isxdigit(c) || c == ':' || c == '.') : IsHostCharacter(c))) return false;
+  if (ipv6) host = "[" + host + "]";
+  if (!portText.empty() || (server.size() && server.back() == ':')) {
+    if (portText.empty() || portText.size() > 5) return false;
+    for (char c : portText)
+      if (c < '0' || c > '9') return false;
+    port = std::stol(portText);
+    if (port < 1 || port > 65535) return false;
+  }
+  return true;
+}
+
+std::string LeafName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+}  // namespace
+
+void SetFTPStatusFactory(FTPStatusFactory factory) {
+  Factory() = std::move(factory);
+}
+
+namespace {
+
+enum class ReportKind { Status, Response, Progress, Error, Successful };
+// The byte count of a progress report that reports the count when it runs.
+constexpr int64_t kLatestCount = -1;
+
+// One run of a session: what the worker needs, and what it shares with the event loop.
+struct Job {
+  // Set before the worker starts; read-only afterwards.
+  bool put = true;
+  std::string url, login, password, localPath, name, host;
+  std::vector<std::string> names;  // to delete
+  bool passive = true;
+  int timeoutSeconds = 30;
+  std::function<void(ReportKind, std::string, int64_t)> post;  // the worker's way to report
+
+  // Shared between the threads.
+  std::atomic<bool> abort{false};
+  std::atomic<int64_t> sent{0};
+  std::atomic<bool> progressPosted{false};
+  CURLM* multi = nullptr;  // made before the worker starts, cleaned up with the job
+
+  // The worker's own.
+  std::string lastCommand;              // the verb of the last command sent
+  std::string refusedCommand, refusal;  // the first command the server refused, and its reply
+  std::string pendingDelete, failedDelete, failedDeleteReply;
+
+  // The event loop's own.
+  bool ended = false;
+  int64_t reported = -1;
+
+  ~Job() {
+    if (multi) curl_multi_cleanup(multi);
+  }
+};
+
+void Post(Job& job, ReportKind kind, std::string text, int64_t bytes = 0) {
+  job.post(kind, std::move(text), bytes);
+}
+
+// What a command sent tells the user; "" when it says nothing new.
+std::string StepText(const std::string& verb, const std::string& argument) {
+  if (verb == "USER") return "Logging in as " + argument + "...";
+  if (verb == "CWD") return "Opening folder " + argument;
+  if (verb == "EPSV" || verb == "PASV") return "Opening data connection (passive)...";
+  if (verb == "EPRT" || verb == "PORT") return "Opening data connection (active)...";
+  if (verb == "STOR") return "Sending " + argument;
+  if (verb == "DELE") return "Deleting " + argument;
+  return {};
+}
+
+void TakeCommand(Job& job, std::string line) {
+  const size_t space = line.find(' ');
+  std::string verb = line.substr(0, space);
+  const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+  for (char& c : verb) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  job.lastCommand = verb;
+  if (verb == "PASS") line = "PASS ****";  // the password is never shown, nor kept
+  job.pendingDelete = verb == "DELE" ? argument : "";
+  Post(job, ReportKind::Response, line);
+  const std::string step = StepText(verb, argument);
+  if (!step.empty()) Post(job, ReportKind::Status, step);
+}
+
+void TakeReply(Job& job, const std::string& line) {
+  if (line.size() < 3) return;
+  const bool last = line.size() == 3 || line[3] == ' ';
+  if (!last) return;
+  if (line.compare(0, 3, "230") == 0) Post(job, ReportKind::Status, "Logged in.");
+  const bool refused = line[0] == '4' || line[0] == '5';
+  if (refused && job.refusedCommand.empty() && job.pendingDelete.empty()) {
+    job.refusedCommand = job.lastCommand;
+    job.refusal = line.size() > 4 ? line.substr(4) : line;
+  }
+  if (!job.pendingDelete.empty() && (line[0] == '4' || line[0] == '5') &&
+      job.failedDelete.empty()) {
+    job.failedDelete = job.pendingDelete;
+    job.failedDeleteReply = line.size() > 4 ? line.substr(4) : line;
+  }
+  job.pendingDelete.clear();
+}
+
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) return 0;
+  Job& job = *static_cast<Job*>(user);
+  const std::string text(data, size);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) {
+      if (type == CURLINFO_HEADER_OUT)
+        TakeCommand(job, line);
+      else
+        TakeReply(job, line);
+    }
+    start = end + 1;
+  }
+  return 0;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+  Job& job = *static_cast<Job*>(user);
+  if (job.abort) return 1;
+  if (ulnow > job.sent) {
+    job.sent = ulnow;
+    // One progress report waits in the loop at a time; it reports the latest count.
+    if (!job.progressPosted.exchange(true)) Post(job, ReportKind::Progress, {}, kLatestCount);
+  }
+  return 0;
+}
+
+size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
+  FILE* file = static_cast<FILE*>(user);
+  const size_t n = std::fread(buffer, 1, size * count, file);
+  if (n == 0 && std::ferror(file)) return CURL_READFUNC_ABORT;
+  return n;
+}
+
+std::string ServerSays(const Job& job) {
+  if (!job.refusal.empty()) return " The server said: " + job.refusal;
+  return {};
+}
+
+// The failure of a transfer in the user's words.
+std::string FailureText(const Job& job, CURLcode code) {
+  const std::string seconds =
+      std::to_string(job.timeoutSeconds) + (job.timeoutSeconds == 1 ? " second." : " seconds.");
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "The server " + job.host + " could not be found.";
+    case CURLE_COULDNT_CONNECT:
+      return "Could not connect to the server " + job.host + ".";
+    case CURLE_LOGIN_DENIED:
+      return "The server refused the login name or password.";
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+      return "The server did not answer within " + seconds;
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+      if (job.refusedCommand == "CWD")
+        return "The folder could not be opened on the server." + ServerSays(job);
+      if (job.refusedCommand == "STOR") return "The server refused the file." + ServerSays(job);
+      return "The server refused access." + ServerSays(job);
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_ACCEPT_FAILED:
+      return "Could not open the data connection to the server.";
+    case CURLE_UPLOAD_FAILED:
+      return "The server did not store the file." + ServerSays(job);
+    case CURLE_READ_ERROR:
+      return "The file " + Quoted(job.name) + " could not be read.";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+      return "The connection to the server was lost.";
+    case CURLE_QUOTE_ERROR:
+      return "The server could not carry out a command." + ServerSays(job);
+    default:
+      return std::string("The transfer failed: ") + curl_easy_strerror(code) + ".";
+  }
+}
+
+// The worker's whole run: the transfer, then its one final report.
+void RunJob(Job& job) {
+  FILE* file = nullptr;
+  curl_off_t size = 0;
+  if (job.put) {
+    file = std::fopen(job.localPath.c_str(), "rb");
+    if (!file) {
+      Post(job, ReportKind::Error, "The file " + Quoted(job.name) + " to send was not found.");
+      return;
+    }
+    std::fseek(file, 0, SEEK_END);
+    size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+  }
+  CURL* easy = curl_easy_init();
+  curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_USERNAME, job.login.c_str());
+  curl_easy_setopt(easy, CURLOPT_PASSWORD, job.password.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  // One CWD to the whole folder.
+  curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+  // The data connection goes to the server that was asked, whatever its passive reply names.
+  curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+  if (!job.passive) curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+  const long timeout = job.timeoutSeconds;
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
+  curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+  curl_easy_setopt(easy, CURLOPT_ACCEPTTIMEOUT_MS, timeout * 1000);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
+  // The commands and replies reach OnDebug only; curl itself prints nothing.
+  curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+  curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, OnDebug);
+  curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &job);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+  curl_slist* commands = nullptr;
+  if (job.put) {
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, OnRead);
+    curl_easy_setopt(easy, CURLOPT_READDATA, file);
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, size);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+  } else {
+    // In the folder, once there: every name is tried ("*": go on when one fails).
+    for (const std::string& name : job.names)
+      commands = curl_slist_append(commands, ("*DELE " + name).c_str());
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
+  }
+
+  curl_multi_add_handle(job.multi, easy);
+  CURLcode result = CURLE_OK;
+  int running = 1;
+  while (running && !job.abort) {
+    if (curl_multi_perform(job.multi, &running) != CURLM_OK) break;
+    if (running) curl_multi_poll(job.multi, nullptr, 0, 1000, nullptr);
+  }
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(job.multi, &left))
+    if (message->msg == CURLMSG_DONE) result = message->data.result;
+  curl_off_t uploaded = 0;
+  curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  curl_multi_remove_handle(job.multi, easy);
+  curl_easy_cleanup(easy);
+  curl_slist_free_all(commands);
+  if (file) std::fclose(file);
+  if (job.abort) return;  // ended by the event loop, which has made the final report
+
+  if (result != CURLE_OK) {
+    Post(job, ReportKind::Error, FailureText(job, result));
+  } else if (job.put) {
+    Post(job, ReportKind::Progress, {}, uploaded);
+    Post(job, ReportKind::Successful, kFtpTransferComplete);
+  } else if (!job.failedDelete.empty()) {
+    Post(job, ReportKind::Error,
+         "The file " + Quoted(job.failedDelete) + " could not be deleted on the server. " +
+             "The server said: " + job.failedDeleteReply);
+  } else {
+    Post(job, ReportKind::Successful, kFtpFileDeleted);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The session's state, which outlives the session while one of its reports runs.
+struct State {
+  std::string server, login, password, folder, localFile;
+  std::vector<std::string> names;
+  std::unique_ptr<FTPStatusClass> sink;
+  bool reporting = true;
+  bool started = false;
+  std::shared_ptr<Job> job;
+  std::thread worker;
+
+  // Stops the worker: at once when it is to be aborted, else once it has finished.
+  void Stop(bool abort) {
+    if (job && job->multi && abort) {
+      job->abort = true;
+      curl_multi_wakeup(job->multi);
+    }
+    if (worker.joinable()) worker.join();
+  }
+  ~State() { Stop(true); }
+
+  template <class Call>
+  void Report(Call call) {
+    if (reporting && sink) call(*sink);
+  }
+};
+
+// Runs one report of the worker in the event loop, if its session is still there and its run has
+// not ended.
+void Deliver(const std::weak_ptr<State>& weak, const std::shared_ptr<Job>& job, ReportKind kind,
+             const std::string& text, int64_t bytes);
+
+}  // namespace
+
+struct FTPSessionClass::Impl : State {};
+
+FTPSessionClass::FTPSessionClass() : d_(std::make_shared<Impl>()) {
+  SetStatusReporting(true);
+}
+
+FTPSessionClass::~FTPSessionClass() {
+  if (d_->job) d_->job->ended = true;
+  d_->Stop(true);
+}
+
+void FTPSessionClass::SetLoginInfo(const std::string& server, const std::string& login,
+                                   const std::string& password) {
+  d_->server = server;
+  d_->login = login;
+  d_->password = password;
+}
+
+void FTPSessionClass::SetServerDirectoryPathName(const std::string& path) {
+  d_->folder = path;
+}
+
+void FTPSessionClass::SetLocalFolderItem(const std::string& filePath) {
+  d_->localFile = filePath;
+  d_->names.push_back(LeafName(filePath));
+}
+
+void FTPSessionClass::SetStatusReporting(bool on) {
+  d_->reporting = on;
+  if (!on || !Factory()) return;
+  d_->sink = Factory()(*this);
+  if (d_->sink) d_->sink->session = this;
+}
+
+void FTPSessionClass::AddFileName(const std::string& remoteName) {
+  d_->names.push_back(remoteName);
+}
+
+bool FTPSessionClass::Running() const {
+  return d_->job && !d_->job->ended;
+}
+
+FTPStatusClass* FTPSessionClass::Sink() const {
+  return d_->sink.get();
+}
+
+namespace {
+
+void Deliver(const std::weak_ptr<State>& weak, const std::shared_ptr<Job>& job, ReportKind kind,
+             const std::string& text, int64_t bytes) {
+  // Kept alive while its report runs, even when the report replaces the session.
+  std::shared_ptr<State> impl = weak.lock();
+  if (!impl || impl->job != job || job->ended) return;
+  if (kind == ReportKind::Progress) {
+    job->progressPosted = false;
+    if (bytes == kLatestCount) bytes = job->sent;
+    if (bytes <= job->reported) return;
+    job->reported = bytes;
+  }
+  if (kind == ReportKind::Error || kind == ReportKind::Successful) {
+    job->ended = true;
+    impl->Stop(false);  // the worker has posted its last report and is ending
+  }
+  Dispatch(nullptr, [&] {
+    impl->Report([&](FTPStatusClass& sink) {
+      switch (kind) {
+        case ReportKind::Status:
+          sink.Status_FTP(text);
+          break;
+        case ReportKind::Response:
+          sink.Response_FTP(text);
+          break;
+        case ReportKind::Progress:
+          sink.Progress_FTP(bytes);
+          break;
+        case ReportKind::Error:
+          sink.Error_FTP(text);
+          break;
+        case ReportKind::Successful:
+          sink.Successful_FTP(text);
+          break;
+      }
+    });
+  });
+}
+
+}  // namespace
+
+// Checks what the transfer needs, makes the first step report in the caller and starts the
+// worker. A session runs once: later starts do nothing.
+static void StartJob(const std::shared_ptr<State>& d, bool put, bool passive, int timeoutSeconds) {
+  if (d->started) return;
+  d->started = true;
+  InitCurlOnce();
+  LoopPoster::Ensure();
+  auto job = std::make_shared<Job>();
+  job->put = put;
+  job->passive = passive;
+  job->timeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : 30;
+  job->login = d->login;
+  job->password = d->password;
+  job->localPath = d->localFile;
+  job->name = LeafName(d->localFile);
+  job->names = d->names;
+  d->job = job;
+
+  std::string problem;
+  long port = 21;
+  if (!SplitServer(d->server, job->host, port)) {
+    problem = "The server address " + Quoted(d->server) + " is not valid.";
+  } else if (HasControlCharacter(d->login) || HasControlCharacter(d->password)) {
+    problem = "The login name or password holds characters that cannot be sent.";
+  } else if (HasControlCharacter(d->folder)) {
+    problem = "The server folder " + Quoted(d->folder) + " is not a valid folder name.";
+  } else if (put && job->name.empty()) {
+    problem = "No file was given to send.";
+  } else if (!put && job->names.empty()) {
+    problem = "No file name was given to delete.";
+  } else {
+    for (const std::string& name : put ? std::vector<std::string>{job->name} : job->names)
+      if (name.empty() || HasControlCharacter(name))
+        problem = "The file name " + Quoted(name) + " cannot be used on the server.";
+  }
+  const std::string folder = FolderInAddress(d->folder);
+  std::string path = folder;
+  if (put)
+    path += (folder.empty() ? "" : "/") + PercentEncode(job->name);
+  else if (!folder.empty())
+    path += "/";
+  job->url = "ftp://" + job->host + ":" + std::to_string(port) + "/" + path;
+
+  std::weak_ptr<State> weak = d;
+  job->post = [weak, raw = job.get()](ReportKind kind, std::string text, int64_t bytes) {
+    LoopPoster::Post([weak, raw, kind, text = std::move(text), bytes] {
+      std::shared_ptr<State> impl = weak.lock();
+      if (!impl || impl->job.get() != raw) return;
+      std::shared_ptr<Job> job = impl->job;
+      RunWhenIdle([weak, job, kind, text, bytes] { Deliver(weak, job, kind, text, bytes); });
+    });
+  };
+
+  d->Report([&](FTPStatusClass& sink) { sink.Status_FTP("Connecting to " + d->server + "..."); });
+  if (!problem.empty()) {
+    Post(*job, ReportKind::Error, problem);
+    return;
+  }
+  job->multi = curl_multi_init();
+  d->worker = std::thread([job] { RunJob(*job); });
+}
+
+void FTPSessionClass::StartPutFile() {
+  StartJob(d_, true, PassiveMode, TimeoutSeconds);
+}
+
+void FTPSessionClass::StartDeleteFile() {
+  StartJob(d_, false, PassiveMode, TimeoutSeconds);
+}
+
+void FTPSessionClass::EndFTPSession(const std::string& reason) {
+  // The report may replace this session: keep what is needed to stop it afterwards.
+  std::shared_ptr<State> d = d_;
+  if (d->job) d->job->ended = true;
+  struct Join {
+    State& impl;
+    ~Join() { impl.Stop(true); }
+  } join{*d};
+  d->Report([&](FTPStatusClass& sink) {
+    if (reason == kFtpTransferComplete || reason == kFtpFileDeleted)
+      sink.Successful_FTP(reason);
+    else
+      sink.Error_FTP(reason);
+  });
+}
+
+}  // namespace platform
