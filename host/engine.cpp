@@ -123,6 +123,81 @@ bool Opaque(const Raster& raster) {
   return true;
 }
 
+namespace {
+
+// How a picture stored on its side or mirrored is set upright: where each stored pixel lands.
+struct Upright {
+  Pixel* out;       // the upright raster
+  int outWidth;     // its width
+  int width;        // the stored picture's size
+  int height;
+  bool swap;        // stored rows become upright columns
+  bool flipX;       // mirrored left to right, after the swap
+  bool flipY;       // mirrored top to bottom, after the swap
+};
+
+// Puts a block of the stored picture the engine has computed in its upright place. The
+// engine's threads place their blocks side by side; no two blocks overlap.
+int PlaceUpright(VipsRegion* region, void*, void* a, void*, gboolean*) {
+  const Upright& u = *static_cast<const Upright*>(a);
+  const VipsRect* area = &region->valid;
+  const ptrdiff_t w = u.outWidth;
+  for (int y = area->top; y < area->top + area->height; ++y) {
+    const auto* from = reinterpret_cast<const Pixel*>(VIPS_REGION_ADDR(region, area->left, y));
+    // The upright place of the row's first pixel, and the step from one pixel to the next.
+    ptrdiff_t start, step;
+    if (u.swap) {
+      const ptrdiff_t col = u.flipX ? u.height - 1 - y : y;
+      start = (u.flipY ? u.width - 1 : 0) * w + col;
+      step = u.flipY ? -w : w;
+    } else {
+      const ptrdiff_t row = u.flipY ? u.height - 1 - y : y;
+      start = row * w + (u.flipX ? u.width - 1 : 0);
+      step = u.flipX ? -1 : 1;
+    }
+    Pixel* to = u.out + start + area->left * step;
+    for (int x = 0; x < area->width; ++x, to += step) *to = from[x];
+  }
+  return 0;
+}
+
+// Computes a picture of four 8-bit bands into a new raster, turned upright by the orientation
+// the file states (2 to 8, as EXIF numbers them). The stored picture is decoded top to bottom
+// as an upright one is, and each block is put in its upright place as it comes, so the picture
+// is held once, in the upright raster.
+Raster ToUprightRaster(const vips::VImage& image, int orientation) {
+  const bool swap = orientation >= 5;
+  Upright u{};
+  u.width = image.width();
+  u.height = image.height();
+  u.swap = swap;
+  // EXIF's numbers: 2 mirrored, 3 turned half round, 4 mirrored top to bottom; 5 to 8 stored
+  // on the side: 5 transposed, 6 to be turned a quarter clockwise, 7 transverse, 8 a quarter
+  // anticlockwise.
+  u.flipX = orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
+  u.flipY = orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8;
+  Raster out = Raster::Unset(swap ? u.height : u.width, swap ? u.width : u.height);
+  u.out = out.pixels().data();
+  u.outWidth = out.width();
+  if (vips_sink(image.get_image(), nullptr, PlaceUpright, nullptr, &u, nullptr))
+    throw vips::VError();
+  return out;
+}
+
+// The orientation the file states, 1 when it states none. ImageMagick's loader gives the order
+// of a file's rows there (a Targa stored from the bottom), which it has applied already.
+int StatedOrientation(const vips::VImage& image) {
+  VipsImage* im = image.get_image();
+  const char* loader = nullptr;
+  if (vips_image_get_typeof(im, "vips-loader") &&
+      vips_image_get_string(im, "vips-loader", &loader) == 0 && loader &&
+      g_str_has_prefix(loader, "magick"))
+    return 1;
+  return vips_image_get_orientation(im);
+}
+
+}  // namespace
+
 Raster Decode(const std::string& path, double* ppi) {
   Start();
   // Read top to bottom in one pass, straight into the raster: the picture is held once.
@@ -139,6 +214,7 @@ Raster Decode(const std::string& path, double* ppi) {
     const double xres = image.xres();
     *ppi = xres > 0 && xres != 1.0 ? std::round(xres * 25.4 * 1000) / 1000 : 0;
   }
+  const int orientation = StatedOrientation(image);
   if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);
   if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
@@ -151,7 +227,8 @@ Raster Decode(const std::string& path, double* ppi) {
   const int threads = vips_concurrency_get();
   vips_concurrency_set(2);
   try {
-    Raster out = ToRaster(image);
+    Raster out = orientation >= 2 && orientation <= 8 ? ToUprightRaster(image, orientation)
+                                                      : ToRaster(image);
     vips_concurrency_set(threads);
     return out;
   } catch (...) {

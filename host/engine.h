@@ -34,8 +34,9 @@ vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int heig
 // Reads the first picture of an image file into a raster: the types libvips reads itself (JPEG,
 // PNG, TIFF, WebP, HEIF, GIF and more), and the rest (Targa, BMP, PICT) through its
 // ImageMagick loader. Greyscale, 16-bit and CMYK pictures come as 8-bit RGB; a picture without
-// alpha is opaque. `ppi` gets the file's resolution in pixels per inch, 0 when it gives none.
-// Throws vips::VError when the file cannot be read.
+// alpha is opaque. A picture the file says is stored on its side or mirrored (an EXIF or TIFF
+// orientation) comes upright, at its upright size. `ppi` gets the file's resolution in pixels
+// per inch, 0 when it gives none. Throws vips::VError when the file cannot be read.
 Raster Decode(const std::string& path, double* ppi = nullptr);
 
 // The bytes of a PNG (RGB, or RGBA `withAlpha`) or a JPEG (RGB, quality 95) of the picture,

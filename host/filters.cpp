@@ -164,9 +164,20 @@ Raster LetterBoxBars(int width, int height, double pixelAspect) {
 }
 
 Channel MergedAlpha(const Document& doc) {
-  const Raster merged = Composite(doc);
+  // The composite's alpha, made as Composite makes it, without the colours.
   Channel out(doc.width, doc.height);
-  for (size_t i = 0; i < out.values().size(); ++i) out.values()[i] = merged.pixels()[i].a;
+  bool first = true;
+  for (const Layer& layer : doc.layers) {
+    if (!layer.visible) continue;
+    if (first && layer.opacity == 255 && layer.pixels.width() == doc.width &&
+        layer.pixels.height() == doc.height) {
+      const Pixels& px = layer.pixels.pixels();
+      for (size_t i = 0; i < px.size(); ++i) out.values()[i] = px[i].a;
+    } else {
+      BlendAlphaOver(out, layer.pixels, layer.opacity);
+    }
+    first = false;
+  }
   return out;
 }
 

@@ -83,5 +83,7 @@ class Channel {
 
 // Draws src over dst (same size) at the given opacity, 0 to 255.
 void BlendOver(Raster& dst, const Raster& src, uint8_t opacity = 255);
+// The alpha alone of the same: what BlendOver makes of dst's alpha, kept in a channel.
+void BlendAlphaOver(Channel& dst, const Raster& src, uint8_t opacity = 255);
 
 }  // namespace host

@@ -171,6 +171,48 @@ TEST_F(ActionScriptTest, AlphaChannels) {
   EXPECT_EQ(d.ChannelCount(), 3);
 }
 
+// The alpha channel made from the layers is the alpha of their composite, whatever the stack:
+// a first layer at part opacity or smaller than the document, soft edges over soft edges.
+TEST_F(ActionScriptTest, AlphaChannelIsTheCompositesAlpha) {
+  auto scattered = [](int w, int h, unsigned seed) {
+    host::Raster r(w, h);
+    for (Pixel& p : r.pixels()) {
+      seed = seed * 1103515245u + 12345u;
+      const uint8_t v = static_cast<uint8_t>(seed >> 16);
+      // Mostly the values that matter: nothing, everything, and some in between.
+      p = Pixel{v, static_cast<uint8_t>(v * 3), 40,
+                static_cast<uint8_t>(v % 4 == 0 ? 0 : v % 4 == 1 ? 255 : v)};
+    }
+    return r;
+  };
+  struct Stack {
+    const char* name;
+    std::vector<std::pair<host::Raster, uint8_t>> layers;  // pixels, opacity
+  };
+  const Stack stacks[] = {
+      {"opaque first", {{scattered(16, 8, 1), 255}, {scattered(16, 8, 2), 255}}},
+      {"first at part opacity", {{scattered(16, 8, 3), 128}, {scattered(16, 8, 4), 200}}},
+      {"smaller layers", {{scattered(10, 5, 5), 255}, {scattered(16, 3, 6), 77}}},
+      {"three soft", {{scattered(16, 8, 7), 255}, {scattered(16, 8, 8), 1}, {scattered(16, 8, 9), 254}}},
+  };
+  for (const Stack& stack : stacks) {
+    SCOPED_TRACE(stack.name);
+    host::Document& d = host_.NewDocument(16, 8);
+    d.layers.clear();
+    for (const auto& [pixels, opacity] : stack.layers) {
+      host::Layer l = Named("L", pixels);
+      l.opacity = opacity;
+      d.layers.push_back(l);
+    }
+    mkalpha({});
+    ASSERT_TRUE(d.alpha);
+    const host::Raster composite = host::Composite(d);
+    std::vector<uint8_t> expected;
+    for (const Pixel& p : composite.pixels()) expected.push_back(p.a);
+    EXPECT_EQ(d.alpha->values(), expected);
+  }
+}
+
 TEST_F(ActionScriptTest, SeparateAlphaDocument) {
   host::Document& src = host_.NewDocument(3, 1);
   src.alpha = host::Channel(3, 1);

@@ -103,6 +103,100 @@ TEST_F(OpenTest, OpensOtherColourKindsAsRgb) {
   }
 }
 
+// A 32 x 16 picture, blue with a red 8 x 8 block in its top left corner.
+Magick::Image MarkedPicture() {
+  Magick::Image img(Magick::Geometry(32, 16), Magick::Color("blue"));
+  img.fillColor(Magick::Color("red"));
+  img.draw(Magick::DrawableRectangle(0, 0, 7, 7));
+  img.depth(8);
+  img.quality(100);
+  return img;
+}
+
+// A JPEG of the marked picture whose EXIF block states the orientation, as a camera's does
+// (0: no EXIF block at all).
+void WriteCameraJpeg(const std::string& path, int orientation) {
+  Magick::Image img = MarkedPicture();
+  img.magick("JPEG");
+  Magick::Blob blob;
+  img.write(&blob);
+  std::string jpeg(static_cast<const char*>(blob.data()), blob.length());
+  if (orientation) {
+    // APP1 "Exif": a big-endian TIFF header and one directory holding the orientation tag.
+    const std::string exif = std::string("\xFF\xE1\x00\x22" "Exif\0\0" "MM\0\x2A\0\0\0\x08", 18) +
+                             std::string("\0\x01" "\x01\x12\0\x03\0\0\0\x01\0", 11) +
+                             static_cast<char>(orientation) + std::string("\0\0" "\0\0\0\0", 6);
+    jpeg.insert(2, exif);
+  }
+  std::ofstream(path, std::ios::binary) << jpeg;
+}
+
+enum Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
+
+// Which corner of the opened document is red (the others blue), at its expected size.
+void ExpectRedCorner(const host::Document* d, int width, int height, Corner red) {
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->width, width);
+  ASSERT_EQ(d->height, height);
+  const host::Raster& p = d->layers[0].pixels;
+  const std::pair<int, int> centres[] = {
+      {3, 3}, {width - 4, 3}, {3, height - 4}, {width - 4, height - 4}};
+  for (int c = 0; c < 4; ++c) {
+    const host::Pixel px = p.at(centres[c].first, centres[c].second);
+    if (c == red)
+      EXPECT_TRUE(px.r > 200 && px.b < 60) << "corner " << c << " should be red";
+    else
+      EXPECT_TRUE(px.b > 200 && px.r < 60) << "corner " << c << " should be blue";
+  }
+}
+
+// A photo stored on its side or mirrored, as cameras store them, opens upright at its upright
+// size; a file that states no orientation opens as it is stored, and so does a Targa stored
+// from the bottom (ImageMagick's loader names that row order an orientation).
+TEST_F(OpenTest, PhotosOpenUprightByTheirStatedOrientation) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> write;
+    bool onSide;
+    Corner red;
+  };
+  std::vector<Case> cases;
+  const Corner redAt[] = {kTopLeft,  kTopLeft,    kTopRight,    kBottomRight, kBottomLeft,
+                          kTopLeft,  kTopRight,   kBottomRight, kBottomLeft};
+  for (int o = 0; o <= 8; ++o)
+    cases.push_back({"camera" + std::to_string(o) + ".jpg",
+                     [o](const std::string& path) { WriteCameraJpeg(path, o); }, o >= 5,
+                     redAt[o]});
+  auto magick = [](const char* coder, Magick::OrientationType orientation) {
+    return [=](const std::string& path) {
+      Magick::Image img = MarkedPicture();
+      img.orientation(orientation);
+      img.magick(coder);
+      img.write(path);
+    };
+  };
+  cases.push_back({"side.tif", magick("TIFF", Magick::RightTopOrientation), true, kTopRight});
+  cases.push_back({"plain.tif", magick("TIFF", Magick::UndefinedOrientation), false, kTopLeft});
+  cases.push_back({"plain.png", magick("PNG", Magick::UndefinedOrientation), false, kTopLeft});
+  cases.push_back({"bottom-up.tga", magick("TGA", Magick::UndefinedOrientation), false,
+                   kTopLeft});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(c.name);
+    c.write(path);
+    ExpectRedCorner(host_.Open(path), c.onSide ? 16 : 32, c.onSide ? 32 : 16, c.red);
+  }
+
+  // Saved and opened again, the upright photo is not turned a second time: the files the host
+  // writes state no orientation, or the upright one.
+  for (const char* saved : {"saved.jpg", "saved.tif", "saved.png"}) {
+    SCOPED_TRACE(saved);
+    ASSERT_NE(host_.Open(TempPath("camera6.jpg")), nullptr);
+    closewithsave({TempPath(saved)});
+    ExpectRedCorner(host_.Open(TempPath(saved)), 16, 32, kTopRight);
+  }
+}
+
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -125,6 +219,10 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
     bytes.resize(bytes.size() / 2);
     Write(TempPath(std::string("cut.") + coder), bytes);
   }
+  // A photo on its side cut short fails the same way as one stored upright.
+  WriteCameraJpeg(TempPath("camera.jpg"), 6);
+  const std::string camera = Bytes(TempPath("camera.jpg"));
+  Write(TempPath("cut-camera.jpg"), camera.substr(0, camera.size() - 100));
   Write(TempPath("notes.txt"), "not a picture at all\n");
   Write(TempPath("notes.png"), "not a picture at all\n");
   Write(TempPath("empty.jpg"), "");
@@ -141,6 +239,7 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
       {"cut.JPEG", damaged},
       {"cut.TIFF", damaged},
       {"cut.psd", damaged},
+      {"cut-camera.jpg", damaged},
       {"empty.jpg", damaged},
       {"notes.txt", "\" is not a picture the host can read."},
       {"notes.png", "\" is not a picture the host can read."},
