@@ -27,7 +27,7 @@ inline std::string docname;
 inline std::string tempfile;  // path of the production file being uploaded; empty when none
 inline std::string docchannels;
 inline std::string tempsepfile;
-inline int32_t tempsize = 0;
+inline int64_t tempsize = 0;  // bytes of the file being uploaded
 
 // The globals of the front document's description: width, height, resolution, mode, name,
 // channels and pixel aspect (the save folder and the upload's files are left alone).

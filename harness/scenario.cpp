@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 
@@ -170,6 +171,7 @@ void RegisterAllSteps() {
   RegisterPhotoVideoSteps();
   RegisterCaptureSteps();
   RegisterFtpSteps();
+  RegisterFtpDeliverySteps();
 }
 
 std::string LoggedText(const platform::EditField& field) {
@@ -256,7 +258,17 @@ void Scenario::AddStep(const std::string& name, Step step) {
   Steps()[name] = std::move(step);
 }
 
+void Scenario::AddReplacement(const std::string& text, const std::string& name) {
+  if (text.empty()) return;
+  replacements_.emplace_back(text, name);
+  // Longest first, so that a text never replaces the start of a longer one.
+  std::stable_sort(replacements_.begin(), replacements_.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+}
+
 std::string Scenario::Scrub(std::string line) const {
+  for (const auto& [text, name] : replacements_)
+    for (size_t p; (p = line.find(text)) != std::string::npos;) line.replace(p, text.size(), name);
   for (size_t p; (p = line.find(tempDir_)) != std::string::npos;)
     line.replace(p, tempDir_.size(), "$TMP");
   return line;

@@ -46,6 +46,9 @@ class Scenario {
   // Expands $TMP and $HERE in a path argument.
   std::string Path(const std::string& text) const;
   const std::string& TempDir() const { return tempDir_; }
+  // From now on the log writes `name` in place of `text` (a folder the program names anew in
+  // every run), as it writes $TMP.
+  void AddReplacement(const std::string& text, const std::string& name);
 
   // Steps are found by name; later parts of the program add their own.
   static void AddStep(const std::string& name, Step step);
@@ -72,6 +75,7 @@ class Scenario {
   std::unique_ptr<host::ImageHost> host_;
   std::string tempDir_;
   std::string here_;
+  std::vector<std::pair<std::string, std::string>> replacements_;
   int observer_ = 0;
   std::vector<std::pair<const void*, std::shared_ptr<void>>> states_;
   std::vector<std::function<void()>> afterSteps_;

@@ -18,6 +18,7 @@ void RegisterProductionSaveSteps();  // production_save_steps.cpp: the save wind
 void RegisterPhotoVideoSteps();      // photovideo_steps.cpp: folders of photos, keys during a run
 void RegisterCaptureSteps();         // capture_steps.cpp: the capture window's devices and its deck
 void RegisterFtpSteps();  // ftp_steps.cpp: the Advanced Preferences window, the favourites file
+void RegisterFtpDeliverySteps();  // ftp_delivery_steps.cpp: an FTP server, deliveries to it
 
 class Scenario;
 // Watches the capture devices of a run from the program's start (capture_steps.cpp): the

@@ -7,8 +7,8 @@ FtpDelivery& Ftp() {
   return delivery;
 }
 
-void GetDefaultFTPServer() {
-  if (Ftp().getDefaultFTPServer) Ftp().getDefaultFTPServer();
+bool GetDefaultFTPServer() {
+  return Ftp().getDefaultFTPServer && Ftp().getDefaultFTPServer();
 }
 
 bool Uploading() {

@@ -25,20 +25,21 @@ struct FtpDelivery {
   std::function<void(class savewindow& window)> saveFTP;
   // The window's "Cancel Transfer".
   std::function<void(class savewindow& window)> cancelTransfer;
-  // Loads the default favourite into the FTP globals.
-  std::function<void()> getDefaultFTPServer;
+  // Loads the default favourite into the FTP globals; false when the favourites file has none
+  // of the default name (nothing is then sent).
+  std::function<bool()> getDefaultFTPServer;
   // Quick save to the default favourite, just loaded: the files named after `baseName` into
   // the temporary folder, the FTP Status window, the first upload.
   std::function<void(const QuickSaveSettings& settings, const std::string& baseName)> quickSave;
-  // Whether an upload runs now: the save window then keeps Save disabled and leaves the
-  // favourites alone, for the FTP globals belong to that upload until it ends.
+  // Whether a delivery runs now, its clean-up included: the save window then keeps Save
+  // disabled and leaves the favourites alone, and another delivery is refused until it ends.
   std::function<bool()> uploading;
 };
 
 FtpDelivery& Ftp();
 
-// The default favourite into the FTP globals (nothing while there is no FTP part).
-void GetDefaultFTPServer();
+// The default favourite into the FTP globals; false when there is none (or no FTP part).
+bool GetDefaultFTPServer();
 // Whether an upload runs now (never while there is no FTP part).
 bool Uploading();
 

@@ -42,6 +42,12 @@ inline constexpr const char* kNeverSavedMessage =
 inline constexpr const char* kNoFavouriteMessage =
     "Please select a FTP favorite before saving the file.\r\rIf you don't have a favorite in the "
     "list, go to the preferences tab in the main window and create one.";
+inline constexpr const char* kDeliveryRunningMessage =
+    "A file is still being sent by FTP.  Please wait until its delivery has ended before you "
+    "send another one.";
+inline constexpr const char* kNoDefaultFavouriteMessage =
+    "The default FTP favorite is not in the list of favorites.  Please choose a default "
+    "favorite in the Advanced Preferences window.  Nothing was sent.";
 inline constexpr const char* kNoFtpMessage =
     "FTP delivery is not available yet.  Please save the file to a folder.";
 

@@ -69,11 +69,20 @@ void QuickSave(const std::string& documentPath) {
       platform::MsgBox(kNoFtpMessage);
       return;
     }
+    // The running delivery holds the FTP globals and the temporary files until it ends.
+    if (Uploading()) {
+      platform::MsgBox(kDeliveryRunningMessage);
+      return;
+    }
     if (!UsableFileName(base)) {
       platform::MsgBox(kQuickSaveNameMessage);
       return;
     }
-    GetDefaultFTPServer();
+    // Sending to whatever favourite was loaded last would deliver to the wrong server.
+    if (!GetDefaultFTPServer()) {
+      platform::MsgBox(kNoDefaultFavouriteMessage);
+      return;
+    }
     ftp.quickSave(s, base);
     return;
   }

@@ -233,7 +233,9 @@ void savewindow::SaveLocally() {
 }
 
 void savewindow::SaveFTP() {
-  if (save::Ftp().saveFTP && !save::Uploading()) save::Ftp().saveFTP(*this);
+  if (!save::Ftp().saveFTP) return;
+  if (save::Uploading()) return platform::MsgBox(save::kDeliveryRunningMessage);
+  save::Ftp().saveFTP(*this);
 }
 
 class savewindow& savewindow() {

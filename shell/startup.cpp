@@ -7,6 +7,7 @@
 #include "app/vxm_module.h"
 #include "capture/capture_window.h"
 #include "formats/format_actions.h"
+#include "ftp/delivery.h"
 #include "ftp/favourites.h"
 #include "ftp/prefswindow.h"
 #include "palette/entry_points.h"
@@ -69,6 +70,8 @@ void WireEntryPoints() {
   e.photoVideoQuickRun = [] { photovideowindow().quickrun(); };
   e.showCaptureWindow = [] { CaptureWindow().SetVisible(true); };
   e.showAdvancedPreferences = [] { PrefsWindow().SetVisible(true); };
+  // FTP delivery: the production save's FTP hooks and the sessions' status sink.
+  ftp::InstallDelivery();
   // The save window's favourites popup, from the favourites file.
   save::Ftp().fillFavourites = [](platform::PopupMenu& popup) { ftp::FillFavouritesPopup(popup); };
 }
@@ -88,6 +91,8 @@ int _Main() {
 }
 
 void ReleaseAll() {
+  // First, so that no session reports into a window that is closing; the temporary files go.
+  ftp::ReleaseDelivery();
   platform::CloseAllWindows();
   platform::DestroyClosedWindows();
   platform::ClearAppMenuHandlers();

@@ -11,8 +11,10 @@
 #include "palette/mainwindow.h"
 #include "palette/miniwindow.h"
 #include "platform/errors.h"
+#include "platform/ftp_session.h"
 #include "platform/test_services.h"
 #include "platform/window.h"
+#include "save/ftp_delivery.h"
 #include "scripts/bridge.h"
 #include "shell/startup.h"
 
@@ -69,6 +71,8 @@ class PaletteTest : public ::testing::Test {
     e.showPhotoVideoWindow = nullptr;
     e.photoVideoQuickRun = nullptr;
     e.showAdvancedPreferences = nullptr;
+    save::Ftp() = {};
+    platform::SetFTPStatusFactory(nullptr);
   }
 
   class mainwindow& Palette() {

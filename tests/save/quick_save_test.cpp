@@ -118,7 +118,10 @@ TEST_F(QuickSaveTest, TheOpenDocumentsOwnFileIsNeverWrittenOver) {
 TEST_F(QuickSaveTest, FtpGoesThroughTheDefaultFavouriteOnceThereIsFtpDelivery) {
   TheApp().quicksavetype = 1;
   TheApp().savefiletype = 4;
-  save::Ftp().getDefaultFTPServer = [this] { recorder_.log.push_back("default favourite"); };
+  save::Ftp().getDefaultFTPServer = [this] {
+    recorder_.log.push_back("default favourite");
+    return true;
+  };
   save::Ftp().quickSave = [this](const save::QuickSaveSettings& s, const std::string& base) {
     recorder_.log.push_back("upload " + base + " " + s.fileType + " " + s.exportSize);
   };

@@ -1,0 +1,244 @@
+// FTP delivery against a real server on this machine: quick save and the save window send the
+// production files, a cancel cleans up, errors end the delivery, and one delivery runs at a time.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <fstream>
+
+#include "ftp/delivery_fixture.h"
+#include "harness/file_info.h"
+#include "save/ftp_delivery.h"
+#include "save/production_files.h"
+#include "save/quick_save.h"
+#include "support/ftp_server.h"
+
+namespace {
+
+class ServerTest : public DeliveryTest {
+ protected:
+  // Starts the server (again), reading uploads at `throttle` bytes a second when not 0, and
+  // makes its login the default favourite "Newsroom".
+  void Serve(int throttle = 0, const std::string& password = LocalFtpServer::kPassword) {
+    server_.reset();
+    server_.emplace(LocalFtpServer::Options{throttle});
+    ASSERT_TRUE(server_->Running());
+    Favourite("Newsroom", server_->Authority(), LocalFtpServer::kUser, password);
+  }
+  std::string Home() const { return server_->Home(); }
+  // The files in the login's folder, by name.
+  std::vector<std::string> OnServer() const {
+    std::vector<std::string> names;
+    for (const QString& n : QDir(QString::fromStdString(Home())).entryList(QDir::Files, QDir::Name))
+      names.push_back(n.toStdString());
+    return names;
+  }
+  std::string Read(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Lets the event loop run until the active status line shows bytes of the file `n` going out.
+  static bool WaitForBytesOf(int n) {
+    return QTest::qWaitFor(
+        [n] {
+          const std::string line = quickftpwindow().statuslabel->Text();
+          return FTPGlobals::FTPCurrentFile == n && line.rfind("Sending ", 0) == 0 &&
+                 line.find(": 0 bytes") == std::string::npos;
+        },
+        20000);
+  }
+
+  std::optional<LocalFtpServer> server_;
+};
+
+TEST_F(ServerTest, QuickSaveSendsOneFileFromAPrivateFolderAndLeavesNothingBehind) {
+  Serve();
+  Document(320, 240, false);
+  QuickToFtp(false);
+  // A file left in the temporary folder under the same name must not be what goes out.
+  const std::string folder = ftp::TemporaryFolder();
+  std::ofstream(folder + "promo.tga") << "stale";
+
+  save::QuickSave(VXMModule::docname);
+  EXPECT_EQ(quickftpwindow().Title(), "Newsroom: " + server_->Authority());
+  EXPECT_TRUE(quickftpwindow().Visible());
+  EXPECT_EQ(FTPGlobals::FTPTotalFiles, 1);
+  ASSERT_TRUE(WaitForEnd());
+
+  EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga"}));
+  const auto info = harness::InspectImageFile(Home() + "promo.tga");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->type + " " + std::to_string(info->width) + "x" + std::to_string(info->height),
+            "Targa 320x240");
+  EXPECT_FALSE(quickftpwindow().Visible());
+  EXPECT_EQ(quickftpwindow().statuslabel->Text(), "");
+  EXPECT_TRUE(Messages().empty());
+  // The folder is the user's alone, empty once the delivery has ended, and gone at quit.
+  struct stat st {};
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(QDir(QString::fromStdString(folder)).isEmpty());
+  shell::ReleaseAll();
+  EXPECT_FALSE(platform::FileExists(folder));
+  shell::PrepareStart();
+}
+
+TEST_F(ServerTest, APairGoesMainFileFirstToTheServerTheDeliveryStartedWith) {
+  Serve();
+  Document(200, 150, true);
+  class savewindow& w = savewindow();
+  w.ShowForNewSave();
+  w.TabPanel1->SetValue(1);
+  w.prodfiletype->SetListIndex(0);
+  w.prodfileformat->SetListIndex(4);
+  w.savealpha->SetValue(true);
+  w.SeparateFiles->SetValue(true);
+  ftp::LoadFavourite("newsroom");
+  ftp::SaveFTP(w);
+  EXPECT_FALSE(w.saveprodfilebutton->Enabled());
+  EXPECT_TRUE(w.ChasingArrows1->Visible());
+  EXPECT_EQ(FTPGlobals::FTPTotalFiles, 2);
+  // Meanwhile another favourite is loaded (the window activated): the delivery keeps its own.
+  FTPGlobals::FTPServer = "127.0.0.1:9";
+
+  ASSERT_TRUE(QTest::qWaitFor([] { return FTPGlobals::FTPCurrentFile == 2; }, 20000));
+  EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga"}));  // the main file came first
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga", "promo_alpha.tga"}));
+  for (const char* name : {"promo.tga", "promo_alpha.tga"}) {
+    const auto info = harness::InspectImageFile(Home() + name);
+    ASSERT_TRUE(info) << name;
+    EXPECT_EQ(info->width, 200) << name;
+  }
+  // Done in save mode: the window goes and the image host comes forward.
+  EXPECT_FALSE(w.Visible());
+  EXPECT_TRUE(w.saveprodfilebutton->Enabled());
+  EXPECT_FALSE(w.ChasingArrows1->Visible());
+  EXPECT_EQ(rt_.processes.Front(), "8BIM");
+}
+
+TEST_F(ServerTest, ACancelDeletesOnlyWhatTheDeliveryStarted) {
+  // Throttled, so that the cancel comes in the middle of a file.
+  Serve(64 * 1024);
+  std::ofstream(Home() + "promo_alpha.tga") << "another delivery's";
+  std::ofstream(Home() + "schedule.txt") << "not ours";
+  Document(400, 300, false);
+  QuickToFtp(false);
+  save::QuickSave(VXMModule::docname);
+  ASSERT_TRUE(WaitForBytesOf(1));
+  const std::string tempfile = VXMModule::tempfile;
+
+  quickftpwindow().BevelButton1->Push();
+  EXPECT_FALSE(platform::FileExists(tempfile));
+  ASSERT_TRUE(WaitForEnd());
+  // The clean-up deleted the one name this delivery began, nothing else.
+  EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo_alpha.tga", "schedule.txt"}));
+  // Its reports brought up a fresh status window, which went away when it had finished.
+  ASSERT_NE(ExistingQuickFtpWindow(), nullptr);
+  EXPECT_EQ(quickftpwindow().Title(), "FTP Status");
+  EXPECT_FALSE(quickftpwindow().Visible());
+
+  // With no upload running the button only closes the window: no clean-up starts.
+  const platform::FTPSessionClass* cleanUp = FTPGlobals::DeleteSession.get();
+  quickftpwindow().Show();
+  quickftpwindow().BevelButton1->Push();
+  EXPECT_EQ(FTPGlobals::DeleteSession.get(), cleanUp);
+  EXPECT_FALSE(ftp::Delivering());
+}
+
+TEST_F(ServerTest, ACancelDuringTheAlphaFileDeletesTheMainFileToo) {
+  Serve(32 * 1024);
+  Document(200, 150, true);
+  QuickToFtp(true);
+  save::QuickSave(VXMModule::docname);
+  // The alpha file's upload has started the moment the counter moves on.
+  ASSERT_TRUE(QTest::qWaitFor([] { return FTPGlobals::FTPCurrentFile == 2; }, 20000));
+  ASSERT_TRUE(ftp::UploadRunning());
+  quickftpwindow().BevelButton1->Push();
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(OnServer(), std::vector<std::string>{});
+}
+
+TEST_F(ServerTest, AWrongPasswordEndsTheDeliveryWithTheServersWords) {
+  Serve(0, "not the password");
+  Document(64, 48, false);
+  QuickToFtp(false);
+  save::QuickSave(VXMModule::docname);
+  const std::string tempfile = VXMModule::tempfile;
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_TRUE(OnServer().empty());
+  EXPECT_FALSE(platform::FileExists(tempfile));
+  // The window stays up with the error until the user puts it away; no clean-up follows.
+  EXPECT_TRUE(quickftpwindow().Visible());
+  const std::string line = quickftpwindow().statuslabel->Text();
+  EXPECT_FALSE(line.empty());
+  EXPECT_EQ(line.find("not the password"), std::string::npos) << line;
+  quickftpwindow().BevelButton1->Push();
+  platform::DestroyClosedWindows();
+  EXPECT_EQ(ExistingQuickFtpWindow(), nullptr);
+  EXPECT_EQ(FTPGlobals::DeleteSession, nullptr);
+}
+
+TEST_F(ServerTest, OneDeliveryAtATime) {
+  Serve(32 * 1024);
+  Document(400, 300, false);
+  QuickToFtp(false);
+  save::QuickSave(VXMModule::docname);
+  ASSERT_TRUE(WaitForBytesOf(1));
+  const platform::FTPSessionClass* running = FTPGlobals::FTPSession.get();
+
+  // Quick save again, and the save window's Save: both refused, the upload untouched.
+  save::QuickSave(VXMModule::docname);
+  TheApp().enablequicksave = 0;
+  class savewindow& w = savewindow();
+  w.ShowForNewSave();
+  w.TabPanel1->SetValue(1);
+  w.SaveFTP();
+  // Nor does a favourite chosen meanwhile move the delivery's globals.
+  const std::string server = FTPGlobals::FTPServer;
+  save::Ftp().loadFavourite("Newsroom");
+  EXPECT_EQ(FTPGlobals::FTPServer, server);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{save::kDeliveryRunningMessage,
+                                                  save::kDeliveryRunningMessage}));
+  EXPECT_EQ(FTPGlobals::FTPSession.get(), running);
+  EXPECT_TRUE(ftp::UploadRunning());
+
+  // Once it has ended, cancelled here, the next one may start.
+  ftp::CancelTransfer(w);
+  ASSERT_TRUE(WaitForEnd());
+  TheApp().enablequicksave = 1;
+  Serve();
+  save::QuickSave(VXMModule::docname);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga"}));
+  EXPECT_EQ(Messages().size(), 2u);
+}
+
+TEST_F(DeliveryTest, NothingIsSentWithoutTheDefaultFavouriteOrAWrittenFile) {
+  Document(320, 240, false);
+  QuickToFtp(false);
+  // No favourites file; then one whose default is not among its favourites.
+  save::QuickSave(VXMModule::docname);
+  ftp::FavouritesFile file;
+  file.defaultName = "Gone";
+  file.favourites.push_back({"Newsroom", "127.0.0.1:9", "", "editor", "secret"});
+  ASSERT_TRUE(ftp::WriteFavouritesFile(file, nullptr));
+  save::QuickSave(VXMModule::docname);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{save::kNoDefaultFavouriteMessage,
+                                                  save::kNoDefaultFavouriteMessage}));
+  EXPECT_EQ(FTPGlobals::FTPSession, nullptr);
+  EXPECT_EQ(ExistingQuickFtpWindow(), nullptr);
+
+  // The export refuses the size: its message, no upload, the status window put away, and the
+  // stale file of that name gone.
+  Favourite("Newsroom", "127.0.0.1:9", "editor", "secret");
+  TheApp().savefileformat = 0;  // NTSC D1: 320 x 240 does not fit
+  std::ofstream(ftp::TemporaryFolder() + "promo.tga") << "stale";
+  save::QuickSave(VXMModule::docname);
+  EXPECT_EQ(Messages().size(), 3u);
+  EXPECT_EQ(FTPGlobals::FTPSession, nullptr);
+  EXPECT_FALSE(ftp::Delivering());
+  EXPECT_FALSE(quickftpwindow().Visible());
+  EXPECT_FALSE(platform::FileExists(ftp::TemporaryFolder() + "promo.tga"));
+}
+
+}  // namespace
