@@ -1,5 +1,7 @@
 #include "host/image_host.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -13,7 +15,24 @@
 
 namespace host {
 
+namespace {
+
+// Every document, layer, composite and file the host makes is a buffer of megabytes (8 MB for a
+// 1920 x 1080 layer), made and let go several times a save. By default the C library hands such
+// buffers back to the system as they are freed and takes fresh ones for the next, and every
+// fresh page is faulted in and zeroed again: more than half of a title's build. Buffers up to
+// 32 MB (a 4K layer) come from the heap instead, and up to 128 MB freed at its top stays there
+// for the next document.
+void KeepLargeBuffersForReuse() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+
+}  // namespace
+
 ImageHost::ImageHost() {
+  static const bool reused = (KeepLargeBuffersForReuse(), true);
+  (void)reused;
   RegisterQueryScripts(*this);
   RegisterActionScripts(*this);
   RegisterGridScripts(*this);
