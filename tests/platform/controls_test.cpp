@@ -137,7 +137,8 @@ TEST_F(ControlsTest, ATickDuringAMessageBoxStartsNothing) {
   once.Action = [&] { ++fired; };
   once.SetPeriod(1);
   once.SetMode(1);
-  QTest::qWait(30);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fired > 0; }, 2000));
+  QTest::qWait(30);  // time for a second shot, which must not come
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(once.Mode(), 0);
 }
