@@ -53,13 +53,13 @@ TEST_F(TitleLauncher, RefusesWithoutADocumentASavedFileOrTextLayers) {
 }
 
 TEST_F(TitleLauncher, FillsTheGlobalsTheLayerMenusAndTheAlphaBox) {
-  Launch("1920.0,1080.0,72.0,RGB,Promo, v2.psd,/work/a,b/Promo, v2.psd,4,1.0", "Title,Sub,Name");
+  Launch("1920.0,1080.0,72.0,RGB,Promo, v2.psd,/projects/a,b/Promo, v2.psd,4,1.0", "Title,Sub,Name");
   class plinthwickwindow* w = ExistingPlinthwickWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Visible());
   EXPECT_EQ(VXMModule::docname, "Promo, v2.psd");
-  EXPECT_EQ(VXMModule::docloc, "/work/a,b/");
-  EXPECT_EQ(w->pksavedirectory->Text(), "/work/a,b/");
+  EXPECT_EQ(VXMModule::docloc, "/projects/a,b/");
+  EXPECT_EQ(w->pksavedirectory->Text(), "/projects/a,b/");
   for (platform::BevelButton* b : w->layerbuttons) {
     EXPECT_EQ(b->ListCount(), 3);
     EXPECT_EQ(b->List(2), "Name");
@@ -75,7 +75,7 @@ TEST_F(TitleLauncher, FillsTheGlobalsTheLayerMenusAndTheAlphaBox) {
   Launch("720.0,540.0,72.0,RGB,b.psd,/other/b.psd,3,1.0", "Lower");
   EXPECT_EQ(w->layerbuttons[1]->ListCount(), 1);
   EXPECT_EQ(w->layerbuttons[1]->Caption(), "Sub");
-  EXPECT_EQ(VXMModule::docloc, "/work/a,b/");
+  EXPECT_EQ(VXMModule::docloc, "/projects/a,b/");
   EXPECT_FALSE(w->pksavealpha->Value());
 }
 
