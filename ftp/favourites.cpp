@@ -172,9 +172,14 @@ void FillFavouritesPopup(platform::PopupMenu& popup) {
   popup.DeleteAllRows();
   for (const Favourite& f : file->favourites) popup.AddRow(f.name);
   // No row is chosen until the default is found, so choosing it raises the popup's change.
+  SelectLastRowNamed(popup, file->defaultName);
+}
+
+void SelectLastRowNamed(platform::PopupMenu& popup, std::string name) {
+  // `name` is a copy: choosing a row may change the text it came from.
   popup.SetListIndex(-1);
   for (int i = 0; i < popup.ListCount(); ++i)
-    if (platform::StrEq(popup.List(i), file->defaultName)) popup.SetListIndex(i);
+    if (platform::StrEq(popup.List(i), name)) popup.SetListIndex(i);
 }
 
 }  // namespace ftp
