@@ -29,7 +29,8 @@ bool StartsLikeAPicture(std::string_view head) {
                                                      "8BPS"};
   for (std::string_view s : kSignatures)
     if (head.substr(0, s.size()) == s) return true;
-  return head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "WEBP";
+  // A WebP names itself after the RIFF header's length: a shorter file is no WebP.
+  return head.size() >= 12 && head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "WEBP";
 }
 
 // Types whose files carry no signature of their own: only the name tells them.
