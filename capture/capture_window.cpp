@@ -1,6 +1,5 @@
 #include "capture/capture_window.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "app/app.h"
@@ -15,6 +14,7 @@
 #include "formats/format_actions.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
+#include "platform/file_items.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/keyboard.h"
@@ -315,11 +315,8 @@ void CaptureWindow::setprepmenu() {
 
 void CaptureWindow::readzvprefs() {
   if (!qGrab) return;
-  std::FILE* f = std::fopen(CaptureSettingsPath().c_str(), "rb");
-  if (!f) return;
-  std::string bytes(kSettingsReadLimit, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-  std::fclose(f);
+  std::string bytes;
+  if (!platform::ReadWholeFile(CaptureSettingsPath(), bytes, nullptr, kSettingsReadLimit)) return;
   // Settings the grabber does not know as its own are left aside.
   if (!bytes.empty()) qGrab->SetSettings(bytes);
 }

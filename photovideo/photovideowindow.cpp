@@ -6,12 +6,11 @@
 #include "photovideo/runs.h"
 #include "platform/dialogs.h"
 #include "platform/text.h"
+#include "save/production_files.h"
 
 namespace {
 
 using platform::Rect;
-
-constexpr size_t kFieldCharacters = 50;
 
 platform::Color ToColor(uint32_t c) {
   return {static_cast<uint8_t>(p2v::RedOf(c)), static_cast<uint8_t>(p2v::GreenOf(c)),
@@ -33,14 +32,7 @@ struct ProgressLine {
 }  // namespace
 
 std::string FolderFieldText(const std::string& path) {
-  // Characters, not bytes: a name in any script is cut between two of its letters.
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < path.size();) {
-    starts.push_back(i);
-    platform::NextCodePoint(path, i);
-  }
-  if (starts.size() <= kFieldCharacters) return path;
-  return "..." + path.substr(starts[starts.size() - kFieldCharacters]);
+  return save::FolderText(path);
 }
 
 photovideowindow::photovideowindow() : platform::Window("photovideowindow") {}

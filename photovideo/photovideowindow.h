@@ -71,6 +71,6 @@ class photovideowindow : public platform::Window {
 // The getter: the one Photo-Video window, created hidden on first use.
 class photovideowindow& photovideowindow();
 
-// A folder's path as the folder fields show it: whole up to 50 characters, else "..." and its
-// last 50 characters.
+// A folder's path as the folder fields show it: as the save window shows its folder, whole up
+// to 50 characters, else "..." and its last 50 characters.
 std::string FolderFieldText(const std::string& path);

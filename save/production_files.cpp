@@ -9,7 +9,6 @@ namespace save {
 
 namespace {
 
-constexpr size_t kShownFolderCharacters = 50;
 
 }  // namespace
 
@@ -39,14 +38,14 @@ bool UsableFileName(const std::string& name) {
   return name.find('/') == std::string::npos && !HoldsControlCharacter(name);
 }
 
-std::string FolderText(const std::string& folder) {
+std::string FolderText(const std::string& folder, size_t shown) {
   std::vector<size_t> starts;  // where each character begins
   for (size_t i = 0; i < folder.size();) {
     starts.push_back(i);
     platform::NextCodePoint(folder, i);
   }
-  if (starts.size() <= kShownFolderCharacters) return folder;
-  return "..." + folder.substr(starts[starts.size() - kShownFolderCharacters]);
+  if (starts.size() <= shown) return folder;
+  return "..." + folder.substr(starts[starts.size() - shown]);
 }
 
 }  // namespace save

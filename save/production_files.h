@@ -29,10 +29,10 @@ bool HoldsControlCharacter(std::string_view text);
 // character or a line end (CR, LF, NEL, the Unicode line and paragraph separators).
 bool UsableFileName(const std::string& name);
 
-// A save folder as the save window shows it: whole up to 50 characters, longer ones as "..."
-// and their last 50 characters. Characters are counted as the user sees them (UTF-8 sequences
-// are never cut).
-std::string FolderText(const std::string& folder);
+// A save folder as the save window shows it: whole up to `shown` characters (50 unless told),
+// longer ones as "..." and their last `shown` characters. Characters are counted as the user
+// sees them (UTF-8 sequences are never cut).
+std::string FolderText(const std::string& folder, size_t shown = 50);
 
 // The texts of the production save.
 inline constexpr const char* kNameAndLocationMessage =

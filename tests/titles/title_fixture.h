@@ -44,10 +44,7 @@ class TitleTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
     ResetApp();
-    for (std::string* g :
-         {&VXMModule::docwidth, &VXMModule::docheight, &VXMModule::docres, &VXMModule::docmode,
-          &VXMModule::docloc, &VXMModule::docpar, &VXMModule::docname, &VXMModule::docchannels})
-      g->clear();
+    VXMModule::ClearDocumentGlobals();
     platform::SetAppMenuBar(&TheMenu());
   }
   void TearDown() override {
