@@ -7,11 +7,6 @@
 
 namespace save {
 
-namespace {
-
-
-}  // namespace
-
 std::string ExtensionFor(const std::string& fileType) {
   // The export's own table, so that a file always carries the extension of what it holds.
   for (const VXMModule::ExportFileType& type : VXMModule::ExportFileTypes())
