@@ -68,6 +68,9 @@ std::string FavouriteProblem(const Favourite& favourite);
 // row whose name equals the default name, letter case ignored, is selected. With no file, or
 // one that cannot be read, the popup keeps its rows and its selection.
 void FillFavouritesPopup(platform::PopupMenu& popup);
+// Selects the popup's last row whose text equals `name`, letter case ignored, after choosing no
+// row: a popup with no such row is left with none chosen.
+void SelectLastRowNamed(platform::PopupMenu& popup, std::string name);
 
 }  // namespace ftp
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 // The names and places of production files, shared by the save window, quick save and the FTP
 // delivery: the extension of each file type, the alpha file beside the main file, the names a
@@ -19,6 +20,10 @@ struct ProductionPaths {
 // `folder` ends with "/" (an empty one gives bare file names); the parts are joined as text.
 ProductionPaths PathsFor(const std::string& folder, const std::string& name,
                          const std::string& fileType);
+
+// Whether a text holds a control character of either block (NEL among them) or a Unicode line
+// or paragraph separator: what neither a file name nor a field of a line-based file may hold.
+bool HoldsControlCharacter(std::string_view text);
 
 // Whether a name can be a file name: not empty, not "." or "..", and without "/", a control
 // character or a line end (CR, LF, NEL, the Unicode line and paragraph separators).
