@@ -10,7 +10,6 @@
 #include "platform/text.h"
 #include "platform/text_cipher.h"
 #include "save/production_files.h"
-#include "save/savewindow.h"
 
 namespace ftp {
 
@@ -183,11 +182,3 @@ void SelectLastRowNamed(platform::PopupMenu& popup, std::string name) {
 }
 
 }  // namespace ftp
-
-namespace FTPGlobals {
-
-void buildfavoritesavemenu() {
-  if (class savewindow* w = ExistingSaveWindow()) ftp::FillFavouritesPopup(*w->ftpmenu);
-}
-
-}  // namespace FTPGlobals

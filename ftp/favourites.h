@@ -74,9 +74,9 @@ void SelectLastRowNamed(platform::PopupMenu& popup, std::string name);
 
 }  // namespace ftp
 
-// The favourites file's three operations on the two windows.
+// The favourites file's operations on the Advanced Preferences window; the save window's popup
+// is filled by FillFavouritesPopup through the production save's hook.
 namespace FTPGlobals {
-void writeftpprefs();          // the Advanced Preferences window's list into the file
-void readftpprefs();           // the file into the Advanced Preferences window (on its opening)
-void buildfavoritesavemenu();  // the save window's favourites popup, the default selected
+void writeftpprefs();  // the Advanced Preferences window's list into the file
+void readftpprefs();   // the file into the Advanced Preferences window (on its opening)
 }  // namespace FTPGlobals
