@@ -73,7 +73,6 @@ bool StartDelivery(const DeliveryRequest& r) {
           FTPGlobals::FTPTotalFiles = pair ? 2 : 1;
           if (!pair) return;
           VXMModule::tempsepfile = paths.alpha;
-          d.alphaFile = paths.alpha;
           d.files.push_back(paths.alpha);
         });
   } catch (...) {
@@ -145,10 +144,6 @@ void SaveFTP(class savewindow& w) {
 }
 
 void QuickSaveFTP(const save::QuickSaveSettings& s, const std::string& baseName) {
-  if (Delivering()) {
-    platform::MsgBox(save::kDeliveryRunningMessage);
-    return;
-  }
   class quickftpwindow& w = quickftpwindow();
   w.Show();
   w.SetTitle(FTPGlobals::FTPName + ": " + FTPGlobals::FTPServer);

@@ -25,7 +25,8 @@ bool GetDefaultFTPServer();
 
 // The save window's FTP save, to the favourite loaded last.
 void SaveFTP(class savewindow& window);
-// Quick save to the default favourite, just loaded, with the FTP Status window.
+// Quick save to the default favourite, just loaded, with the FTP Status window. Quick save
+// calls it only while no delivery runs: it has refused before loading the default favourite.
 void QuickSaveFTP(const save::QuickSaveSettings& settings, const std::string& baseName);
 // The save window's "Cancel Transfer": only while an upload of the delivery runs.
 void CancelTransfer(class savewindow& window);

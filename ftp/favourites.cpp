@@ -9,7 +9,7 @@
 #include "platform/folders.h"
 #include "platform/text.h"
 #include "platform/text_cipher.h"
-#include "save/savewindow.h"
+#include "save/production_files.h"
 
 namespace ftp {
 
@@ -47,14 +47,6 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     fields.push_back(line.substr(start, tab - start));
     start = tab + 1;
   }
-}
-
-bool HasControlCharacter(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const char32_t c = platform::NextCodePoint(text, i);
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -147,7 +139,7 @@ std::string FavouriteProblem(const Favourite& f) {
                                                                {&f.login, "login ID"},
                                                                {&f.password, "password"}};
   for (const auto& [text, label] : fields)
-    if (HasControlCharacter(*text))
+    if (save::HoldsControlCharacter(*text))
       return std::string("The favorite's ") + label +
              " holds a tab, a line break or another control character.";
   return "";
@@ -164,7 +156,7 @@ bool WriteFavouritesFile(const FavouritesFile& file, std::string* error) {
       return false;
     }
   }
-  if (HasControlCharacter(file.defaultName)) {
+  if (save::HoldsControlCharacter(file.defaultName)) {
     if (error) *error = "The default favorite's name holds a control character.";
     return false;
   }
@@ -179,17 +171,14 @@ void FillFavouritesPopup(platform::PopupMenu& popup) {
   popup.DeleteAllRows();
   for (const Favourite& f : file->favourites) popup.AddRow(f.name);
   // No row is chosen until the default is found, so choosing it raises the popup's change.
+  SelectLastRowNamed(popup, file->defaultName);
+}
+
+void SelectLastRowNamed(platform::PopupMenu& popup, std::string name) {
+  // `name` is a copy: choosing a row may change the text it came from.
   popup.SetListIndex(-1);
   for (int i = 0; i < popup.ListCount(); ++i)
-    if (platform::StrEq(popup.List(i), file->defaultName)) popup.SetListIndex(i);
+    if (platform::StrEq(popup.List(i), name)) popup.SetListIndex(i);
 }
 
 }  // namespace ftp
-
-namespace FTPGlobals {
-
-void buildfavoritesavemenu() {
-  if (class savewindow* w = ExistingSaveWindow()) ftp::FillFavouritesPopup(*w->ftpmenu);
-}
-
-}  // namespace FTPGlobals

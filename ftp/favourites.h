@@ -68,12 +68,15 @@ std::string FavouriteProblem(const Favourite& favourite);
 // row whose name equals the default name, letter case ignored, is selected. With no file, or
 // one that cannot be read, the popup keeps its rows and its selection.
 void FillFavouritesPopup(platform::PopupMenu& popup);
+// Selects the popup's last row whose text equals `name`, letter case ignored, after choosing no
+// row: a popup with no such row is left with none chosen.
+void SelectLastRowNamed(platform::PopupMenu& popup, std::string name);
 
 }  // namespace ftp
 
-// The favourites file's three operations on the two windows.
+// The favourites file's operations on the Advanced Preferences window; the save window's popup
+// is filled by FillFavouritesPopup through the production save's hook.
 namespace FTPGlobals {
-void writeftpprefs();          // the Advanced Preferences window's list into the file
-void readftpprefs();           // the file into the Advanced Preferences window (on its opening)
-void buildfavoritesavemenu();  // the save window's favourites popup, the default selected
+void writeftpprefs();  // the Advanced Preferences window's list into the file
+void readftpprefs();   // the file into the Advanced Preferences window (on its opening)
 }  // namespace FTPGlobals

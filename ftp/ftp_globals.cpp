@@ -76,7 +76,6 @@ void EndDelivery() {
   d.phase = DeliveryPhase::Idle;
   d.cancelling = false;
   d.files.clear();
-  d.alphaFile.clear();
   d.started.clear();
   d.password.clear();
 }

@@ -50,15 +50,17 @@ struct Delivery {
   // The favourite, taken once: the alpha file's upload and the clean-up go where the first
   // upload went, whatever the popup loads meanwhile.
   std::string server, path, login, password;
-  // The delivery's temporary files, deleted when it ends; the separate alpha file among them
-  // when there is one.
+  // The delivery's temporary files, deleted when it ends: the production file, then the
+  // separate alpha file of a pair.
   std::vector<std::string> files;
-  std::string alphaFile;
   // The remote names whose upload this delivery started, in order: all a clean-up may delete.
   std::vector<std::string> started;
   // Set while "Cancel Transfer" ends the upload session, whose report then does not end the
   // delivery: its clean-up follows.
   bool cancelling = false;
+
+  // The separate alpha file of a pair; empty for one file.
+  std::string AlphaFile() const { return files.size() > 1 ? files[1] : std::string(); }
 };
 
 Delivery& CurrentDelivery();

@@ -10,6 +10,13 @@ namespace {
 
 constexpr int kCells = 5;  // name, server, path, login, password
 
+void AddFavouriteRow(platform::ListBox& list, const ftp::Favourite& f) {
+  list.AddRow();
+  const int row = list.LastIndex();
+  const std::string cells[kCells] = {f.name, f.server, f.path, f.login, f.password};
+  for (int c = 0; c < kCells; ++c) list.SetCell(row, c, cells[c]);
+}
+
 }  // namespace
 
 namespace ftp {
@@ -41,17 +48,12 @@ void readftpprefs() {
   class PrefsWindow* w = ExistingPrefsWindow();
   if (!file || !w) return;
   w->default_ = file->defaultName;
-  for (const ftp::Favourite& f : file->favourites) {
-    w->ListBox1->AddRow();
-    const int row = w->ListBox1->LastIndex();
-    const std::string cells[kCells] = {f.name, f.server, f.path, f.login, f.password};
-    for (int c = 0; c < kCells; ++c) w->ListBox1->SetCell(row, c, cells[c]);
-  }
+  for (const ftp::Favourite& f : file->favourites) AddFavouriteRow(*w->ListBox1, f);
 }
 
 }  // namespace FTPGlobals
 
-PrefsWindow::FieldTexts PrefsWindow::Fields() const {
+ftp::Favourite PrefsWindow::Fields() const {
   return {favoritename->Text(), ServerEditField->Text(), ServerPathEditField->Text(),
           LoginIDEditField->Text(), PasswordEditField->Text()};
 }
@@ -70,7 +72,7 @@ void PrefsWindow::ListBox1_DoubleClick() {
 }
 
 void PrefsWindow::BevelButton1_Action() {
-  const FieldTexts f = Fields();
+  const ftp::Favourite f = Fields();
   bool refused = false;
   for (int r = 0; r < ListBox1->ListCount(); ++r) {
     if (platform::StrEq(ListBox1->Cell(r, 0), f.name)) {
@@ -81,19 +83,13 @@ void PrefsWindow::BevelButton1_Action() {
   // A favourite the file could not hold (no name, no server, a tab or a line break pasted into
   // a field) is refused here, while the user still has the fields to mend it.
   if (!refused) {
-    const std::string problem =
-        ftp::FavouriteProblem({f.name, f.server, f.path, f.login, f.password});
+    const std::string problem = ftp::FavouriteProblem(f);
     if (!problem.empty()) {
       platform::MsgBox(problem);
       refused = true;
     }
   }
-  if (!refused) {
-    ListBox1->AddRow();
-    const int row = ListBox1->LastIndex();
-    const std::string cells[kCells] = {f.name, f.server, f.path, f.login, f.password};
-    for (int c = 0; c < kCells; ++c) ListBox1->SetCell(row, c, cells[c]);
-  }
+  if (!refused) AddFavouriteRow(*ListBox1, f);
   builddefaultmenu();
 }
 
@@ -115,11 +111,7 @@ void PrefsWindow::defaultftp_Change() {
 void PrefsWindow::builddefaultmenu() {
   defaultftp->DeleteAllRows();
   for (int r = 0; r < ListBox1->ListCount(); ++r) defaultftp->AddRow(ListBox1->Cell(r, 0));
-  // Filling chooses no row: only the default, found below, or the user does.
-  defaultftp->SetListIndex(-1);
-  // Every row is tested: of two equal names the later is selected. Read the default once, for
-  // selecting a row sets it to that row's own text.
-  const std::string wanted = default_;
-  for (int i = 0; i < defaultftp->ListCount(); ++i)
-    if (platform::StrEq(defaultftp->List(i), wanted)) defaultftp->SetListIndex(i);
+  // Filling chooses no row: only the default or the user does. Of two equal names the later is
+  // selected.
+  ftp::SelectLastRowNamed(*defaultftp, default_);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ftp/favourites.h"
 #include "platform/controls.h"
 #include "platform/variant.h"
 #include "platform/window.h"
@@ -168,10 +169,7 @@ class PrefsWindow : public platform::Window {
   void ImportKSsettings();
 
   // The favourite in the five fields.
-  struct FieldTexts {
-    std::string name, server, path, login, password;
-  };
-  FieldTexts Fields() const;
+  ftp::Favourite Fields() const;
 
  protected:
   void Layout() override;

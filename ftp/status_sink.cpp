@@ -122,7 +122,7 @@ void FTPStatusClass::Successful_FTP(const std::string& message) {
   }
   // The production file of a pair is stored: its alpha file follows, to the same place. The
   // status line is left to the new session.
-  const std::string alphaFile = ftp::CurrentDelivery().alphaFile;
+  const std::string alphaFile = ftp::CurrentDelivery().AlphaFile();
   FTPCurrentFile = 2;
   FTPTotalFiles = 2;
   VXMModule::tempsize = ftp::FileSize(alphaFile);

@@ -45,6 +45,12 @@ inline std::string CheckPsdReader(std::string_view bytes) {
     const host::Layer &a = doc->layers[i], &b = back->layers[i];
     if (a.pixels.pixels() != b.pixels.pixels() || a.visible != b.visible || a.opacity != b.opacity)
       return "a layer's pixels do not read back";
+    // The host's text block comes back as it was read.
+    if (a.text.has_value() != b.text.has_value() ||
+        (a.text && (a.text->text != b.text->text || a.text->font != b.text->font ||
+                    a.text->size != b.text->size || a.text->color != b.text->color ||
+                    a.text->x != b.text->x || a.text->y != b.text->y)))
+      return "a text layer does not read back";
   }
   if (back->alpha.has_value() != doc->alpha.has_value() ||
       (doc->alpha && back->alpha->values() != doc->alpha->values()))

@@ -9,14 +9,17 @@ Layer* Document::ActiveLayer() {
   return &layers[static_cast<size_t>(activeLayer)];
 }
 
+bool DrawsAsItIs(const Document& doc, const Layer& layer) {
+  return layer.opacity == 255 && layer.pixels.width() == doc.width &&
+         layer.pixels.height() == doc.height;
+}
+
 Raster Composite(const Document& doc) {
   Raster out;
   bool first = true;
   for (const Layer& layer : doc.layers) {
     if (!layer.visible) continue;
-    // Over a transparent canvas, the first layer at full opacity is the picture as it is.
-    if (first && layer.opacity == 255 && layer.pixels.width() == doc.width &&
-        layer.pixels.height() == doc.height) {
+    if (first && DrawsAsItIs(doc, layer)) {
       out = layer.pixels;
     } else {
       if (first) out = Raster(doc.width, doc.height);
@@ -36,9 +39,7 @@ const Raster& VisiblePicture(const Document& doc, Raster& storage) {
       ++visible;
       only = &l;
     }
-  if (visible == 1 && only->opacity == 255 && only->pixels.width() == doc.width &&
-      only->pixels.height() == doc.height)
-    return only->pixels;
+  if (visible == 1 && DrawsAsItIs(doc, *only)) return only->pixels;
   storage = Composite(doc);
   return storage;
 }

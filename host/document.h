@@ -55,6 +55,9 @@ struct Document {
   Layer* ActiveLayer();
 };
 
+// Whether the layer, drawn first over the transparent canvas, is the picture as it is: at full
+// opacity and of the document's size.
+bool DrawsAsItIs(const Document& doc, const Layer& layer);
 // The visible layers drawn over each other on a transparent canvas.
 Raster Composite(const Document& doc);
 // The same picture without a copy where it can: the one visible layer itself when it is the

@@ -169,8 +169,7 @@ Channel MergedAlpha(const Document& doc) {
   bool first = true;
   for (const Layer& layer : doc.layers) {
     if (!layer.visible) continue;
-    if (first && layer.opacity == 255 && layer.pixels.width() == doc.width &&
-        layer.pixels.height() == doc.height) {
+    if (first && DrawsAsItIs(doc, layer)) {
       const Pixels& px = layer.pixels.pixels();
       for (size_t i = 0; i < px.size(); ++i) out.values()[i] = px[i].a;
     } else {

@@ -6,11 +6,13 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <limits>
 
 #include "host/codec.h"
 #include "host/open_failure.h"
 #include "host/writers.h"
 #include "platform/errors.h"
+#include "platform/file_items.h"
 #include "platform/text.h"
 
 namespace host {
@@ -115,7 +117,10 @@ Document* ImageHost::Open(const std::string& path, std::string* error) {
   if (problem.empty() && IsPsd(path)) {
     // Only a PSD is read whole; any other picture goes from the file to its raster.
     std::string bytes;
-    if (ReadWholeFile(path, bytes, &problem)) doc = DecodePsd(bytes, &damaged);
+    if (platform::ReadWholeFile(path, bytes, nullptr, std::numeric_limits<size_t>::max()))
+      doc = DecodePsd(bytes, &damaged);
+    else
+      problem = ReadFailureProblem(path);
   }
   if (!doc && !damaged && problem.empty()) doc = FlatDocument(path);
   lastOpenFailed_ = !doc;

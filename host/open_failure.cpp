@@ -29,7 +29,8 @@ bool StartsLikeAPicture(std::string_view head) {
                                                      "8BPS"};
   for (std::string_view s : kSignatures)
     if (head.substr(0, s.size()) == s) return true;
-  return head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "WEBP";
+  // A WebP names itself after the RIFF header's length: a shorter file is no WebP.
+  return head.size() >= 12 && head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "WEBP";
 }
 
 // Types whose files carry no signature of their own: only the name tells them.
@@ -72,33 +73,10 @@ std::string UnreadableFileProblem(const std::string& path) {
   return {};
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* problem) {
-  if (problem) problem->clear();
+std::string ReadFailureProblem(const std::string& path) {
   const std::string unreadable = UnreadableFileProblem(path);
-  if (!unreadable.empty()) {
-    if (problem) *problem = unreadable;
-    return false;
-  }
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (problem) *problem = ProblemFromError(errno, path);
-    return false;
-  }
-  bytes.clear();
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (problem) *problem = ProblemFromError(errno, path);
-      close(fd);
-      return false;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
+  return unreadable.empty() ? Quoted(path) + " cannot be read: the disk reported an error."
+                            : unreadable;
 }
 
 std::string OpenFailureMessage(const std::string& path, bool damaged) {
@@ -112,7 +90,7 @@ std::string OpenFailureMessage(const std::string& path, bool damaged) {
     got = read(fd, head, sizeof head);
     close(fd);
   }
-  if (got < 0) return Quoted(path) + " cannot be read: the disk reported an error.";
+  if (got < 0) return ReadFailureProblem(path);
   // A picture's own signature, an empty file named as a picture, or a type that has no
   // signature named by its extension: a picture that is damaged or cut short.
   if (StartsLikeAPicture(std::string_view(head, static_cast<size_t>(got))) ||

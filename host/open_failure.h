@@ -5,13 +5,12 @@
 
 namespace host {
 
-// Reads a whole file. False when it cannot be read; `problem` then says why ("" when the
-// file can be read but the read itself failed).
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* problem = nullptr);
-
 // What stops a file from being read at all: it does not exist, is a folder, or may not be
 // read. "" when it can be read.
 std::string UnreadableFileProblem(const std::string& path);
+
+// Why reading a file failed: what stops it from being read at all, else the disk's error.
+std::string ReadFailureProblem(const std::string& path);
 
 // The message for a file that the decoders could not make a picture of: why it cannot be read,
 // or whether it is no picture the host reads or a damaged one (by its first bytes and its

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 // The names and places of production files, shared by the save window, quick save and the FTP
 // delivery: the extension of each file type, the alpha file beside the main file, the names a
@@ -20,14 +21,18 @@ struct ProductionPaths {
 ProductionPaths PathsFor(const std::string& folder, const std::string& name,
                          const std::string& fileType);
 
+// Whether a text holds a control character of either block (NEL among them) or a Unicode line
+// or paragraph separator: what neither a file name nor a field of a line-based file may hold.
+bool HoldsControlCharacter(std::string_view text);
+
 // Whether a name can be a file name: not empty, not "." or "..", and without "/", a control
 // character or a line end (CR, LF, NEL, the Unicode line and paragraph separators).
 bool UsableFileName(const std::string& name);
 
-// A save folder as the save window shows it: whole up to 50 characters, longer ones as "..."
-// and their last 50 characters. Characters are counted as the user sees them (UTF-8 sequences
-// are never cut).
-std::string FolderText(const std::string& folder);
+// A save folder as the save window shows it: whole up to `shown` characters (50 unless told),
+// longer ones as "..." and their last `shown` characters. Characters are counted as the user
+// sees them (UTF-8 sequences are never cut).
+std::string FolderText(const std::string& folder, size_t shown = 50);
 
 // The texts of the production save.
 inline constexpr const char* kNameAndLocationMessage =

@@ -233,9 +233,8 @@ void savewindow::SaveLocally() {
 }
 
 void savewindow::SaveFTP() {
-  if (!save::Ftp().saveFTP) return;
-  if (save::Uploading()) return platform::MsgBox(save::kDeliveryRunningMessage);
-  save::Ftp().saveFTP(*this);
+  // The FTP part refuses a second delivery while one runs.
+  if (save::Ftp().saveFTP) save::Ftp().saveFTP(*this);
 }
 
 class savewindow& savewindow() {

@@ -8,6 +8,7 @@
 #include "platform/file_items.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "save/production_files.h"
 #include "titles/build.h"
 #include "titles/list_file.h"
 #include "titles/pkeditwindow.h"
@@ -26,28 +27,10 @@ const platform::FileType& TextFileType() {
   return type;
 }
 
-// Characters (not bytes) of a UTF-8 text, from the end.
-std::string LastCharacters(const std::string& s, size_t count) {
-  size_t i = s.size();
-  while (i > 0 && count > 0) {
-    --i;
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) --count;
-  }
-  return s.substr(i);
-}
-
-size_t CharacterCount(const std::string& s) {
-  size_t n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 }  // namespace
 
 std::string SaveFolderDisplay(const std::string& folder) {
-  constexpr size_t kShown = 75;
-  if (CharacterCount(folder) <= kShown) return folder;
-  return "..." + LastCharacters(folder, kShown);
+  return save::FolderText(folder, 75);
 }
 
 plinthwickwindow::plinthwickwindow() : platform::Window("plinthwickwindow") {}

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fuzz/favourites_check.h"
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/list_fuzz_entries.h"
 #include "fuzz/psd_check.h"
@@ -43,6 +44,10 @@ TEST(FuzzSeeds, PsdReader) {
 
 TEST(FuzzSeeds, CaptureSettingsReader) {
   ReplaySeeds("video_settings_reader", CheckVideoSettingsReader);
+}
+
+TEST(FuzzSeeds, FtpFavouritesReader) {
+  ReplaySeeds("favourites_reader", CheckFavouritesReader);
 }
 
 }  // namespace

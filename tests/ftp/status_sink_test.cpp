@@ -38,8 +38,7 @@ class SinkTest : public DeliveryTest {
     d = {};
     d.server = "127.0.0.1:9";  // nothing listens: a second upload started here fails later
     d.files = {folder + "promo.tga"};
-    d.alphaFile = folder + "promo_alpha.tga";
-    if (total == 2) d.files.push_back(d.alphaFile);
+    if (total == 2) d.files.push_back(folder + "promo_alpha.tga");
     for (const std::string& f : d.files) std::ofstream(f) << "pixels";
     d.started = {"promo.tga"};
     FTPGlobals::FTPTotalFiles = total;

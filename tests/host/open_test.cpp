@@ -226,6 +226,8 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
   Write(TempPath("notes.txt"), "not a picture at all\n");
   Write(TempPath("notes.png"), "not a picture at all\n");
   Write(TempPath("empty.jpg"), "");
+  // Shorter than the signature it begins like.
+  Write(TempPath("riff.webp"), "RIFF");
   host::Document sample = host::MakeDocument(40, 30);
   const std::string psd = host::EncodePsd(sample, host::PsdOptions{true, true});
   Write(TempPath("cut.psd"), psd.substr(0, psd.size() - 100));
@@ -243,6 +245,7 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
       {"empty.jpg", damaged},
       {"notes.txt", "\" is not a picture the host can read."},
       {"notes.png", "\" is not a picture the host can read."},
+      {"riff.webp", "\" is not a picture the host can read."},
       {"Stills.png", "\" is a folder."},
       {"gone.png", "\" does not exist."},
       {"private.png", "\" cannot be read: no permission."},
