@@ -56,9 +56,14 @@ void RemoveFileWriteObserver(int id) {
   gWriteObservers.Remove(id);
 }
 
-bool WriteReplacing(const std::string& target,
-                    const std::function<bool(const std::string& tempPath)>& writer,
-                    std::string* error) {
+namespace {
+
+// Who may read and write the file once it is written.
+enum class Access { Usual, OwnerOnly };
+
+bool WriteReplacingAs(const std::string& target, Access access,
+                      const std::function<bool(const std::string& tempPath)>& writer,
+                      std::string* error) {
   // A file the user made read-only is not replaced behind their back, though the rename
   // could do it: editors refuse a locked file.
   struct stat existing;
@@ -75,10 +80,13 @@ bool WriteReplacing(const std::string& target,
     if (error) *error = DescribeWriteError(errno, target);
     return false;
   }
-  // mkstemp makes the file private; give it the mode a new file of the user's would have.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  // mkstemp makes the file private, so a private file is so before its first byte is in it;
+  // any other gets the mode a new file of the user's would have.
+  if (access == Access::Usual) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
   close(fd);
   bool ok = false;
   std::string why;
@@ -112,8 +120,6 @@ bool WriteReplacing(const std::string& target,
   return true;
 }
 
-namespace {
-
 // Writes the bytes into the temporary file; a failure names its cause (a full disk shows at
 // the write or at the close).
 bool WriteBytes(const std::string& temp, const std::string& bytes, const std::string& target) {
@@ -127,24 +133,29 @@ bool WriteBytes(const std::string& temp, const std::string& bytes, const std::st
   return true;
 }
 
+// Writes the file's bytes whole or not at all.
+bool WriteBytesReplacing(const std::string& target, Access access, const std::string& bytes,
+                         std::string* error) {
+  return WriteReplacingAs(
+      target, access, [&](const std::string& temp) { return WriteBytes(temp, bytes, target); },
+      error);
+}
+
 }  // namespace
 
+bool WriteReplacing(const std::string& target,
+                    const std::function<bool(const std::string& tempPath)>& writer,
+                    std::string* error) {
+  return WriteReplacingAs(target, Access::Usual, writer, error);
+}
+
 bool WriteFileReplacing(const std::string& target, const std::string& bytes, std::string* error) {
-  return WriteReplacing(
-      target, [&](const std::string& temp) { return WriteBytes(temp, bytes, target); }, error);
+  return WriteBytesReplacing(target, Access::Usual, bytes, error);
 }
 
 bool WritePrivateFileReplacing(const std::string& target, const std::string& bytes,
                                std::string* error) {
-  return WriteReplacing(
-      target,
-      [&](const std::string& temp) {
-        // Private before the first byte is in it.
-        if (chmod(temp.c_str(), 0600) != 0)
-          throw std::runtime_error(DescribeWriteError(errno, target));
-        return WriteBytes(temp, bytes, target);
-      },
-      error);
+  return WriteBytesReplacing(target, Access::OwnerOnly, bytes, error);
 }
 
 }  // namespace platform

@@ -242,20 +242,25 @@ void TakeCommand(Job& job, std::string line) {
   if (!step.empty()) Post(job, ReportKind::Status, step);
 }
 
+// A reply line as curl received it. Only the last line of a reply ("123 text", or the bare
+// code) counts; the lines before it ("123-text") are its continuation.
 void TakeReply(Job& job, const std::string& line) {
   if (line.size() < 3) return;
   const bool last = line.size() == 3 || line[3] == ' ';
   if (!last) return;
   if (line.compare(0, 3, "230") == 0) Post(job, ReportKind::Status, "Logged in.");
   const bool refused = line[0] == '4' || line[0] == '5';
-  if (refused && job.refusedCommand.empty() && job.pendingDelete.empty()) {
-    job.refusedCommand = job.lastCommand;
-    job.refusal = line.size() > 4 ? line.substr(4) : line;
-  }
-  if (!job.pendingDelete.empty() && (line[0] == '4' || line[0] == '5') &&
-      job.failedDelete.empty()) {
-    job.failedDelete = job.pendingDelete;
-    job.failedDeleteReply = line.size() > 4 ? line.substr(4) : line;
+  if (refused) {
+    const std::string text = line.size() > 4 ? line.substr(4) : line;
+    if (job.pendingDelete.empty()) {
+      if (job.refusedCommand.empty()) {
+        job.refusedCommand = job.lastCommand;
+        job.refusal = text;
+      }
+    } else if (job.failedDelete.empty()) {
+      job.failedDelete = job.pendingDelete;
+      job.failedDeleteReply = text;
+    }
   }
   job.pendingDelete.clear();
 }
@@ -464,7 +469,42 @@ struct State {
 // Runs one report of the worker in the event loop, if its session is still there and its run has
 // not ended.
 void Deliver(const std::weak_ptr<State>& weak, const std::shared_ptr<Job>& job, ReportKind kind,
-             const std::string& text, int64_t bytes);
+             const std::string& text, int64_t bytes) {
+  // Kept alive while its report runs, even when the report replaces the session.
+  std::shared_ptr<State> impl = weak.lock();
+  if (!impl || impl->job != job || job->ended) return;
+  if (kind == ReportKind::Progress) {
+    job->progressPosted = false;
+    if (bytes == kLatestCount) bytes = job->sent;
+    if (bytes <= job->reported) return;
+    job->reported = bytes;
+  }
+  if (kind == ReportKind::Error || kind == ReportKind::Successful) {
+    job->ended = true;
+    impl->Stop(false);  // the worker has posted its last report and is ending
+  }
+  Dispatch(nullptr, [&] {
+    impl->Report([&](FTPStatusClass& sink) {
+      switch (kind) {
+        case ReportKind::Status:
+          sink.Status_FTP(text);
+          break;
+        case ReportKind::Response:
+          sink.Response_FTP(text);
+          break;
+        case ReportKind::Progress:
+          sink.Progress_FTP(bytes);
+          break;
+        case ReportKind::Error:
+          sink.Error_FTP(text);
+          break;
+        case ReportKind::Successful:
+          sink.Successful_FTP(text);
+          break;
+      }
+    });
+  });
+}
 
 }  // namespace
 
@@ -513,48 +553,6 @@ bool FTPSessionClass::Running() const {
 FTPStatusClass* FTPSessionClass::Sink() const {
   return d_->sink.get();
 }
-
-namespace {
-
-void Deliver(const std::weak_ptr<State>& weak, const std::shared_ptr<Job>& job, ReportKind kind,
-             const std::string& text, int64_t bytes) {
-  // Kept alive while its report runs, even when the report replaces the session.
-  std::shared_ptr<State> impl = weak.lock();
-  if (!impl || impl->job != job || job->ended) return;
-  if (kind == ReportKind::Progress) {
-    job->progressPosted = false;
-    if (bytes == kLatestCount) bytes = job->sent;
-    if (bytes <= job->reported) return;
-    job->reported = bytes;
-  }
-  if (kind == ReportKind::Error || kind == ReportKind::Successful) {
-    job->ended = true;
-    impl->Stop(false);  // the worker has posted its last report and is ending
-  }
-  Dispatch(nullptr, [&] {
-    impl->Report([&](FTPStatusClass& sink) {
-      switch (kind) {
-        case ReportKind::Status:
-          sink.Status_FTP(text);
-          break;
-        case ReportKind::Response:
-          sink.Response_FTP(text);
-          break;
-        case ReportKind::Progress:
-          sink.Progress_FTP(bytes);
-          break;
-        case ReportKind::Error:
-          sink.Error_FTP(text);
-          break;
-        case ReportKind::Successful:
-          sink.Successful_FTP(text);
-          break;
-      }
-    });
-  });
-}
-
-}  // namespace
 
 // Checks what the transfer needs, makes the first step report in the caller and starts the
 // worker. A session runs once: later starts do nothing.

@@ -55,6 +55,30 @@ TEST(WriteFileReplacing, RefusalsSayWhyAndLeaveNothingBehind) {
   EXPECT_EQ(Contents(locked), "new");
 }
 
+// A private file is its owner's alone, new or replacing a file others could read; any other
+// new file takes the mode the user's umask gives it.
+TEST(WriteFileReplacing, PrivateFilesAreTheOwnersAloneOthersFollowTheUmask) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  struct Umask {
+    mode_t old = umask(022);
+    ~Umask() { umask(old); }
+  } umask022;
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 0777;
+  };
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/usual", "a"));
+  EXPECT_EQ(mode(dir + "/usual"), 0644u);
+  ASSERT_TRUE(platform::WritePrivateFileReplacing(dir + "/private", "secret"));
+  EXPECT_EQ(mode(dir + "/private"), 0600u);
+  ASSERT_TRUE(platform::WritePrivateFileReplacing(dir + "/usual", "secret"));
+  EXPECT_EQ(mode(dir + "/usual"), 0600u);
+  EXPECT_EQ(Contents(dir + "/usual"), "secret");
+}
+
 // Whether files may be made in a folder: never for a missing folder or a file, nor for a
 // folder without write permission (except for root, who writes anywhere).
 TEST(FolderWritable, OnlyAFolderThatMayBeWrittenTo) {
