@@ -217,8 +217,9 @@ class Video4LinuxInput : public VideoInput {
                     static_cast<size_t>(width_) * 4);
     } else {
       const bool yuv = pixelFormat_ == V4L2_PIX_FMT_YUYV || pixelFormat_ == V4L2_PIX_FMT_UYVY;
-      const int bytesPerPixel = yuv ? 2 : 3;
-      const int stride = std::max(stride_, width_ * bytesPerPixel);
+      // A packed YUV line holds whole pairs of pixels: an odd width still ends with a pair.
+      const int lineBytes = yuv ? (width_ + 1) / 2 * 4 : width_ * 3;
+      const int stride = std::max(stride_, lineBytes);
       if (size < static_cast<size_t>(stride) * height_) return;
       for (int y = 0; y < height_; ++y) {
         // Fields stored one after the other are woven back into lines.
