@@ -1,9 +1,12 @@
 #include "host/engine.h"
 
 #include <gmodule.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -111,6 +114,7 @@ Channel ToChannel(const vips::VImage& image) {
 }
 
 bool Opaque(const Raster& raster) {
+  if (raster.KnownOpaque()) return true;
   // In blocks without a branch inside, which the compiler turns into vector code.
   const Pixel* p = raster.pixels().data();
   const size_t n = raster.pixels().size();
@@ -127,13 +131,13 @@ namespace {
 
 // How a picture stored on its side or mirrored is set upright: where each stored pixel lands.
 struct Upright {
-  Pixel* out;       // the upright raster
-  int outWidth;     // its width
-  int width;        // the stored picture's size
+  Pixel* out;    // the upright raster
+  int outWidth;  // its width
+  int width;     // the stored picture's size
   int height;
-  bool swap;        // stored rows become upright columns
-  bool flipX;       // mirrored left to right, after the swap
-  bool flipY;       // mirrored top to bottom, after the swap
+  bool swap;   // stored rows become upright columns
+  bool flipX;  // mirrored left to right, after the swap
+  bool flipY;  // mirrored top to bottom, after the swap
 };
 
 // Puts a block of the stored picture the engine has computed in its upright place. The
@@ -196,12 +200,18 @@ int StatedOrientation(const vips::VImage& image) {
   return vips_image_get_orientation(im);
 }
 
-}  // namespace
+// A file as the engine reads its header: the picture's size, resolution and orientation,
+// before any pixel is decoded.
+struct Header {
+  vips::VImage image;
+  int orientation = 1;
+};
 
-Raster Decode(const std::string& path, double* ppi) {
+Header ReadHeader(const std::string& path, double* ppi) {
   Start();
   // Read top to bottom in one pass, straight into the raster: the picture is held once.
-  vips::VImage image =
+  Header h;
+  h.image =
       FindLoader(path)
           ? vips::VImage::new_from_file(path.c_str(), vips::VImage::option()
                                                           ->set("access", VIPS_ACCESS_SEQUENTIAL)
@@ -211,13 +221,97 @@ Raster Decode(const std::string& path, double* ppi) {
                 path.c_str(), vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
   if (ppi) {
     // The engine's own default, 1 pixel a millimetre, stands for a file that gives none.
-    const double xres = image.xres();
+    const double xres = h.image.xres();
     *ppi = xres > 0 && xres != 1.0 ? std::round(xres * 25.4 * 1000) / 1000 : 0;
   }
-  const int orientation = StatedOrientation(image);
+  h.orientation = StatedOrientation(h.image);
+  return h;
+}
+
+// A colour JPEG stored upright, the photo a camera writes: the JPEG library can decode it
+// straight into the raster.
+bool IsPlainJpeg(const Header& h) {
+  VipsImage* im = h.image.get_image();
+  const char* loader = nullptr;
+  return h.orientation == 1 && vips_image_get_typeof(im, "vips-loader") &&
+         vips_image_get_string(im, "vips-loader", &loader) == 0 && loader &&
+         g_str_has_prefix(loader, "jpegload") && h.image.bands() == 3 &&
+         h.image.format() == VIPS_FORMAT_UCHAR &&
+         h.image.interpretation() == VIPS_INTERPRETATION_sRGB;
+}
+
+struct JpegReader {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  std::jmp_buf failed;
+  std::FILE* file = nullptr;
+};
+
+// Decodes a plain JPEG with the JPEG library, four bytes a pixel, alpha 255, as the rows come:
+// the engine's own loader uses the same library with the same settings (and then joins the
+// fourth band, a second pass). Nothing at the library's first warning or error, or when the file
+// is not the one the header described: the engine's loader then reads it and decides, as it
+// does for every other file.
+std::optional<Raster> DecodeJpeg(const std::string& path, int width, int height) {
+  // On the heap: it must keep its values across the jump back from the library.
+  auto r = std::make_unique<JpegReader>();
+  r->info.err = jpeg_std_error(&r->errors);
+  r->errors.error_exit = [](j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegReader*>(info->client_data)->failed, 1);
+  };
+  r->errors.emit_message = [](j_common_ptr info, int level) {
+    // Level -1 is a warning (data cut short or spoilt); the others only trace.
+    if (level < 0) std::longjmp(reinterpret_cast<JpegReader*>(info->client_data)->failed, 1);
+  };
+  r->file = std::fopen(path.c_str(), "rb");
+  if (!r->file) return std::nullopt;
+  Raster out;
+  jpeg_create_decompress(&r->info);
+  r->info.client_data = r.get();
+  if (setjmp(r->failed) == 0) {
+    jpeg_stdio_src(&r->info, r->file);
+    jpeg_read_header(&r->info, TRUE);
+    if (r->info.num_components == 3 && static_cast<int>(r->info.image_width) == width &&
+        static_cast<int>(r->info.image_height) == height &&
+        (r->info.jpeg_color_space == JCS_YCbCr || r->info.jpeg_color_space == JCS_RGB)) {
+      r->info.out_color_space = JCS_EXT_RGBA;
+      jpeg_start_decompress(&r->info);
+      out = Raster::Unset(width, height);
+      Pixel* const first = out.row(0);
+      while (r->info.output_scanline < r->info.output_height) {
+        JSAMPROW rows[16];
+        const JDIMENSION at = r->info.output_scanline;
+        const JDIMENSION n = std::min<JDIMENSION>(16, r->info.output_height - at);
+        for (JDIMENSION i = 0; i < n; ++i)
+          rows[i] = reinterpret_cast<JSAMPROW>(first + static_cast<size_t>(at + i) * width);
+        jpeg_read_scanlines(&r->info, rows, n);
+      }
+      jpeg_finish_decompress(&r->info);
+      out.SetKnownOpaque();
+    }
+  } else {
+    out = Raster();
+  }
+  jpeg_destroy_decompress(&r->info);
+  std::fclose(r->file);
+  if (!out.KnownOpaque()) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+Raster Decode(const std::string& path, double* ppi) {
+  Header h = ReadHeader(path, ppi);
+  if (IsPlainJpeg(h))
+    if (std::optional<Raster> direct = DecodeJpeg(path, h.image.width(), h.image.height()))
+      return std::move(*direct);
+  vips::VImage image = h.image;
+  const int orientation = h.orientation;
   if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);
   if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+  // A picture of one or three bands has no alpha: it says so, and nobody looks at it again.
+  const bool opaque = image.bands() == 1 || image.bands() == 3;
   if (image.bands() == 1) image = image.bandjoin({image, image});
   if (image.bands() == 2) image = image[0].bandjoin({image[0], image[0], image[1]});
   if (image.bands() == 3) image = image.bandjoin_const({255});
@@ -230,11 +324,21 @@ Raster Decode(const std::string& path, double* ppi) {
     Raster out = orientation >= 2 && orientation <= 8 ? ToUprightRaster(image, orientation)
                                                       : ToRaster(image);
     vips_concurrency_set(threads);
+    if (opaque) out.SetKnownOpaque();
     return out;
   } catch (...) {
     vips_concurrency_set(threads);
     throw;
   }
+}
+
+std::optional<Raster> DecodeStraight(const std::string& path, double* ppi) {
+  try {
+    const Header h = ReadHeader(path, ppi);
+    if (IsPlainJpeg(h)) return DecodeJpeg(path, h.image.width(), h.image.height());
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
 }
 
 namespace {

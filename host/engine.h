@@ -3,6 +3,7 @@
 // sources include this.
 #include <vips/vips8>
 
+#include <optional>
 #include <string>
 
 #include "host/raster.h"
@@ -23,7 +24,8 @@ Raster ToRaster(const vips::VImage& image);
 // Computes a one-band 8-bit image into a new channel.
 Channel ToChannel(const vips::VImage& image);
 
-// Whether every pixel is opaque: such a picture is filtered without weighting by alpha.
+// Whether every pixel is opaque: such a picture is filtered without weighting by alpha. A
+// raster known to be opaque (a decoded picture without alpha) is not looked at.
 bool Opaque(const Raster& raster);
 
 // The picture (four bands, or one) scaled to exactly width x height with the engine's
@@ -36,8 +38,14 @@ vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int heig
 // ImageMagick loader. Greyscale, 16-bit and CMYK pictures come as 8-bit RGB; a picture without
 // alpha is opaque. A picture the file says is stored on its side or mirrored (an EXIF or TIFF
 // orientation) comes upright, at its upright size. `ppi` gets the file's resolution in pixels
-// per inch, 0 when it gives none. Throws vips::VError when the file cannot be read.
+// per inch, 0 when it gives none. Throws vips::VError when the file cannot be read. A picture
+// without alpha comes known to be opaque. A colour JPEG stored upright goes from the JPEG
+// library straight into the raster.
 Raster Decode(const std::string& path, double* ppi = nullptr);
+// The same for the pictures that go straight into the raster, on the caller's thread alone (the
+// engine's loaders share the engine's threads with the host's work); nothing for any other
+// file, or one that the straight way cannot read, which Decode then reads and judges.
+std::optional<Raster> DecodeStraight(const std::string& path, double* ppi = nullptr);
 
 // The bytes of a PNG (RGB, or RGBA `withAlpha`) or a JPEG (RGB, quality 95) of the picture,
 // with its resolution in pixels per inch.

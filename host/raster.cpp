@@ -48,6 +48,7 @@ Raster Raster::Unset(int width, int height) {
 }
 
 void Raster::Fill(Pixel p) {
+  opaque_ = p.a == 255;
   if (pixels_.empty()) return;
   if (p == Pixel{})
     std::memset(pixels_.data(), 0, pixels_.size() * sizeof(Pixel));
@@ -89,7 +90,7 @@ void BlendOver(Raster& dst, const Raster& src, uint8_t opacity) {
       }
       // Straight-alpha "over": out = s*sa + d*da*(1-sa), divided by the resulting alpha.
       const unsigned da = d[x].a;
-      const unsigned dw = da * (255 - sa);   // scaled by 255
+      const unsigned dw = da * (255 - sa);  // scaled by 255
       const unsigned oa255 = OverAlpha255(sa, da);
       auto mix = [&](uint8_t sc, uint8_t dc) {
         return static_cast<uint8_t>((sc * sa * 255u + dc * dw + oa255 / 2) / oa255);
