@@ -94,6 +94,54 @@ vips::VImage Wrap(const Raster& raster) {
       .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
+namespace {
+
+// Gives the engine the colour of a region of the raster's rows, three bytes a pixel.
+int ColourOfRows(VipsRegion* region, void*, void* a, void*, gboolean*) {
+  const Raster& raster = *static_cast<const Raster*>(a);
+  const VipsRect& area = region->valid;
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    const Pixel* from = raster.row(y) + area.left;
+    auto* to = reinterpret_cast<uint8_t*>(VIPS_REGION_ADDR(region, area.left, y));
+    for (int x = 0; x < area.width; ++x, to += 3) {
+      to[0] = from[x].r;
+      to[1] = from[x].g;
+      to[2] = from[x].b;
+    }
+  }
+  return 0;
+}
+
+// Puts a block of three bands the engine has computed into the raster, opaque.
+int PlaceOpaque(VipsRegion* region, void*, void* a, void*, gboolean*) {
+  Raster& raster = *static_cast<Raster*>(a);
+  const VipsRect& area = region->valid;
+  Pixel* const first = raster.pixels().data();
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    const auto* from = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, area.left, y));
+    Pixel* to = first + static_cast<size_t>(y) * raster.width() + area.left;
+    for (int x = 0; x < area.width; ++x, from += 3) to[x] = Pixel{from[0], from[1], from[2], 255};
+  }
+  return 0;
+}
+
+}  // namespace
+
+vips::VImage WrapColour(const Raster& raster) {
+  Start();
+  if (raster.empty()) throw std::invalid_argument("the engine got an empty picture");
+  VipsImage* image = vips_image_new();
+  vips_image_init_fields(image, raster.width(), raster.height(), 3, VIPS_FORMAT_UCHAR,
+                         VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
+  if (vips_image_pipelinev(image, VIPS_DEMAND_STYLE_ANY, nullptr) ||
+      vips_image_generate(image, nullptr, ColourOfRows, nullptr, const_cast<Raster*>(&raster),
+                          nullptr)) {
+    g_object_unref(image);
+    throw vips::VError();
+  }
+  return vips::VImage(image);
+}
+
 vips::VImage Wrap(const Channel& channel) {
   return WrapBytes(channel.values().data(), channel.values().size(), channel.width(),
                    channel.height(), 1)
@@ -104,6 +152,16 @@ Raster ToRaster(const vips::VImage& image) {
   static_assert(sizeof(Pixel) == 4);
   Raster out = Raster::Unset(image.width(), image.height());
   ComputeInto(image, out.pixels().data(), out.pixels().size() * sizeof(Pixel), 4);
+  return out;
+}
+
+Raster ToOpaqueRaster(const vips::VImage& image) {
+  if (image.bands() != 3 || image.format() != VIPS_FORMAT_UCHAR)
+    throw std::logic_error("the engine's result is not of the expected kind");
+  Raster out = Raster::Unset(image.width(), image.height());
+  if (vips_sink(image.get_image(), nullptr, PlaceOpaque, nullptr, &out, nullptr))
+    throw vips::VError();
+  out.SetKnownOpaque();
   return out;
 }
 
@@ -345,8 +403,7 @@ namespace {
 
 // The picture's colour, and its alpha `withAlpha`, at its resolution (the engine's is per mm).
 vips::VImage ForSaving(const Raster& picture, bool withAlpha, double ppi) {
-  vips::VImage image = Wrap(picture);
-  if (!withAlpha) image = image.extract_band(0, vips::VImage::option()->set("n", 3));
+  const vips::VImage image = withAlpha ? Wrap(picture) : WrapColour(picture);
   const double perMm = (ppi > 0 ? ppi : 72.0) / 25.4;
   return image.copy(vips::VImage::option()->set("xres", perMm)->set("yres", perMm));
 }

@@ -16,11 +16,19 @@ void Start();
 // The raster as an engine image of four 8-bit bands, reading the raster's own memory (no
 // copy): the raster must stay alive and unchanged until the image has been computed.
 vips::VImage Wrap(const Raster& raster);
+// The colour of an opaque raster as an engine image of three 8-bit bands, read from the raster
+// as the engine asks for it (no copy): the fourth band of a picture that needs none is never
+// carried through the engine's work. The raster must stay alive and unchanged until the image
+// has been computed.
+vips::VImage WrapColour(const Raster& raster);
 // The channel as a one-band image, the same way.
 vips::VImage Wrap(const Channel& channel);
 
 // Computes an image of four 8-bit bands into a new raster, on all cores.
 Raster ToRaster(const vips::VImage& image);
+// Computes an image of three 8-bit bands into a new raster, opaque (and known to be), on all
+// cores.
+Raster ToOpaqueRaster(const vips::VImage& image);
 // Computes a one-band 8-bit image into a new channel.
 Channel ToChannel(const vips::VImage& image);
 
