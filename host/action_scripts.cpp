@@ -172,7 +172,8 @@ std::string PhotoVideo(ImageHost& host, const platform::ScriptRun& run) {
   const Area area{borderX, borderY, W - 2 * borderX, H - 2 * borderY};
   const Area at = FitInside(doc->width, doc->height, doc->pixelAspect, area, pa);
   Raster frame;
-  Channel alpha(W, H);
+  // The alpha channel is made only when it is asked for.
+  Channel alpha(withAlpha ? W : 0, withAlpha ? H : 0);
   if (engine::Opaque(picture)) {
     // A photo: fitted straight onto the border colour; it covers its place wholly.
     frame = PlaceRaster(picture, W, H, at, fill);
@@ -180,7 +181,8 @@ std::string PhotoVideo(ImageHost& host, const platform::ScriptRun& run) {
       for (int y = at.y; y < at.y + at.h; ++y) std::fill_n(&alpha.at(at.x, y), at.w, 255);
   } else {
     const Raster placed = PlaceRaster(picture, W, H, at, Pixel{});
-    for (size_t i = 0; i < alpha.values().size(); ++i) alpha.values()[i] = placed.pixels()[i].a;
+    if (withAlpha)
+      for (size_t i = 0; i < alpha.values().size(); ++i) alpha.values()[i] = placed.pixels()[i].a;
     frame = Raster(W, H, fill);
     BlendOver(frame, placed);
   }

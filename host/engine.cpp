@@ -4,9 +4,11 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -103,16 +105,16 @@ int ColourOfRows(VipsRegion* region, void*, void* a, void*, gboolean*) {
   for (int y = area.top; y < area.top + area.height; ++y) {
     const Pixel* from = raster.row(y) + area.left;
     auto* to = reinterpret_cast<uint8_t*>(VIPS_REGION_ADDR(region, area.left, y));
-    for (int x = 0; x < area.width; ++x, to += 3) {
-      to[0] = from[x].r;
-      to[1] = from[x].g;
-      to[2] = from[x].b;
-    }
+    // Whole pixels, each store's fourth byte overwritten by the next; the last alone.
+    const int last = area.width - 1;
+    for (int x = 0; x < last; ++x, to += 3) std::memcpy(to, &from[x], 4);
+    std::memcpy(to, &from[last], 3);
   }
   return 0;
 }
 
 // Puts a block of three bands the engine has computed into the raster, opaque.
+static_assert(std::endian::native == std::endian::little, "alpha is taken as the fourth byte");
 int PlaceOpaque(VipsRegion* region, void*, void* a, void*, gboolean*) {
   Raster& raster = *static_cast<Raster*>(a);
   const VipsRect& area = region->valid;
@@ -120,7 +122,15 @@ int PlaceOpaque(VipsRegion* region, void*, void* a, void*, gboolean*) {
   for (int y = area.top; y < area.top + area.height; ++y) {
     const auto* from = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, area.left, y));
     Pixel* to = first + static_cast<size_t>(y) * raster.width() + area.left;
-    for (int x = 0; x < area.width; ++x, from += 3) to[x] = Pixel{from[0], from[1], from[2], 255};
+    // Four bytes read a pixel, the fourth (the next pixel's) replaced by 255; the last alone.
+    const int last = area.width - 1;
+    for (int x = 0; x < last; ++x, from += 3) {
+      uint32_t v;
+      std::memcpy(&v, from, 4);
+      v |= 0xFF000000u;  // little-endian: the fourth byte is alpha
+      std::memcpy(&to[x], &v, 4);
+    }
+    to[last] = Pixel{from[0], from[1], from[2], 255};
   }
   return 0;
 }
