@@ -275,18 +275,23 @@ struct Header {
   int orientation = 1;
 };
 
-Header ReadHeader(const std::string& path, double* ppi) {
+// `jpeg`: the file is known to begin as a JPEG, so the engine is not asked to find its loader.
+Header ReadHeader(const std::string& path, double* ppi, bool jpeg = false) {
   Start();
   // Read top to bottom in one pass, straight into the raster: the picture is held once.
+  auto options = [] {
+    return vips::VImage::option()
+        ->set("access", VIPS_ACCESS_SEQUENTIAL)
+        ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+  };
   Header h;
-  h.image =
-      FindLoader(path)
-          ? vips::VImage::new_from_file(path.c_str(), vips::VImage::option()
-                                                          ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                                                          ->set("fail_on", VIPS_FAIL_ON_TRUNCATED))
-          // Types with no signature (Targa) the ImageMagick loader knows by the extension.
-          : vips::VImage::magickload(
-                path.c_str(), vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+  if (jpeg)
+    h.image = vips::VImage::jpegload(path.c_str(), options());
+  else if (FindLoader(path))
+    h.image = vips::VImage::new_from_file(path.c_str(), options());
+  else  // Types with no signature (Targa) the ImageMagick loader knows by the extension.
+    h.image = vips::VImage::magickload(
+        path.c_str(), vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
   if (ppi) {
     // The engine's own default, 1 pixel a millimetre, stands for a file that gives none.
     const double xres = h.image.xres();
@@ -401,8 +406,15 @@ Raster Decode(const std::string& path, double* ppi) {
 }
 
 std::optional<Raster> DecodeStraight(const std::string& path, double* ppi) {
+  // Only a file that begins as a JPEG does (its start of image, then a marker).
+  unsigned char start[3] = {};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  const size_t n = std::fread(start, 1, 3, f);
+  std::fclose(f);
+  if (n != 3 || start[0] != 0xFF || start[1] != 0xD8 || start[2] != 0xFF) return std::nullopt;
   try {
-    const Header h = ReadHeader(path, ppi);
+    const Header h = ReadHeader(path, ppi, true);
     if (IsPlainJpeg(h)) return DecodeJpeg(path, h.image.width(), h.image.height());
   } catch (const std::exception&) {
   }

@@ -83,9 +83,9 @@ Document& ImageHost::NewDocument(int width, int height, double pixelAspect) {
 
 namespace {
 
-// A picture read by the engine, as a document of one layer.
-std::optional<Document> FlatDocument(const std::string& path) {
-  std::optional<DecodedImage> decoded = ReadImageFile(path);
+// A picture read by the engine (or read ahead already), as a document of one layer.
+std::optional<Document> FlatDocument(const std::string& path, std::optional<DecodedImage> decoded) {
+  if (!decoded) decoded = ReadImageFile(path);
   if (!decoded) return std::nullopt;
   Document doc;
   doc.width = decoded->pixels.width();
@@ -122,7 +122,7 @@ Document* ImageHost::Open(const std::string& path, std::string* error) {
     else
       problem = ReadFailureProblem(path);
   }
-  if (!doc && !damaged && problem.empty()) doc = FlatDocument(path);
+  if (!doc && !damaged && problem.empty()) doc = FlatDocument(path, ahead_.Take(path));
   lastOpenFailed_ = !doc;
   if (!doc) {
     const std::string message = problem.empty() ? OpenFailureMessage(path, damaged) : problem;
