@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "scripts/bridge.h"
@@ -9,11 +10,6 @@
 namespace p2v {
 
 namespace {
-
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
 
 std::string WithoutSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -96,7 +92,7 @@ bool Run(const SettingsReader& settings, const RunChoice& choice, const FileProg
 Batch::Batch(SettingsReader settings, std::string source, std::string destination)
     : settings_(std::move(settings)),
       source_(WithoutSlash(std::move(source))),
-      destination_(WithSlash(std::move(destination))) {}
+      destination_(std::move(destination)) {}
 
 bool Batch::ReadFolder(const std::string& folder, std::vector<platform::FolderItem>& items) {
   if (platform::FolderItems(folder, items)) return true;
@@ -142,7 +138,7 @@ bool Batch::runfrombatch(const std::string& path, const std::string& name) {
   const Settings settings = settings_();
   try {
     photovideo(ConversionParams(settings));
-    const std::string target = destination_ + name;
+    const std::string target = platform::JoinPath(destination_, name);
     if (settings.alpha)
       closewithsavealpha({target});
     else
@@ -156,7 +152,7 @@ bool Batch::runfrombatch(const std::string& path, const std::string& name) {
 }
 
 std::string Batch::Within(const std::string& path) const {
-  const std::string root = source_ == "/" ? "/" : source_ + "/";
+  const std::string root = platform::JoinPath(source_, "");
   if (path.size() > root.size() && path.compare(0, root.size(), root) == 0)
     return path.substr(root.size());
   return path;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "export/export.h"
+#include "platform/folders.h"
 #include "platform/text.h"
 
 namespace save {
@@ -17,7 +18,8 @@ std::string ExtensionFor(const std::string& fileType) {
 ProductionPaths PathsFor(const std::string& folder, const std::string& name,
                          const std::string& fileType) {
   const std::string extension = ExtensionFor(fileType);
-  return {folder + name + extension, folder + name + "_alpha" + extension};
+  return {platform::JoinPath(folder, name + extension),
+          platform::JoinPath(folder, name + "_alpha" + extension)};
 }
 
 bool HoldsControlCharacter(std::string_view text) {
