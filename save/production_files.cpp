@@ -24,8 +24,7 @@ ProductionPaths PathsFor(const std::string& folder, const std::string& name,
 
 bool HoldsControlCharacter(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    const char32_t c = platform::NextCodePoint(text, i);
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) return true;
+    if (platform::IsControlCharacter(platform::NextCodePoint(text, i))) return true;
   }
   return false;
 }
