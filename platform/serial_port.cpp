@@ -167,8 +167,8 @@ std::string SendWithin(int fd, const std::string& bytes,
     return static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
   };
-  const std::string timedOut =
-      "it took nothing for " + std::to_string(SerialPort::kWriteLimitMs) + " milliseconds";
+  const std::string timedOut = "the bytes did not leave it within " +
+                               std::to_string(SerialPort::kWriteLimitMs) + " milliseconds";
   size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
@@ -205,7 +205,6 @@ bool SerialPort::Write(const std::string& bytes, std::string* error) {
   // What did not leave is dropped, so that neither the next port opened on this device nor
   // the closing waits for it or sends it later.
   ::tcflush(d_->port.handle(), TCOFLUSH);
-  d_->port.clear(QSerialPort::Output);
   Close();
   return false;
 }

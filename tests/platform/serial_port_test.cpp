@@ -71,7 +71,8 @@ TEST(SerialPort, APortThatFailsIsClosedAndWhatItDidNotTakeIsDropped) {
       {"the pair ended", [](harness::PtyPair& pty, int) { pty.End(); },
        "The serial port \"deck\" stopped working: it is not there any more."},
       {"output held", [](harness::PtyPair&, int deckSide) { tcflow(deckSide, TCOOFF); },
-       "The serial port \"deck\" stopped working: it took nothing for 100 milliseconds."},
+       "The serial port \"deck\" stopped working: the bytes did not leave it within 100 "
+       "milliseconds."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
