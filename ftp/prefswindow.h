@@ -217,4 +217,6 @@ inline constexpr const char* kFavouritesNotReadMessage =
 // Shown before the reason when the favourites file cannot be written.
 inline constexpr const char* kFavouritesNotSavedMessage =
     "Your FTP favorites could not be saved.  ";
+// Its second button: the window closes, the favourites file left as it was.
+inline constexpr const char* kLeaveWithoutFavouritesButton = "Close Without Saving Favorites";
 }  // namespace ftp

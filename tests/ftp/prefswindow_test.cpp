@@ -440,6 +440,24 @@ TEST_F(PrefsWindowTest, AFavouritesFileThatCannotBeWrittenKeepsTheWindowOpen) {
   Done(w);
   EXPECT_FALSE(IsOpen());
   EXPECT_EQ(ftp::ReadFavouritesFile()->favourites.size(), 3u);
+
+  // A cause the user cannot mend from here does not keep them in the window: they may leave it
+  // with the file as it was, and the other settings are saved.
+  const std::string three = ReadAll(ftp::FavouritesFilePath());
+  chmod(ftp::FavouritesFilePath().c_str(), 0400);
+  class PrefsWindow& again = Open();
+  Add(again, {"Fourth", "fourth.example.com", "/", "", ""});
+  again.autoalpha->SetValue(true);
+  rt_.messages.answers.push_back(ftp::kLeaveWithoutFavouritesButton);
+  Done(again);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_FALSE(IsOpen());
+  EXPECT_EQ(rt_.processes.Front(), "8BIM");
+  EXPECT_EQ(ReadAll(ftp::FavouritesFilePath()), three);
+  App saved;
+  DecodeUserPrefs(ReadAll(UserPrefsPath()), saved);
+  EXPECT_EQ(saved.autoalpha, 1);
+  chmod(ftp::FavouritesFilePath().c_str(), 0600);
 }
 
 }  // namespace
