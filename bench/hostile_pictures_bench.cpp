@@ -4,12 +4,8 @@
 // picture's), a complete 1-bit PNG of 60000 x 60000 (437 KB), a complete PSD of 30000 x 30000
 // with three empty layers (42 MB), and for comparison a 16K frame (15360 x 8640 JPEG), which
 // opens. Prints one line a case: seconds, peak memory in MB, what the host said.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,15 +13,12 @@
 #include <string>
 #include <vips/vips8>
 
+#include "bench/child_process.h"
 #include "host/byte_io.h"
 #include "host/engine.h"
 #include "host/image_host.h"
 
 namespace {
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // A JPEG of 16 x 16 whose frame header says 60000 x 60000.
 void WriteJpegHeaderBomb(const std::string& path) {
@@ -126,32 +119,17 @@ void Write16KFrame(const std::string& path) {
 }
 
 void RunCase(const char* what, const std::string& path) {
-  std::fflush(stdout);
-  int pipeFd[2];
-  if (pipe(pipeFd) != 0) return;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFd[0]);
+  const ChildReport report = RunInChild([&] {
     host::ImageHost imageHost;
     imageHost.SetLogSink([](const std::string&) {});
     std::string error;
     const double start = Now();
     const host::Document* doc = imageHost.Open(path, &error);
-    char line[512];
-    const int n = std::snprintf(line, sizeof line, "%6.2f s  %s", Now() - start,
-                                doc ? "opened" : error.c_str());
-    if (write(pipeFd[1], line, static_cast<size_t>(n)) != n) _exit(1);
-    _exit(0);
-  }
-  close(pipeFd[1]);
-  char line[512] = {};
-  const ssize_t got = read(pipeFd[0], line, sizeof line - 1);
-  close(pipeFd[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  std::printf("%-34s peak %6.0f MB  %s\n", what, usage.ru_maxrss / 1024.0,
-              got > 0 ? line : "(failed)");
+    char took[32];
+    std::snprintf(took, sizeof took, "%6.2f s  ", Now() - start);
+    return took + (doc ? std::string("opened") : error);
+  });
+  std::printf("%-34s peak %6.0f MB  %s\n", what, report.peakMB, report.line.c_str());
 }
 
 }  // namespace

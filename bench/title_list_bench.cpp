@@ -2,26 +2,18 @@
 // Import, as the File menu does it) in a process of its own, which reports the time the read
 // took; its peak memory is the process's. A window with no list is the baseline. Prints one
 // line a case: rows shown, seconds, peak memory in MB.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "bench/child_process.h"
 #include "platform/test_services.h"
 #include "titles/plinthwickwindow.h"
 
 namespace {
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 void WriteFile(const std::string& path, size_t size, const std::function<std::string()>& next) {
   std::ofstream out(path, std::ios::binary);
@@ -34,12 +26,7 @@ void WriteFile(const std::string& path, size_t size, const std::function<std::st
 
 // Runs one case in a child process: the window, the file answered to the dialog, the command.
 void RunCase(const char* what, const std::string& path, bool import, int argc, char** argv) {
-  std::fflush(stdout);
-  int pipeFd[2];
-  if (pipe(pipeFd) != 0) return;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFd[0]);
+  const ChildReport report = RunInChild([&] {
     QApplication app(argc, argv);
     platform::FakeRuntime rt;
     class plinthwickwindow& w = plinthwickwindow();
@@ -51,20 +38,11 @@ void RunCase(const char* what, const std::string& path, bool import, int argc, c
       took = Now() - start;
     }
     char line[256];
-    const int n = std::snprintf(line, sizeof line, "%d %.2f %s", static_cast<int>(w.Rows().size()),
-                                took, rt.messages.Texts().empty() ? "" : "(refused)");
-    if (write(pipeFd[1], line, static_cast<size_t>(n)) != n) _exit(1);
-    _exit(0);
-  }
-  close(pipeFd[1]);
-  char line[256] = {};
-  const ssize_t got = read(pipeFd[0], line, sizeof line - 1);
-  close(pipeFd[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  std::printf("%-44s rows, s: %-22s peak %6.0f MB\n", what, got > 0 ? line : "(failed)",
-              usage.ru_maxrss / 1024.0);
+    std::snprintf(line, sizeof line, "%d %.2f %s", static_cast<int>(w.Rows().size()), took,
+                  rt.messages.Texts().empty() ? "" : "(refused)");
+    return std::string(line);
+  });
+  std::printf("%-44s rows, s: %-22s peak %6.0f MB\n", what, report.line.c_str(), report.peakMB);
 }
 
 }  // namespace
