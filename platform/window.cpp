@@ -22,11 +22,78 @@
 #include "platform/runtime.h"
 #include "platform/service_slot.h"
 
+#ifdef VXM_HAVE_X11
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+// Xlib's names clash with Qt's.
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef None
+#undef Bool
+#undef Status
+#endif
+
 namespace platform {
 
 using internal::Q;
 
 namespace {
+
+// Tells the window manager which of its functions a window has: only the boxes its flags ask
+// for, and moving. Qt leaves the manager every function when a window asks for none of the
+// boxes, so that it would offer to minimise a dialog. Called before the window is mapped.
+void TellWindowFunctions(QWidget* w) {
+#ifdef VXM_HAVE_X11
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display || !w->internalWinId()) return;
+  const ::Window id = static_cast<::Window>(w->internalWinId());
+  const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  // flags, functions, decorations, input mode, status; the decorations stay as Qt set them.
+  long value[5] = {0, 0, 0, 0, 0};
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, id, hints, 0, 5, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    if (format == 32)
+      for (unsigned long i = 0; i < count && i < 5; ++i)
+        value[i] = reinterpret_cast<long*>(data)[i];
+    XFree(data);
+  }
+  enum : long {
+    kHintFunctions = 1,
+    kResize = 2,
+    kMove = 4,
+    kMinimize = 8,
+    kMaximize = 16,
+    kClose = 32
+  };
+  const Qt::WindowFlags f = w->windowFlags();
+  long functions = kMove;
+  if (w->minimumSize() != w->maximumSize()) functions |= kResize;
+  if (f & Qt::WindowMinimizeButtonHint) functions |= kMinimize;
+  if (f & Qt::WindowMaximizeButtonHint) functions |= kMaximize;
+  if (f & Qt::WindowCloseButtonHint) functions |= kClose;
+  value[0] |= kHintFunctions;
+  value[1] = functions;
+  XChangeProperty(display, id, hints, hints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(value), 5);
+  XFlush(display);
+#else
+  (void)w;
+#endif
+}
+
+// Whether a top-level widget holds the program while it shows: a modal window (a message box,
+// a dialog shown with ShowModal, a window modal to another) or a progress sheet.
+bool HoldsTheProgram(const QWidget* w);
 
 std::vector<Window*> gWindows;  // open windows, oldest first
 std::vector<Window*> gClosed;   // closed, waiting to be destroyed
@@ -104,6 +171,7 @@ class WindowWidget : public QWidget {
     QWidget::keyPressEvent(e);
   }
   bool event(QEvent* e) override {
+    if (e->type() == QEvent::Show) TellWindowFunctions(this);
     if (owner_) {
       if (e->type() == QEvent::WindowActivate)
         Dispatch(owner_, [o = owner_] { o->Event_Activate(); });
@@ -116,6 +184,12 @@ class WindowWidget : public QWidget {
  private:
   Window* owner_;
 };
+
+bool HoldsTheProgram(const QWidget* w) {
+  const Qt::WindowFlags f = w->windowFlags();
+  const bool sheet = (f & Qt::WindowType_Mask) == Qt::Dialog && (f & Qt::FramelessWindowHint);
+  return w->isModal() || sheet;
+}
 
 bool IsPalette(const QWidget* w) {
   return (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
@@ -143,6 +217,18 @@ class RuntimeFilter : public QObject {
             w && w->isWindow() && (w->windowFlags() & Qt::WindowType_Mask) == Qt::Window &&
             QGuiApplication::platformName() != QLatin1String("offscreen"))
           QTimer::singleShot(0, qApp, RaisePalettes);
+        break;
+      case QEvent::WindowStateChange:
+        // A window manager may still minimise a modal window (openbox always offers to); the
+        // program would then wait for a window no one can reach. It comes straight back.
+        if (auto* w = qobject_cast<QWidget*>(obj);
+            w && w->isWindow() && w->isMinimized() && HoldsTheProgram(w)) {
+          QTimer::singleShot(0, w, [w] {
+            w->showNormal();
+            w->raise();
+            w->activateWindow();
+          });
+        }
         break;
       case QEvent::ShortcutOverride:
         if (auto* w = qobject_cast<QWidget*>(obj); w && dynamic_cast<WindowWidget*>(w->window()))
