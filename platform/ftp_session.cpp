@@ -189,6 +189,7 @@ struct Job {
   // Set before the worker starts; read-only afterwards.
   bool put = true;
   std::string url, login, password, localPath, name, host;
+  std::string server;  // as the user gave it, with its port: how messages name the server
   std::vector<std::string> names;  // to delete
   bool passive = true;
   int timeoutSeconds = 30;
@@ -315,9 +316,9 @@ std::string FailureText(const Job& job, CURLcode code) {
       std::to_string(job.timeoutSeconds) + (job.timeoutSeconds == 1 ? " second." : " seconds.");
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-      return "The server " + job.host + " could not be found.";
+      return "The server " + job.server + " could not be found.";
     case CURLE_COULDNT_CONNECT:
-      return "Could not connect to the server " + job.host + ".";
+      return "Could not connect to the server " + job.server + ".";
     case CURLE_LOGIN_DENIED:
       return "The server refused the login name or password.";
     case CURLE_OPERATION_TIMEDOUT:
@@ -574,6 +575,9 @@ static void StartJob(const std::shared_ptr<State>& d, bool put, bool passive, in
 
   std::string problem;
   long port = 21;
+  job->server = d->server;
+  while (!job->server.empty() && job->server.back() == ' ') job->server.pop_back();
+  while (!job->server.empty() && job->server.front() == ' ') job->server.erase(0, 1);
   if (!SplitServer(d->server, job->host, port)) {
     problem = "The server address " + Quoted(d->server) + " is not valid.";
   } else if (HasControlCharacter(d->login) || HasControlCharacter(d->password)) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 
@@ -191,6 +192,11 @@ bool HoldsTheProgram(const QWidget* w) {
   return w->isModal() || sheet;
 }
 
+// A message box or modal window of the program is above every floating window (the FTP Status
+// window, the palettes): while one shows, the floating windows give up staying on top, so that
+// it never lies under them with its buttons out of reach. `hiding` is going away.
+void KeepFloatingWindowsBelowHolders(const QWidget* hiding);
+
 bool IsPalette(const QWidget* w) {
   return (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
 }
@@ -203,11 +209,30 @@ void RaisePalettes() {
     if (w->isVisible() && IsPalette(w) && dynamic_cast<WindowWidget*>(w)) w->raise();
 }
 
+void KeepFloatingWindowsBelowHolders(const QWidget* hiding) {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  const bool held = std::any_of(windows.begin(), windows.end(), [hiding](const QWidget* w) {
+    return w != hiding && w->isVisible() && HoldsTheProgram(w);
+  });
+  for (QWidget* w : windows) {
+    QWindow* handle = w->windowHandle();
+    if (!handle || !dynamic_cast<WindowWidget*>(w) ||
+        !(w->windowFlags() & Qt::WindowStaysOnTopHint))
+      continue;
+    // The native window's own flag: the widget keeps its frame, and nothing is made anew.
+    if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) == held)
+      handle->setFlag(Qt::WindowStaysOnTopHint, !held);
+  }
+}
+
 // One filter for the whole application: it brings the menus up to date before a shortcut is
 // matched, tells controls when they gain or lose the focus, and keeps the palettes on top.
 class RuntimeFilter : public QObject {
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+      if (auto* w = qobject_cast<QWidget*>(obj); w && w->isWindow())
+        KeepFloatingWindowsBelowHolders(e->type() == QEvent::Hide ? w : nullptr);
     switch (e->type()) {
       case QEvent::WindowActivate:
       case QEvent::Show:
