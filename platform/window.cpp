@@ -344,6 +344,8 @@ struct Window::Impl {
     widget->setAttribute(Qt::WA_ShowWithoutActivating, process.empty() ||
                                                            frame == Frame::GlobalFloating ||
                                                            frame == Frame::Floating);
+    // A palette is never the active window, yet its help tags must show.
+    widget->setAttribute(Qt::WA_AlwaysShowToolTips, process.empty());
     widget->setProperty(internal::kProcessProperty, Q(process));
     if (wasVisible) widget->show();
   }
