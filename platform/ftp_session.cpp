@@ -121,9 +121,14 @@ bool IsHostCharacter(unsigned char c) {
 
 // "host", "host:port", "1.2.3.4:21", "[::1]:21" or a bare IPv6 address. False when the text is
 // not an address: nothing of it may change what the address says (no "/", "@", "?" ...).
+std::string WithoutOuterSpaces(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
 bool SplitServer(std::string server, std::string& host, long& port) {
-  while (!server.empty() && server.back() == ' ') server.pop_back();
-  while (!server.empty() && server.front() == ' ') server.erase(0, 1);
+  server = WithoutOuterSpaces(std::move(server));
   port = 21;
   std::string portText;
   bool ipv6 = false;
@@ -575,9 +580,7 @@ static void StartJob(const std::shared_ptr<State>& d, bool put, bool passive, in
 
   std::string problem;
   long port = 21;
-  job->server = d->server;
-  while (!job->server.empty() && job->server.back() == ' ') job->server.pop_back();
-  while (!job->server.empty() && job->server.front() == ' ') job->server.erase(0, 1);
+  job->server = WithoutOuterSpaces(d->server);
   if (!SplitServer(d->server, job->host, port)) {
     problem = "The server address " + Quoted(d->server) + " is not valid.";
   } else if (HasControlCharacter(d->login) || HasControlCharacter(d->password)) {
