@@ -4,6 +4,7 @@
 
 #include "host/host_window.h"
 #include "host/image_host.h"
+#include "palette/shortcuts.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/script_runtime.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   // Closing the host's window or its File > Quit quits the whole program, as the program's own
   // File > Quit does.
   window.SetQuitHandler([] { platform::Quit(); });
+  // With the palette's shortcuts on, their keys are theirs: the host's menus give them up.
+  window.SetTakenKeys([](const platform::KeyChord& k) { return palette::ShortcutTakes(k); });
   // However the program is asked to quit, documents with unsaved changes are asked about first.
   platform::SetQuitConfirmation([&window] { return window.ConfirmQuit(); });
   platform::RegisterProcess(platform::kHostCreator, [&window] { window.BringForward(); });
