@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
   // Closing the host's window or its File > Quit quits the whole program, as the program's own
   // File > Quit does.
   window.SetQuitHandler([] { platform::Quit(); });
-  // However the program is asked to quit, documents with unsaved changes are asked about first.
-  platform::SetQuitConfirmation([&window] { return window.ConfirmQuit(); });
+  // However the program is asked to quit, documents with unsaved changes are asked about first,
+  // then an FTP delivery still sending.
+  platform::SetQuitConfirmation([&window] { return window.ConfirmQuit() && shell::ConfirmQuit(); });
   platform::RegisterProcess(platform::kHostCreator, [&window] { window.BringForward(); });
   window.BringForward();
 

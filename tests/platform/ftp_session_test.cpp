@@ -150,7 +150,20 @@ TEST_F(FtpSessionTest, UploadArrivesWholeWithReportsOnTheLoopAndNoPassword) {
   std::vector<std::string> responses;
   for (const Report& r : Of(s.get(), "response")) responses.push_back(r.text);
   EXPECT_NE(std::find(responses.begin(), responses.end(), "PASS ****"), responses.end());
-  EXPECT_NE(std::find(responses.begin(), responses.end(), "STOR frame.psd"), responses.end());
+  // Stored under its part name, which takes the file's own name once the file is whole; the
+  // user sees only the file's own name.
+  const std::string part = s->PartName();
+  EXPECT_EQ(part.rfind("frame.psd.", 0), 0u) << part;
+  for (const char* command : {"STOR ", "RNFR "})
+    EXPECT_NE(std::find(responses.begin(), responses.end(), command + part), responses.end());
+  EXPECT_NE(std::find(responses.begin(), responses.end(), "RNTO frame.psd"), responses.end());
+  EXPECT_FALSE(fs::exists(server_->Home() + part));
+  bool sawName = false;
+  for (const Report& r : Of(s.get(), "status")) {
+    sawName |= r.text == "Sending frame.psd";
+    EXPECT_EQ(r.text.find(part), std::string::npos) << r.text;
+  }
+  EXPECT_TRUE(sawName);
   for (const Report& r : log_) {
     EXPECT_TRUE(r.onLoopThread) << r.kind << " " << r.text;
     EXPECT_EQ(r.text.find(LocalFtpServer::kPassword), std::string::npos) << r.text;
@@ -311,9 +324,12 @@ TEST_F(SlowServerTest, CancelReportsItsReasonOnceAndNothingAfter) {
   EXPECT_FALSE(session_->Running());
   QTest::qWait(400);
   ExpectOneFinal(session_.get(), "error", "Session cancelled by user.");
-  // The server keeps what it had received: a shorter file, for the clean-up to delete.
+  // The server keeps what it had received under the part name, for the clean-up to delete;
+  // the file's own name was never touched.
   QTest::qWait(200);
-  EXPECT_LT(fs::file_size(slow_.Home() + "big.psd"), static_cast<uintmax_t>(kSize));
+  EXPECT_TRUE(session_->PartMayBeOnServer());
+  EXPECT_LT(fs::file_size(slow_.Home() + session_->PartName()), static_cast<uintmax_t>(kSize));
+  EXPECT_FALSE(fs::exists(slow_.Home() + "big.psd"));
 
   // Each further end reports its reason again; a completion text counts as success.
   session_->EndFTPSession(platform::kFtpTransferComplete);
