@@ -185,6 +185,11 @@ TEST_F(FtpSessionTest, FoldersModesAndNamesAddressTheRightFile) {
       {"/", true, "d.tif", "d.tif"},
       {"jobs", false, "with space #1 ?50%.pct", "home/jobs/with space #1 ?50%.pct"},
       {"/jobs", true, "Ünïcødé naïve.psd", "jobs/Ünïcødé naïve.psd"},
+      // "." and ".." reach the server as typed, which resolves them from where it stands.
+      {"../jobs", true, "e.tif", "jobs/e.tif"},
+      {"/a/../jobs", true, "f.tif", "jobs/f.tif"},
+      {"./jobs/today/..", true, "g.tif", "home/jobs/g.tif"},
+      {"/jobs/./", true, "h.tif", "jobs/h.tif"},
   };
   fs::create_directories(server_->Home() + "jobs/today");
   fs::create_directories(server_->Root() + "jobs");
@@ -282,6 +287,24 @@ TEST_F(FtpSessionTest, FailuresEndInOnePlainError) {
     for (const Report& r : Of(&s)) EXPECT_EQ(r.text.find(c.password), std::string::npos);
     EXPECT_FALSE(s.Running());
   }
+}
+
+TEST_F(FtpSessionTest, ARefusedRenameQuotesItsOwnReplyAndLeavesNoPart) {
+  // The server knows no EPSV (curl falls back to PASV) and lets nothing be renamed: the upload
+  // is whole under its part name when it fails, and the error quotes the refused rename.
+  LocalFtpServer strict({.noEpsv = true, .noRename = true});
+  ASSERT_TRUE(strict.Running());
+  WriteFile(strict.Home() + "r.psd", "earlier");
+  auto s = Session("", &strict);
+  s->SetLocalFolderItem(LocalFile("r.psd", RandomBytes(200000, 3)));
+  s->StartPutFile();
+  ASSERT_TRUE(WaitForFinal(s.get()));
+  ExpectOneFinal(s.get(), "error",
+                 "The file \"r.psd\" was sent whole, but the server did not let it take its "
+                 "name. The server said: Not enough privileges.");
+  EXPECT_EQ(Finals(s.get())[0].text.find("EPSV"), std::string::npos);
+  EXPECT_EQ(ReadFile(strict.Home() + "r.psd"), "earlier");
+  EXPECT_FALSE(fs::exists(strict.Home() + s->PartName()));
 }
 
 TEST_F(FtpSessionTest, PassiveReplyNamingAnotherAddressIsNotFollowed) {
