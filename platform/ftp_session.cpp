@@ -365,6 +365,8 @@ std::string FailureText(const Job& job, CURLcode code) {
       return "Could not open the data connection to the server.";
     case CURLE_UPLOAD_FAILED:
       return "The server did not store the file." + ServerSays(job);
+    case CURLE_REMOTE_DISK_FULL:
+      return "The server has no room for the file." + ServerSays(job);
     case CURLE_READ_ERROR:
       return "The file " + Quoted(job.name) + " could not be read.";
     case CURLE_SEND_ERROR:

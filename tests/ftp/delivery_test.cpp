@@ -236,20 +236,23 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
     const char* what;
     LocalFtpServer::Options server;
     bool cancel;
-    const char* statusLine;  // the FTP Status window's last words; nullptr: closed by the cancel
+    // The FTP Status window's last words, any of these (whether curl reads a quota reply before
+    // it notices the closed data connection is up to the moment); none: closed by the cancel.
+    std::vector<std::string> statusLines;
   };
+  const std::string lost = "The connection to the server was lost.";
   const Case cases[] = {
-      {"cancelled", {.throttle = 256 * 1024}, true, nullptr},
-      {"connection dropped",
-       {.dropAfter = 1024 * 1024},
+      {"cancelled", {.throttle = 256 * 1024}, true, {}},
+      {"connection dropped", {.dropAfter = 1024 * 1024}, false, {lost}},
+      {"over quota",
+       {.refuseAfter = 1024 * 1024},
        false,
-       "The connection to the server was lost."},
-      {"over quota", {.refuseAfter = 1024 * 1024}, false, "The connection to the server was lost."},
+       {lost, "The server has no room for the file. The server said: Disk quota exceeded."}},
       {"rename refused",
        {.noRename = true},
        false,
-       "The file \"promo.tga\" was sent whole, but the server did not let it take its name. The "
-       "server said: Not enough privileges."},
+       {"The file \"promo.tga\" was sent whole, but the server did not let it take its name. "
+        "The server said: Not enough privileges."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -265,7 +268,10 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(OnServer(), std::vector<std::string>{"promo.tga"});
     EXPECT_TRUE(Read(Home() + "promo.tga") == earlier);
-    if (c.statusLine) EXPECT_EQ(quickftpwindow().statuslabel->Text(), c.statusLine);
+    const std::string line = quickftpwindow().statuslabel->Text();
+    if (!c.statusLines.empty())
+      EXPECT_NE(std::find(c.statusLines.begin(), c.statusLines.end(), line), c.statusLines.end())
+          << line;
     quickftpwindow().Close();
     platform::DestroyClosedWindows();
   }
