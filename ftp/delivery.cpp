@@ -142,6 +142,11 @@ void SaveFTP(class savewindow& w) {
     platform::MsgBox(save::kDeliveryRunningMessage);
     return;
   }
+  // Refused before the window turns busy; StartDelivery refuses it too, before any file.
+  if (!save::UsableFileName(w.prodfilename->Text())) {
+    platform::MsgBox(save::kBadNameMessage);
+    return;
+  }
   w.saveprodfilebutton->SetEnabled(false);
   w.cancelprodfilebutton->SetEnabled(false);
   w.ChasingArrows1->SetVisible(true);
