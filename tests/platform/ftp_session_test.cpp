@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QNetworkDatagram>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -412,6 +418,65 @@ TEST_F(FtpSessionTest, ReportsWaitForANestedLoopAndSurviveTheirOwnHandlers) {
   ASSERT_EQ(Of(e.get()).size(), 2u);
   EXPECT_EQ(Of(e.get())[0].kind, "status");
   ExpectOneFinal(e.get(), "error", platform::kFtpCancelledByUser);
+}
+
+// A name lookup that hangs (a dead name server) must not hold a cancel: the test runs itself
+// again in a private mount namespace whose /etc/resolv.conf names a server of its own, which
+// takes the queries and never answers. Skipped where such a namespace cannot be made.
+TEST(FtpSessionLookup, ACancelDoesNotWaitForAHangingNameLookup) {
+  const char* address = std::getenv("VXM_SILENT_NAME_SERVER");
+  if (!address) {
+    if (geteuid() != 0 || !fs::exists("/usr/bin/unshare"))
+      GTEST_SKIP() << "a private mount namespace needs root and unshare";
+    QTemporaryDir dir;
+    std::mt19937 gen(std::random_device{}());
+    const std::string server =
+        "127.77." + std::to_string(gen() % 250 + 1) + "." + std::to_string(gen() % 250 + 1);
+    const std::string resolv = dir.path().toStdString() + "/resolv.conf";
+    WriteFile(resolv, "nameserver " + server + "\noptions timeout:1 attempts:2\n");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VXM_SILENT_NAME_SERVER", QString::fromStdString(server));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("/usr/bin/unshare",
+                {"-m", "--propagation", "private", "/bin/sh", "-c",
+                 "mount --bind \"$1\" /etc/resolv.conf || exit 77; exec \"$0\" "
+                 "--gtest_filter=FtpSessionLookup.*",
+                 QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                 QString::fromStdString(resolv)});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    if (child.exitCode() == 77 || output.contains("cannot change root filesystem") ||
+        output.contains("unshare failed"))
+      GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    return;
+  }
+
+  QUdpSocket nameServer;
+  ASSERT_TRUE(nameServer.bind(QHostAddress(QString::fromLatin1(address)), 53));
+  std::vector<Report> log;
+  std::function<void(const Report&)> hook;
+  platform::SetFTPStatusFactory(
+      [&](FTPSessionClass&) { return std::make_unique<RecordingSink>(log, hook); });
+  auto session = std::make_unique<FTPSessionClass>();
+  session->SetLoginInfo("ftp.newsroom.test", "editor", "secret");
+  session->SetLocalFolderItem("/dev/null");
+  session->StartPutFile();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nameServer.hasPendingDatagrams(); }, 5000));
+  QTest::qWait(100);  // both questions of the first try (IPv4 and IPv6)
+  while (nameServer.hasPendingDatagrams()) nameServer.receiveDatagram();
+
+  // The lookup asks again after a second unless the cancel has left it behind at once.
+  session->EndFTPSession(platform::kFtpCancelledByUser);
+  EXPECT_FALSE(nameServer.hasPendingDatagrams() || nameServer.waitForReadyRead(0));
+  // The lookup's end, later, changes nothing.
+  QTest::qWait(2500);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].text, platform::kFtpCancelledByUser);
+  session.reset();
+  platform::SetFTPStatusFactory(nullptr);
 }
 
 }  // namespace
