@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
                  "WAYLAND_DISPLAY is set.  Start it from a desktop session, or under xvfb-run.\n";
     return 1;
   }
-  QApplication application(argc, argv);
+  // Left to the system at exit: the toolkit's tear-down would load the font database only to
+  // free it again.
+  new QApplication(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vexmoor PRO"));
 
   host::ImageHost host;

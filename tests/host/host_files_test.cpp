@@ -334,13 +334,16 @@ TEST_F(HostFilesTest, CloseWithSaveWritesTheTypeOfTheExtension) {
   }
 }
 
-TEST_F(HostFilesTest, CloseWithSaveThatFailsKeepsTheDocumentOpen) {
-  host::Document& d = host_.NewDocument(4, 4);
-  EXPECT_THROW(closewithsave({TempPath("a.gif")}), platform::RuntimeError);
-  EXPECT_THROW(closewithsave({TempPath("missing/a.png")}), platform::RuntimeError);
-  EXPECT_EQ(host_.Front(), &d);
+TEST_F(HostFilesTest, CloseWithSaveThatFailsClosesTheDocumentUnsaved) {
+  host::Document& under = host_.NewDocument(4, 4);
+  for (const std::string& path : {TempPath("a.gif"), TempPath("missing/a.png"), std::string()}) {
+    host_.NewDocument(4, 4);
+    EXPECT_THROW(closewithsave({path}), platform::RuntimeError) << path;
+    EXPECT_EQ(host_.Documents().size(), 1u) << path;
+    EXPECT_EQ(host_.Front(), &under) << path;
+  }
   EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
-  host_.Close(&d);
+  host_.Close(&under);
   EXPECT_THROW(closewithsavealpha({TempPath("a.png")}), platform::RuntimeError);
 }
 
