@@ -278,20 +278,27 @@ struct Header {
 // `jpeg`: the file is known to begin as a JPEG, so the engine is not asked to find its loader.
 Header ReadHeader(const std::string& path, double* ppi, bool jpeg = false) {
   Start();
+  const char* loader = jpeg ? "VipsForeignLoadJpegFile" : FindLoader(path);
+  // A JPEG whose data stops early is only warned of by its decoder, which fills the rest with
+  // grey; every warning of that decoder is about damaged data, so any of them fails the read.
+  const VipsFailOn failOn = loader && g_str_has_prefix(loader, "VipsForeignLoadJpeg")
+                                ? VIPS_FAIL_ON_WARNING
+                                : VIPS_FAIL_ON_TRUNCATED;
   // Read top to bottom in one pass, straight into the raster: the picture is held once.
-  auto options = [] {
-    return vips::VImage::option()
-        ->set("access", VIPS_ACCESS_SEQUENTIAL)
-        ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+  const auto options = [failOn] {
+    return vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", failOn);
   };
   Header h;
   if (jpeg)
     h.image = vips::VImage::jpegload(path.c_str(), options());
-  else if (FindLoader(path))
+  else if (loader)
     h.image = vips::VImage::new_from_file(path.c_str(), options());
   else  // Types with no signature (Targa) the ImageMagick loader knows by the extension.
-    h.image = vips::VImage::magickload(
-        path.c_str(), vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+    h.image =
+        vips::VImage::magickload(path.c_str(), vips::VImage::option()->set("fail_on", failOn));
+  // So far only the header is read: a picture too large to hold goes no further.
+  if (!FitsTheHost(h.image.width(), h.image.height()))
+    throw TooLarge(h.image.width(), h.image.height());
   if (ppi) {
     // The engine's own default, 1 pixel a millimetre, stands for a file that gives none.
     const double xres = h.image.xres();

@@ -80,7 +80,7 @@ TEST_F(DecodeTest, PhotosDecodeStraightToTheEnginesOwnPixels) {
 }
 
 // A JPEG whose data is spoilt part way makes the JPEG library warn: the engine's loader reads
-// it then, and the host gets what it gives; one cut short still opens nothing.
+// it then and refuses it, as it does one cut short.
 TEST_F(DecodeTest, SpoiltPhotosAreLeftToTheEnginesLoader) {
   const std::string good = Path("good.jpg"), spoilt = Path("spoilt.jpg"), cut = Path("cut.jpg");
   Photo(320, 240).jpegsave(good.c_str(), vips::VImage::option()->set("Q", 90));
@@ -93,8 +93,7 @@ TEST_F(DecodeTest, SpoiltPhotosAreLeftToTheEnginesLoader) {
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
 
   EXPECT_FALSE(host::engine::DecodeStraight(spoilt).has_value());
-  const host::Raster raster = host::engine::Decode(spoilt);
-  EXPECT_TRUE(RasterBytes(raster) == EnginePixels(spoilt));
+  EXPECT_THROW(host::engine::Decode(spoilt), vips::VError);
 
   EXPECT_FALSE(host::engine::DecodeStraight(cut).has_value());
   EXPECT_THROW(host::engine::Decode(cut), vips::VError);
