@@ -392,17 +392,20 @@ Raster Decode(const std::string& path, double* ppi) {
   if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
   // A picture of one or three bands has no alpha: it says so, and nobody looks at it again.
   const bool opaque = image.bands() == 1 || image.bands() == 3;
+  const bool upright = !(orientation >= 2 && orientation <= 8);
   if (image.bands() == 1) image = image.bandjoin({image, image});
   if (image.bands() == 2) image = image[0].bandjoin({image[0], image[0], image[1]});
-  if (image.bands() == 3) image = image.bandjoin_const({255});
+  // An opaque picture stored upright goes into the raster as its colour; the raster adds alpha.
+  if (image.bands() == 3 && !upright) image = image.bandjoin_const({255});
   if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
   // The loaders decode one strip after the other: a second thread puts the decoded strips in
   // place meanwhile; more would only hold more strips of the picture in their buffers.
   const int threads = vips_concurrency_get();
   vips_concurrency_set(2);
   try {
-    Raster out = orientation >= 2 && orientation <= 8 ? ToUprightRaster(image, orientation)
-                                                      : ToRaster(image);
+    Raster out = !upright             ? ToUprightRaster(image, orientation)
+                 : image.bands() == 3 ? ToOpaqueRaster(image)
+                                      : ToRaster(image);
     vips_concurrency_set(threads);
     if (opaque) out.SetKnownOpaque();
     return out;
