@@ -12,8 +12,9 @@ namespace host {
 namespace {
 
 constexpr std::size_t kHugePage = 2u << 20;
-// Below this a picture is small enough for the ordinary heap.
-constexpr std::size_t kLarge = 8 * kHugePage;
+// Below this a picture is small enough for the ordinary heap. From two huge pages up (a
+// 1920 x 1080 layer is four) a fresh raster costs a handful of faults instead of thousands.
+constexpr std::size_t kLarge = 2 * kHugePage;
 
 }  // namespace
 
