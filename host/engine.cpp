@@ -320,11 +320,19 @@ bool IsPlainJpeg(const Header& h) {
          h.image.interpretation() == VIPS_INTERPRETATION_sRGB;
 }
 
+// What a decode with the JPEG library holds, on the heap: it must keep its values across the
+// jump back from the library, and it lets go of them however the decode ends.
 struct JpegReader {
   jpeg_decompress_struct info;
   jpeg_error_mgr errors;
   std::jmp_buf failed;
+  bool created = false;
   std::FILE* file = nullptr;
+  Raster out;
+  ~JpegReader() {
+    if (created) jpeg_destroy_decompress(&info);
+    if (file) std::fclose(file);
+  }
 };
 
 // Decodes a plain JPEG with the JPEG library, four bytes a pixel, alpha 255, as the rows come:
@@ -333,8 +341,7 @@ struct JpegReader {
 // is not the one the header described: the engine's loader then reads it and decides, as it
 // does for every other file.
 std::optional<Raster> DecodeJpeg(const std::string& path, int width, int height) {
-  // On the heap: it must keep its values across the jump back from the library.
-  auto r = std::make_unique<JpegReader>();
+  const auto r = std::make_unique<JpegReader>();
   r->info.err = jpeg_std_error(&r->errors);
   r->errors.error_exit = [](j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegReader*>(info->client_data)->failed, 1);
@@ -345,37 +352,31 @@ std::optional<Raster> DecodeJpeg(const std::string& path, int width, int height)
   };
   r->file = std::fopen(path.c_str(), "rb");
   if (!r->file) return std::nullopt;
-  Raster out;
   jpeg_create_decompress(&r->info);
+  r->created = true;
   r->info.client_data = r.get();
-  if (setjmp(r->failed) == 0) {
-    jpeg_stdio_src(&r->info, r->file);
-    jpeg_read_header(&r->info, TRUE);
-    if (r->info.num_components == 3 && static_cast<int>(r->info.image_width) == width &&
-        static_cast<int>(r->info.image_height) == height &&
-        (r->info.jpeg_color_space == JCS_YCbCr || r->info.jpeg_color_space == JCS_RGB)) {
-      r->info.out_color_space = JCS_EXT_RGBA;
-      jpeg_start_decompress(&r->info);
-      out = Raster::Unset(width, height);
-      Pixel* const first = out.row(0);
-      while (r->info.output_scanline < r->info.output_height) {
-        JSAMPROW rows[16];
-        const JDIMENSION at = r->info.output_scanline;
-        const JDIMENSION n = std::min<JDIMENSION>(16, r->info.output_height - at);
-        for (JDIMENSION i = 0; i < n; ++i)
-          rows[i] = reinterpret_cast<JSAMPROW>(first + static_cast<size_t>(at + i) * width);
-        jpeg_read_scanlines(&r->info, rows, n);
-      }
-      jpeg_finish_decompress(&r->info);
-      out.SetKnownOpaque();
-    }
-  } else {
-    out = Raster();
+  if (setjmp(r->failed) != 0) return std::nullopt;
+  jpeg_stdio_src(&r->info, r->file);
+  jpeg_read_header(&r->info, TRUE);
+  if (r->info.num_components != 3 || static_cast<int>(r->info.image_width) != width ||
+      static_cast<int>(r->info.image_height) != height ||
+      (r->info.jpeg_color_space != JCS_YCbCr && r->info.jpeg_color_space != JCS_RGB))
+    return std::nullopt;
+  r->info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&r->info);
+  r->out = Raster::Unset(width, height);
+  Pixel* const first = r->out.row(0);
+  while (r->info.output_scanline < r->info.output_height) {
+    JSAMPROW rows[16];
+    const JDIMENSION at = r->info.output_scanline;
+    const JDIMENSION n = std::min<JDIMENSION>(16, r->info.output_height - at);
+    for (JDIMENSION i = 0; i < n; ++i)
+      rows[i] = reinterpret_cast<JSAMPROW>(first + static_cast<size_t>(at + i) * width);
+    jpeg_read_scanlines(&r->info, rows, n);
   }
-  jpeg_destroy_decompress(&r->info);
-  std::fclose(r->file);
-  if (!out.KnownOpaque()) return std::nullopt;
-  return out;
+  jpeg_finish_decompress(&r->info);
+  r->out.SetKnownOpaque();
+  return std::move(r->out);
 }
 
 }  // namespace
