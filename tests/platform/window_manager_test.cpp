@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/keyboard.h"
 #include "platform/qt_access.h"
 #include "platform/window.h"
 
@@ -49,9 +50,26 @@ TEST(UnderOpenbox, AModalWindowMinimisedByTheWindowManagerComesBack) {
   w.Close();
 }
 
+// The host's menu keys are looked up by the key that types them; a layout chosen while the
+// program runs (a layout switcher, a desktop that sets it after log-in) moves them.
+TEST(UnderOpenbox, AKeyIsFoundOnALayoutChosenWhileTheProgramRuns) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  namespace key = platform::key;
+  using platform::Keyboard::KeyOfCharacter;
+  ASSERT_EQ(QProcess::execute("setxkbmap", {"us"}), 0);
+  EXPECT_EQ(KeyOfCharacter('Q'), key::kQ);
+  // On a French keyboard Q and A trade places; O stays where it was.
+  ASSERT_EQ(QProcess::execute("setxkbmap", {"fr"}), 0);
+  EXPECT_EQ(KeyOfCharacter('Q'), key::kA);
+  EXPECT_EQ(KeyOfCharacter('a'), key::kQ);
+  EXPECT_EQ(KeyOfCharacter('O'), key::kO);
+  ASSERT_EQ(QProcess::execute("setxkbmap", {"us"}), 0);
+  EXPECT_EQ(KeyOfCharacter('Q'), key::kQ);
+}
+
 TEST(WindowManager, Openbox) {
   if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
-  for (const char* program : {"Xvfb", "openbox", "xdotool"})
+  for (const char* program : {"Xvfb", "openbox", "xdotool", "setxkbmap"})
     if (QStandardPaths::findExecutable(program).isEmpty())
       GTEST_SKIP() << program << " is not installed";
 
@@ -81,7 +99,7 @@ TEST(WindowManager, Openbox) {
   xvfb.waitForFinished(5000);
   ASSERT_TRUE(finished) << output;
   EXPECT_EQ(checks.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
   EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
