@@ -33,21 +33,44 @@ class SaveLikeWindow : public platform::Window {
   }
 };
 
-// Openbox offers to minimise every window, a modal one included; minimised by it, the window that
-// holds the program comes straight back.
-TEST(UnderOpenbox, AModalWindowMinimisedByTheWindowManagerComesBack) {
-  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
-  SaveLikeWindow& w = platform::MakeWindow<SaveLikeWindow>();
+class PaletteLikeWindow : public platform::Window {
+ public:
+  PaletteLikeWindow() : platform::Window("palettelikewindow") {}
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::GlobalFloating);
+    SetResizable(false);
+    SetWidth(220);
+    SetHeight(239);
+  }
+};
+
+// As its minimise button does: the window manager iconifies the window, which then comes back.
+void ExpectBackWhenMinimised(platform::Window& w) {
   w.Show();
   QWidget* top = platform::qt::WidgetOf(w);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
-  // As its minimise button does: the window manager iconifies the window.
   const QString id = QString::number(top->winId());
   ASSERT_EQ(QProcess::execute("xdotool", {"windowminimize", id}), 0);
   QTest::qWait(1500);
   EXPECT_FALSE(top->isMinimized());
   EXPECT_TRUE(top->windowHandle()->isExposed());
   w.Close();
+}
+
+// Openbox offers to minimise every window, a modal one included; minimised by it, the window that
+// holds the program comes straight back.
+TEST(UnderOpenbox, AModalWindowMinimisedByTheWindowManagerComesBack) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  ExpectBackWhenMinimised(platform::MakeWindow<SaveLikeWindow>());
+}
+
+// A floating window (a palette, the FTP Status window) belongs in no task bar where it could be
+// found again once minimised: it comes straight back too.
+TEST(UnderOpenbox, AFloatingWindowMinimisedByTheWindowManagerComesBack) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  ExpectBackWhenMinimised(platform::MakeWindow<PaletteLikeWindow>());
 }
 
 // The host's menu keys are looked up by the key that types them; a layout chosen while the
@@ -99,7 +122,7 @@ TEST(WindowManager, Openbox) {
   xvfb.waitForFinished(5000);
   ASSERT_TRUE(finished) << output;
   EXPECT_EQ(checks.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
   EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
