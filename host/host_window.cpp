@@ -385,6 +385,8 @@ struct HostWindow::Impl {
     r.defaultName = (dot == std::string::npos ? name : name.substr(0, dot)) + ".psd";
     r.types = {{"Photoshop document", ".psd", "8BPS", "8BIM"}};
     r.process = platform::kHostCreator;
+    // The document's own folder, where it has one.
+    r.folder = doc.path.substr(0, doc.path.find_last_of('/') + 1);
     const std::string path = platform::ShowFileDialog(r);
     if (path.empty()) return false;
     std::string error;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -300,6 +301,48 @@ TEST_F(HostWindowTest, SaveAsKeepsANameWithQuotesWhole) {
   EXPECT_EQ(d.name, name + ".psd");
   EXPECT_EQ(d.path, TempPath(name + ".psd"));
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(TempPath(name + ".psd"))));
+}
+
+// Save As, also when quitting asks for it, proposes the document's own folder; a new document
+// the folder last saved into.
+TEST_F(HostWindowTest, SaveAsStartsInTheDocumentsFolder) {
+  host::HostWindow window(host_);
+  ASSERT_TRUE(QDir(tmp_.path()).mkpath("photos"));
+  const std::string photos = TempPath("photos/");
+  QImage img(64, 48, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  ASSERT_TRUE(img.save(QString::fromStdString(photos + "beach.jpg")));
+  host::Document* beach = host_.Open(photos + "beach.jpg");
+  ASSERT_NE(beach, nullptr);
+  beach->modified = true;
+
+  rt_.messages.answers = {"Save"};
+  EXPECT_FALSE(window.ConfirmQuit());  // Save As... cancelled
+  ASSERT_EQ(rt_.files.asked.size(), 1u);
+  EXPECT_EQ(rt_.files.asked[0].folder, photos);
+  EXPECT_EQ(rt_.files.asked[0].defaultName, "beach.psd");
+
+  rt_.files.answers = {TempPath("beach.psd")};
+  ASSERT_TRUE(window.SaveAsCommand());
+  EXPECT_EQ(rt_.files.asked[1].folder, photos);
+  host_.NewDocument(40, 30);
+  window.SaveAsCommand();
+  EXPECT_EQ(rt_.files.asked[2].folder, TempPath(""));
+
+  // The desktop's own dialog opens there.
+  host_.BringToFront(beach);
+  beach->path = photos + "beach.jpg";
+  platform::FileDialogService* fake = platform::SetFileDialogService(nullptr);
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  window.SaveAsCommand();
+  platform::SetFileDialogService(fake);
+  EXPECT_EQ(shown.toStdString() + "/", photos);
 }
 
 TEST_F(HostWindowTest, CommandsUseTheHostsDialogsAndSayWhatFailed) {
