@@ -126,6 +126,26 @@ bool SaveUserPrefs(const App& app, std::string* error) {
   return platform::WriteFileReplacing(UserPrefsPath(), EncodeUserPrefs(app), error);
 }
 
+namespace {
+
+// The settings a damaged file did not hold keep their defaults. The user is told once: the
+// damaged file is kept beside, and a sound one takes its place at once, so the next start finds
+// nothing to say.
+void KeepDamagedUserPrefs(const App& app, const std::string& path) {
+  std::string error;
+  const std::string copy = platform::KeepDamagedCopy(path, &error);
+  if (copy.empty()) {
+    platform::MsgBox(std::string(kDamagedUserPrefsMessage) +
+                     "  A copy of the damaged file could not be kept.  " + error);
+    return;
+  }
+  platform::MsgBox(std::string(kDamagedUserPrefsMessage) + "  The damaged file is kept as \"" +
+                   copy + "\".");
+  SaveUserPrefs(app);
+}
+
+}  // namespace
+
 void App::ReadPrefs() {
   ReadUserPrefs();
 }
@@ -139,11 +159,15 @@ void App::ReadUserPrefs() {
   }
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return;
-  // Nothing beyond the longest usable file is read, whatever lies there.
-  std::string bytes(kUserPrefsMaxSize, '\0');
+  // Nothing beyond the longest usable file is read, whatever lies there; one byte more shows
+  // that there is more.
+  std::string bytes(kUserPrefsMaxSize + 1, '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
   std::fclose(f);
-  DecodeUserPrefs(bytes, *this);
+  const int read = DecodeUserPrefs(bytes, *this);
+  // A sound file holds every field and nothing after them.
+  if (read < kUserPrefsFieldCount || bytes.size() != EncodeUserPrefs(*this).size())
+    KeepDamagedUserPrefs(*this, path);
 }
 
 void App::WritePrefs() {

@@ -26,6 +26,12 @@ std::string EncodeUserPrefs(const App& app);
 // off. Any bytes are accepted; nothing is thrown.
 int DecodeUserPrefs(std::string_view bytes, App& app);
 
+// Told at start-up when the file is damaged (cut short, or with bytes after its fields), before
+// the name of the damaged file's copy.
+inline constexpr const char* kDamagedUserPrefsMessage =
+    "Your preferences file was damaged, so the settings it did not hold are back to their "
+    "defaults.";
+
 // Writes the file whole (a temporary file renamed over the old one). On failure the old file
 // is untouched and `error` says why in plain words.
 bool SaveUserPrefs(const App& app, std::string* error = nullptr);

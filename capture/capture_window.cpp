@@ -1,5 +1,6 @@
 #include "capture/capture_window.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/app.h"
@@ -38,6 +39,48 @@ const char* kResetMessage =
     "The Zorvane window will now close and reset your video devices.  Click the Zorvane button "
     "again in the the main Vexmoor window to continue";
 
+// The capture settings file: the grabber's settings bytes, after a record of the deck's serial
+// port name when one was chosen ("VXMD", a one-byte length, the name). A file without the
+// record is the grabber's bytes alone, as files written before the name was kept.
+constexpr char kDeckPortTag[4] = {'V', 'X', 'M', 'D'};
+
+struct CaptureSettings {
+  std::string deckPort;
+  std::string grabber;
+};
+
+CaptureSettings ReadCaptureSettings() {
+  CaptureSettings settings;
+  std::string bytes;
+  if (!platform::ReadWholeFile(CaptureSettingsPath(), bytes, nullptr, kSettingsReadLimit))
+    return settings;
+  const bool tagged = bytes.size() >= 5 && bytes.compare(0, 4, kDeckPortTag, 4) == 0 &&
+                      bytes.size() >= 5u + static_cast<uint8_t>(bytes[4]);
+  if (!tagged) {
+    settings.grabber = std::move(bytes);
+    return settings;
+  }
+  const size_t length = static_cast<uint8_t>(bytes[4]);
+  settings.deckPort = bytes.substr(5, length);
+  settings.grabber = bytes.substr(5 + length);
+  return settings;
+}
+
+// Nothing is said when the file cannot be written: the settings only stay unstored.
+void WriteCaptureSettings(const CaptureSettings& settings) {
+  std::string bytes;
+  if (!settings.deckPort.empty()) {
+    const std::string name = settings.deckPort.substr(0, 255);
+    bytes.assign(kDeckPortTag, 4);
+    bytes += static_cast<char>(name.size());
+    bytes += name;
+  }
+  platform::WriteFileReplacing(CaptureSettingsPath(), bytes + settings.grabber);
+}
+
+const char* kChooseAnotherPort =
+    "  The deck cannot be driven until another port is chosen in the Deck Control Settings.";
+
 std::string GrabErrorMessage() {
   const BuildInfo& b = Build();
   const std::string address = !b.SupportAddress.empty() ? b.SupportAddress
@@ -59,6 +102,17 @@ class CaptureWindow* ExistingCaptureWindow() {
 
 std::string CaptureSettingsPath() {
   return platform::PreferencesFolder() + "Zorvane 2.2";
+}
+
+std::string DeckPortName() {
+  return ReadCaptureSettings().deckPort;
+}
+
+void SetDeckPortName(const std::string& name) {
+  CaptureSettings settings = ReadCaptureSettings();
+  if (settings.deckPort == name) return;
+  settings.deckPort = name;
+  WriteCaptureSettings(settings);
 }
 
 // Notification
@@ -223,8 +277,11 @@ bool CaptureWindow::_FileClose_Action() {
 }
 
 bool CaptureWindow::_ResetVideoDevices_Action() {
+  // The deck's port is no video device: its name stays when one was kept.
+  const std::string deckPort = DeckPortName();
   std::error_code ec;
   std::filesystem::remove(CaptureSettingsPath(), ec);
+  if (!deckPort.empty()) WriteCaptureSettings({deckPort, ""});
   // The grabbers that follow start from the platform's own choice of input again.
   platform::ResetVideoInput();
   platform::MsgBox(kResetMessage);
@@ -244,10 +301,15 @@ void CaptureWindow::Event_Open() {
 void CaptureWindow::Event_Close() {
   grabprep->DeleteAllRows();
   TheApp().pkopen = false;
+  closing_ = true;
   if (TheApp().devicepresent) stopaction();
   VXMModule::SetPSFront();
   TheApp().devicepresent = false;
   Serial1.Close();
+  // The deck and its watcher end with the window, not when the window is destroyed later:
+  // a message from the bus must not reach a closed window (or a new one twice).
+  fireWireNotification.reset();
+  camera.reset();
 }
 
 void CaptureWindow::Event_Resized() {
@@ -315,16 +377,16 @@ void CaptureWindow::setprepmenu() {
 
 void CaptureWindow::readzvprefs() {
   if (!qGrab) return;
-  std::string bytes;
-  if (!platform::ReadWholeFile(CaptureSettingsPath(), bytes, nullptr, kSettingsReadLimit)) return;
+  const std::string bytes = ReadCaptureSettings().grabber;
   // Settings the grabber does not know as its own are left aside.
   if (!bytes.empty()) qGrab->SetSettings(bytes);
 }
 
 void CaptureWindow::writezvprefs() {
   if (!qGrab) return;
-  // Nothing is said when the file cannot be written: the settings only stay unstored.
-  platform::WriteFileReplacing(CaptureSettingsPath(), qGrab->Settings());
+  CaptureSettings settings = ReadCaptureSettings();
+  settings.grabber = qGrab->Settings();
+  WriteCaptureSettings(settings);
 }
 
 void CaptureWindow::VideoSettings() {
@@ -366,24 +428,53 @@ void CaptureWindow::initfirewire() {
 }
 
 void CaptureWindow::ChooseSerialPort(int index) {
-  const int count = static_cast<int>(platform::SerialPorts().size());
-  if (index < 0 || index >= count) return;  // a port removed since it was stored
-  std::string error;
-  if (Serial1.Open(index, &error)) {
-    portSaid_.reset();
+  const std::vector<platform::SerialPortInfo> ports = platform::SerialPorts();
+  const int count = static_cast<int>(ports.size());
+  const bool listed = index >= 0 && index < count;
+  // The port is kept by its number in the list; its name, kept beside it, tells whether that
+  // number still means the same device. Another device there is never sent the deck's blocks.
+  const std::string name = DeckPortName();
+  if (!name.empty() && !(listed && ports[index].name == name)) {
+    Serial1.Close();
+    const auto now =
+        std::find_if(ports.begin(), ports.end(),
+                     [&](const platform::SerialPortInfo& p) { return p.name == name; });
+    const std::string where =
+        now == ports.end()
+            ? "is not in the list of serial ports now.  Connect it, or choose another port"
+            : "is number " + std::to_string(now - ports.begin() + 1) +
+                  " in the list of serial ports now, not number " + std::to_string(index + 1) +
+                  ".  Choose it again";
+    SayAboutPort("The deck's serial port \"" + name + "\" " + where +
+                 " in the Deck Control Settings.");
     return;
   }
-  if (portSaid_ == index) return;
-  portSaid_ = index;
-  platform::MsgBox(error +
-                   "  The deck cannot be driven until another port is chosen in the "
-                   "Deck Control Settings.");
+  if (!listed) return;  // a port removed since it was stored, and no name kept to say which
+  std::string error;
+  if (Serial1.Open(index, &error)) {
+    portSaid_.clear();
+    return;
+  }
+  SayAboutPort(error + kChooseAnotherPort);
+}
+
+void CaptureWindow::SayAboutPort(const std::string& text) {
+  if (portSaid_ == text) return;
+  portSaid_ = text;
+  platform::MsgBox(text);
 }
 
 // The transport.
 
 void CaptureWindow::Send(const capture::DeckCommand& c) {
-  if (!c.serial.empty()) Serial1.Write(DeckControl422::BuildCommand(c.serial));
+  std::string error;
+  if (!c.serial.empty() && !Serial1.Write(DeckControl422::BuildCommand(c.serial), &error) &&
+      !error.empty() && !closing_) {
+    // The link closed itself and dropped what it could not send; a window that is closing
+    // ends the link anyway and keeps no one waiting.
+    portSaid_.clear();
+    SayAboutPort(error + kChooseAnotherPort);
+  }
   if (c.avc.op == capture::AvcCall::None || !camera || !camera->exists()) return;
   switch (c.avc.op) {
     case capture::AvcCall::PlayForward:

@@ -111,9 +111,11 @@ class CaptureWindow : public platform::Window {
   // The shuttle's range for the chosen link: maximum, minimum, then the centre as its value.
   void ApplyShuttleRange();
 
-  // Points the RS-422 link at the port with this index of the system's list and opens it. A
-  // port that cannot be opened is said once (a message box), not again for the same port while
-  // the window lives; an index beyond the list is ignored.
+  // Points the RS-422 link at the port with this index of the system's list and opens it. When
+  // a port name is kept (DeckPortName) and the list has no port of that name at that index,
+  // nothing is opened and a message says which port to choose. A port that cannot be opened is
+  // said once (a message box), not again for the same port while the window lives; an index
+  // beyond the list is ignored when no name is kept.
   void ChooseSerialPort(int index);
 
  protected:
@@ -124,7 +126,10 @@ class CaptureWindow : public platform::Window {
  private:
   void Act(capture::TransportAction action);
   void Send(const capture::DeckCommand& command);
-  std::optional<int> portSaid_;  // the port whose failure to open was said
+  // Shows a message about the deck's port, unless it was the last one shown.
+  void SayAboutPort(const std::string& text);
+  std::string portSaid_;
+  bool closing_ = false;
 };
 
 // The capture window's getter: creates and opens it when none exists.
@@ -134,3 +139,7 @@ class CaptureWindow* ExistingCaptureWindow();
 
 // The capture settings file "Zorvane 2.2" of the preferences folder.
 std::string CaptureSettingsPath();
+// The name of the deck's serial port, kept in the capture settings beside its number
+// (`myserialport`): empty when none was kept.
+std::string DeckPortName();
+void SetDeckPortName(const std::string& name);

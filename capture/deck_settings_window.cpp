@@ -26,7 +26,6 @@ void ControlPrefswindow::CreateControls() {
   GroupBox1 = &Add<GroupBox>("GroupBox1", Rect{12, 10, 276, 72}, "Device Protocol:");
   rs422button = &Add<RadioButton>("rs422button", Rect{28, 32, 120, 20}, "RS-422");
   rs422button->SetContainer(GroupBox1);
-  rs422button->Action = [this] { rs422button_Action(); };
   firewirebutton = &Add<RadioButton>("firewirebutton", Rect{28, 54, 120, 20}, "Fire Wire");
   firewirebutton->SetContainer(GroupBox1);
   StaticText1 = &Add<StaticText>("StaticText1", Rect{12, 97, 80, 18}, "Serial Port:");
@@ -41,6 +40,13 @@ void ControlPrefswindow::CreateControls() {
 }
 
 void ControlPrefswindow::SelectStoredPort() {
+  // The kept name finds the port wherever the list has it now.
+  const std::string name = DeckPortName();
+  for (int row = 0; !name.empty() && row < portsmenu->ListCount(); ++row)
+    if (portsmenu->List(row) == name) {
+      portsmenu->SetListIndex(row);
+      return;
+    }
   const int stored = TheApp().myserialport;
   portsmenu->SetListIndex(stored >= 0 && stored < portsmenu->ListCount() ? stored : 0);
 }
@@ -59,22 +65,24 @@ void ControlPrefswindow::Event_Open() {
   SelectStoredPort();
 }
 
-void ControlPrefswindow::rs422button_Action() {
-  if (class CaptureWindow* w = ExistingCaptureWindow()) w->ChooseSerialPort(portsmenu->ListIndex());
-}
-
 void ControlPrefswindow::PushButton1_Action() {
   App& app = TheApp();
   class CaptureWindow* w = ExistingCaptureWindow();
+  // The port is stored first, with its name beside its number, so that the link opens the
+  // device the row showed. With no port to list, there is no row to store: the stored port
+  // stays.
+  const int row = portsmenu->ListIndex();
+  if (row >= 0) {
+    app.myserialport = row;
+    SetDeckPortName(portsmenu->Text());
+  }
   if (rs422button->Value()) {
     app.controlpref = 1;
-    if (w) w->ChooseSerialPort(portsmenu->ListIndex());
+    if (w) w->ChooseSerialPort(row);
   } else if (firewirebutton->Value()) {
     app.controlpref = 2;
     if (w) w->initfirewire();
   }
-  // With no port to list, there is no row to store: the stored port stays.
-  if (portsmenu->ListIndex() >= 0) app.myserialport = portsmenu->ListIndex();
   if (w) w->ApplyShuttleRange();
   Close();
 }

@@ -4,7 +4,8 @@
 
 // The Deck Control Settings window: how the capture window drives the deck (RS-422 on a
 // serial port, or FireWire) and which serial port. Shown over the capture window; OK applies
-// the choice at once, Cancel and the close box change no setting.
+// the choice at once (only then is the chosen port opened), Cancel and the close box change
+// nothing.
 class ControlPrefswindow : public platform::Window {
  public:
   ControlPrefswindow();
@@ -17,7 +18,6 @@ class ControlPrefswindow : public platform::Window {
   platform::PushButton* PushButton1 = nullptr;  // OK
   platform::PushButton* PushButton2 = nullptr;  // Cancel
 
-  void rs422button_Action();
   void portsmenu_Open();
   void PushButton1_Action();
   void PushButton2_Action();
@@ -28,7 +28,8 @@ class ControlPrefswindow : public platform::Window {
   void CreateControls() override;
 
  private:
-  // Selects the stored port's row; a stored port beyond the list selects the first row.
+  // Selects the row of the kept port name, else the stored port's row; a stored port beyond
+  // the list selects the first row.
   void SelectStoredPort();
 };
 

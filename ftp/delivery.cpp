@@ -145,6 +145,7 @@ void SaveFTP(class savewindow& w) {
 
 void QuickSaveFTP(const save::QuickSaveSettings& s, const std::string& baseName) {
   class quickftpwindow& w = quickftpwindow();
+  w.ChasingArrows1->SetVisible(true);  // stopped by the last delivery's error
   w.Show();
   w.SetTitle(FTPGlobals::FTPName + ": " + FTPGlobals::FTPServer);
   const DeliveryRequest r{baseName, s.fileType, s.exportSize, s.separateFiles, s.alpha};

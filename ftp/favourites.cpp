@@ -85,7 +85,8 @@ std::string EncodeFavouritesFile(const FavouritesFile& file) {
   return text;
 }
 
-FavouritesFile DecodeFavouritesFile(std::string_view text) {
+FavouritesFile DecodeFavouritesFile(std::string_view text, int* leftOut) {
+  if (leftOut) *leftOut = 0;
   FavouritesFile file;
   size_t start = 0;
   int k = 1;
@@ -109,16 +110,25 @@ FavouritesFile DecodeFavouritesFile(std::string_view text) {
     f.path = field(2);
     f.login = field(3);
     f.password = DecodePassword(field(4), field(5));
+    // A line the writer could not have written (no name, no server, a control character) is
+    // no favourite: a damaged file, or another file altogether.
+    if (!FavouriteProblem(f).empty()) {
+      if (leftOut) ++*leftOut;
+      continue;
+    }
     file.favourites.push_back(std::move(f));
   }
   return file;
 }
 
-std::optional<FavouritesFile> ReadFavouritesFile() {
+std::optional<FavouritesFile> ReadFavouritesFile(std::string* problem, int* leftOut) {
+  if (problem) problem->clear();
+  if (leftOut) *leftOut = 0;
+  const std::string path = FavouritesFilePath();
+  if (!platform::FileExists(path)) return std::nullopt;
   std::string bytes;
-  if (!platform::ReadWholeFile(FavouritesFilePath(), bytes, nullptr, kMaxFileSize))
-    return std::nullopt;
-  return DecodeFavouritesFile(bytes);
+  if (!platform::ReadWholeFile(path, bytes, problem, kMaxFileSize)) return std::nullopt;
+  return DecodeFavouritesFile(bytes, leftOut);
 }
 
 std::optional<Favourite> FindFavourite(const std::string& name) {

@@ -14,8 +14,8 @@ namespace ftp {
 
 struct Favourite {
   std::string name;
-  std::string server;    // IP address or host name
-  std::string path;      // the server folder for uploads
+  std::string server;  // IP address or host name
+  std::string path;    // the server folder for uploads
   std::string login;
   std::string password;  // plain in memory; encoded only in the file
 };
@@ -28,9 +28,11 @@ struct FavouritesFile {
 // The favourites file's path (Preferences folder + "Vexmoor PRO FTP").
 std::string FavouritesFilePath();
 
-// Reads and parses the whole file, passwords decoded. No value when there is no file or it
-// cannot be read.
-std::optional<FavouritesFile> ReadFavouritesFile();
+// Reads and parses the whole file, passwords decoded, lines that are no favourite left out
+// (counted in `leftOut`). No value when there is no file, or it cannot be read or is too large
+// to be a favourites file; then `problem` says why ("" when there is no file).
+std::optional<FavouritesFile> ReadFavouritesFile(std::string* problem = nullptr,
+                                                 int* leftOut = nullptr);
 
 // The favourite whose name equals `name`, letter case ignored (the last such line wins, as the
 // save window's popup selects it). No value when the file is missing or holds no such favourite.
@@ -48,8 +50,10 @@ inline constexpr const char* kFavouritesFileName = "Vexmoor PRO FTP";
 // each line ended by "\n", in UTF-8.
 std::string EncodeFavouritesFile(const FavouritesFile& file);
 // Parses the text: a line ends at "\n" (a "\r" before it is dropped); fields missing from a
-// line read as empty text, a missing length as 0. An empty text holds no line at all.
-FavouritesFile DecodeFavouritesFile(std::string_view text);
+// line read as empty text, a missing length as 0. An empty text holds no line at all. A line
+// that is no favourite the writer could store (FavouriteProblem) is left out and counted in
+// `leftOut`; a blank line is skipped.
+FavouritesFile DecodeFavouritesFile(std::string_view text, int* leftOut = nullptr);
 
 // The password encoding of field 5, keyed by the application's favourites key: a password of
 // fewer than 8 characters is lengthened with a fixed pair of filler characters to 18 - n

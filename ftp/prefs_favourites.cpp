@@ -4,6 +4,7 @@
 #include "ftp/favourites.h"
 #include "ftp/prefswindow.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace {
@@ -15,6 +16,23 @@ void AddFavouriteRow(platform::ListBox& list, const ftp::Favourite& f) {
   const int row = list.LastIndex();
   const std::string cells[kCells] = {f.name, f.server, f.path, f.login, f.password};
   for (int c = 0; c < kCells; ++c) list.SetCell(row, c, cells[c]);
+}
+
+// A favourites file the window could not take whole is said once, as the window opens, and
+// kept beside: "Done" writes the list the window shows in its place.
+void TellDamagedFavourites(const std::string& problem, int leftOut) {
+  std::string text =
+      !problem.empty()
+          ? std::string(ftp::kFavouritesNotReadMessage) + problem
+          : (leftOut == 1 ? std::string("1 line of your FTP favorites file was not a favorite")
+                          : platform::FormatInt(leftOut) +
+                                " lines of your FTP favorites file were not favorites") +
+                " and " + (leftOut == 1 ? "was" : "were") + " left out.";
+  std::string error;
+  const std::string copy = platform::KeepDamagedCopy(ftp::FavouritesFilePath(), &error);
+  text += copy.empty() ? "  A copy of the file could not be kept.  " + error
+                       : "  The file as it was is kept as \"" + copy + "\".";
+  platform::MsgBox(text);
 }
 
 }  // namespace
@@ -44,7 +62,10 @@ void writeftpprefs() {
 }
 
 void readftpprefs() {
-  const std::optional<ftp::FavouritesFile> file = ftp::ReadFavouritesFile();
+  std::string problem;
+  int leftOut = 0;
+  const std::optional<ftp::FavouritesFile> file = ftp::ReadFavouritesFile(&problem, &leftOut);
+  if (!problem.empty() || leftOut > 0) TellDamagedFavourites(problem, leftOut);
   class PrefsWindow* w = ExistingPrefsWindow();
   if (!file || !w) return;
   w->default_ = file->defaultName;

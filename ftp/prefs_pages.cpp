@@ -134,8 +134,7 @@ void PrefsWindow::PopupMenu1_Open() {
 void PrefsWindow::PopupMenu1_Change() {
   if (PopupMenu1->ListIndex() < 0) return;
   TheApp().minibutton4 = PopupMenu1->ListIndex();
-  if (const char* caption = MiniButton4Caption(TheApp().minibutton4))
-    miniwindow().savebutton->SetCaption(caption);
+  miniwindow().ShowButton4(TheApp().minibutton4);
 }
 
 void PrefsWindow::SetModifierEnabled(bool on) {

@@ -362,10 +362,14 @@ void PrefsWindow::PushButton1_Action() {
   if (!verifyoptions()) return;
   // The favourites file first: when it cannot be written the user is told why and the window
   // stays open with the list as it is, so nothing typed is lost.
+  // The window has no other way out, so the user may also leave it with the favourites file as
+  // it was (a read-only folder cannot be mended from here).
   std::string error;
   if (!ftp::WriteFavouritesFromWindow(*this, &error)) {
-    platform::MsgBox(ftp::kFavouritesNotSavedMessage + error);
-    return;
+    platform::MessageBoxRequest ask;
+    ask.text = ftp::kFavouritesNotSavedMessage + error;
+    ask.buttons = {"OK", ftp::kLeaveWithoutFavouritesButton};
+    if (platform::ShowMessageBox(ask) != 1) return;
   }
   TheApp().WriteUserPrefs();
   VXMModule::SetPSFront();

@@ -210,7 +210,13 @@ inline constexpr const char* kNameInUseMessage =
 // ListBox1. False, with the reason in `error`, when a row cannot be stored or the file cannot
 // be written; the old file is then left as it was.
 bool WriteFavouritesFromWindow(class PrefsWindow& window, std::string* error);
+// Shown before the reason when the favourites file is there but cannot be read (or is too
+// large to be one); the window's list then starts empty.
+inline constexpr const char* kFavouritesNotReadMessage =
+    "Your FTP favorites could not be read, so the list starts empty.  ";
 // Shown before the reason when the favourites file cannot be written.
 inline constexpr const char* kFavouritesNotSavedMessage =
     "Your FTP favorites could not be saved.  ";
+// Its second button: the window closes, the favourites file left as it was.
+inline constexpr const char* kLeaveWithoutFavouritesButton = "Close Without Saving Favorites";
 }  // namespace ftp

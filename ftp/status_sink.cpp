@@ -75,8 +75,11 @@ void FTPStatusClass::Error_FTP(const std::string& message) {
   ended_ = true;
   if (!current) return;
   if (QuickMode()) {
-    // The window stays up with the message until "Cancel Transfer" puts it away.
-    quickftpwindow().statuslabel->SetText(message);
+    // The window stays up with the message until "Cancel Transfer" puts it away; its arrows
+    // stop, as nothing is going on any more.
+    class quickftpwindow& w = quickftpwindow();
+    w.statuslabel->SetText(message);
+    w.ChasingArrows1->SetVisible(false);
   } else {
     class savewindow& w = savewindow();
     w.statuslabel->SetText(message);

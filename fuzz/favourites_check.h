@@ -14,6 +14,8 @@ inline std::string CheckFavouritesReader(std::string_view bytes) {
   for (char c : bytes) lineEnds += c == '\n';
   if (read.favourites.size() > lineEnds) return "more favourites than lines";
   if (read.defaultName.find('\n') != std::string::npos) return "the default name holds a line end";
+  for (const ftp::Favourite& f : read.favourites)
+    if (!ftp::FavouriteProblem(f).empty()) return "a line that is no favourite was read as one";
   // What the writer would store of it: the favourites it accepts, and the default name when it
   // holds no control character.
   ftp::FavouritesFile valid;

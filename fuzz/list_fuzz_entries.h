@@ -10,6 +10,8 @@
 
 inline std::string CheckListReader(std::string_view bytes) {
   const titles::ListFileContents read = titles::ReadListFile(bytes);
+  // A file of too many rows gives none of them.
+  if (read.tooManyRows) return read.rows.empty() ? "" : "rows of a file refused";
   // Every row takes at least one byte of the file.
   if (read.rows.size() > bytes.size()) return "more rows than bytes";
   for (const TitleRow& row : read.rows) {

@@ -36,6 +36,7 @@ inline std::string CheckPsdReader(std::string_view bytes) {
   const uint64_t allowed =
       std::max<uint64_t>(1ull << 26, 64 * bytes.size()) + static_cast<uint64_t>(w) * h;
   if (pixels > allowed) return "the layers take far more memory than the file describes";
+  if (pixels > host::kMaxDocumentPixels) return "the layers are beyond the host's limit";
   // What was read is written again whole and reads back the same.
   const std::string again = host::EncodePsd(*doc, host::PsdOptions{doc->alpha.has_value(), true});
   const std::optional<host::Document> back = host::DecodePsd(again);

@@ -64,11 +64,17 @@ PtyPair::PtyPair(const std::string& folder)
 }
 
 PtyPair::~PtyPair() {
+  End();
+}
+
+void PtyPair::End() {
   if (peer_ >= 0) close(peer_);
+  peer_ = -1;
   if (socat_ > 0) {
     kill(socat_, SIGTERM);
     waitpid(socat_, nullptr, 0);
   }
+  socat_ = -1;
 }
 
 std::string PtyPair::Read(size_t atLeast, int timeoutMs) {

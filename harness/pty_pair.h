@@ -23,6 +23,9 @@ class PtyPair {
   // What has arrived at the other end: waits up to `timeoutMs` for `atLeast` bytes, then takes
   // whatever else is there.
   std::string Read(size_t atLeast = 0, int timeoutMs = 1000);
+  // Ends socat while the program may still hold its end open, as a serial adaptor pulled out
+  // of the computer: the program's end stays, but nothing leads anywhere any more.
+  void End();
 
  private:
   std::string deck_, peerPath_, error_;

@@ -99,6 +99,11 @@ std::string SendTextToLayer(ImageHost& host, const platform::ScriptRun& run) {
 std::string PlaceStill(ImageHost& host, const platform::ScriptRun& run) {
   const int width = ArgInt(run, 0), height = ArgInt(run, 1);
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return {};
+  if (!FitsTheHost(width, height)) {
+    host.Log("placestilinps: " + platform::FormatInt(width) + " x " + platform::FormatInt(height) +
+             " pixels are more than the host holds");
+    return {};
+  }
   const platform::ClipboardImage picture = platform::ClipboardPicture();
   if (picture.empty()) {
     host.Log("placestilinps: the clipboard holds no picture");

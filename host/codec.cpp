@@ -30,8 +30,10 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
     out.pixels = engine::Decode(path, &ppi);
     if (ppi > 0) out.resolution = ppi;
     return out;
-  } catch (const std::exception& e) {
-    return fail(std::string("The file could not be read: ") + e.what());
+  } catch (const engine::TooLarge& e) {
+    return fail(TooLargeMessage(path, e.width, e.height));
+  } catch (const std::exception&) {
+    return fail(OpenFailureMessage(path));
   }
 }
 

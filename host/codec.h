@@ -13,7 +13,8 @@ struct DecodedImage {
 
 // Reads the first picture of an image file (JPEG, PNG, TIFF, WebP, GIF, HEIF, Targa, BMP, PSD,
 // PICT and the other types the engine reads) as 8-bit RGBA. Never throws; on failure gives
-// nothing and says why.
+// nothing and says why in the host's words (a picture beyond the host's limit is refused from
+// its header, before any raster is made).
 std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* error = nullptr);
 
 // The extension of a path's file name, lower case, without the dot ("" when there is none).

@@ -200,15 +200,22 @@ int StatedOrientation(const vips::VImage& image) {
 
 Raster Decode(const std::string& path, double* ppi) {
   Start();
+  const char* loader = FindLoader(path);
+  // A JPEG whose data stops early is only warned of by its decoder, which fills the rest with
+  // grey; every warning of that decoder is about damaged data, so any of them fails the read.
+  const VipsFailOn failOn = loader && g_str_has_prefix(loader, "VipsForeignLoadJpeg")
+                                ? VIPS_FAIL_ON_WARNING
+                                : VIPS_FAIL_ON_TRUNCATED;
   // Read top to bottom in one pass, straight into the raster: the picture is held once.
   vips::VImage image =
-      FindLoader(path)
+      loader
           ? vips::VImage::new_from_file(path.c_str(), vips::VImage::option()
                                                           ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                                                          ->set("fail_on", VIPS_FAIL_ON_TRUNCATED))
+                                                          ->set("fail_on", failOn))
           // Types with no signature (Targa) the ImageMagick loader knows by the extension.
-          : vips::VImage::magickload(
-                path.c_str(), vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+          : vips::VImage::magickload(path.c_str(), vips::VImage::option()->set("fail_on", failOn));
+  // So far only the header is read: a picture too large to hold goes no further.
+  if (!FitsTheHost(image.width(), image.height())) throw TooLarge(image.width(), image.height());
   if (ppi) {
     // The engine's own default, 1 pixel a millimetre, stands for a file that gives none.
     const double xres = image.xres();

@@ -3,6 +3,7 @@
 // sources include this.
 #include <vips/vips8>
 
+#include <stdexcept>
 #include <string>
 
 #include "host/raster.h"
@@ -31,12 +32,20 @@ bool Opaque(const Raster& raster);
 // colours are weighted by their alpha, so transparent pixels lend no colour to their neighbours.
 vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int height);
 
+// A picture of more pixels than the host holds (kMaxDocumentPixels), found from the file's
+// header before any raster is made.
+struct TooLarge : std::runtime_error {
+  TooLarge(int w, int h) : std::runtime_error("the picture is too large"), width(w), height(h) {}
+  int width, height;
+};
+
 // Reads the first picture of an image file into a raster: the types libvips reads itself (JPEG,
 // PNG, TIFF, WebP, HEIF, GIF and more), and the rest (Targa, BMP, PICT) through its
 // ImageMagick loader. Greyscale, 16-bit and CMYK pictures come as 8-bit RGB; a picture without
 // alpha is opaque. A picture the file says is stored on its side or mirrored (an EXIF or TIFF
 // orientation) comes upright, at its upright size. `ppi` gets the file's resolution in pixels
-// per inch, 0 when it gives none. Throws vips::VError when the file cannot be read.
+// per inch, 0 when it gives none. Throws TooLarge for a picture beyond the host's limit, and
+// vips::VError when the file cannot be read, also when its data stops early or is spoilt.
 Raster Decode(const std::string& path, double* ppi = nullptr);
 
 // The bytes of a PNG (RGB, or RGBA `withAlpha`) or a JPEG (RGB, quality 95) of the picture,

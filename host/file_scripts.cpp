@@ -12,15 +12,23 @@ namespace {
 void CloseWithSave(ImageHost& host, const platform::ScriptRun& run, bool alpha) {
   Document* doc = host.Front();
   if (!doc) throw platform::RuntimeError("There is no document to save.");
-  const std::string path = ArgText(run, 0);
-  FileType type;
-  if (!FileTypeForPath(path, &type))
-    throw platform::RuntimeError("\"" + path +
-                                 "\" could not be written: its extension names no file type "
-                                 "that can be saved.");
-  // Written at its own size; the document is closed only once its file is safely there.
-  SaveFile(path, EncodeAs(*doc, type, alpha, GeometryFor(SizeFamily::SP, *doc, "", "")));
-  host.Log("saved " + path + ": " + FileTypeName(type) + (alpha ? " with alpha" : ""));
+  // The document is closed whether its file could be written or not. The batch that runs this
+  // opened it from a file it never writes; left open, it would still carry that file's name,
+  // and a save at quit would put the converted frame over the original.
+  try {
+    const std::string path = ArgText(run, 0);
+    if (path.empty()) throw platform::RuntimeError("No file name was given for the save.");
+    FileType type;
+    if (!FileTypeForPath(path, &type))
+      throw platform::RuntimeError("\"" + path +
+                                   "\" could not be written: its extension names no file type "
+                                   "that can be saved.");
+    SaveFile(path, EncodeAs(*doc, type, alpha, GeometryFor(SizeFamily::SP, *doc, "", "")));
+    host.Log("saved " + path + ": " + FileTypeName(type) + (alpha ? " with alpha" : ""));
+  } catch (...) {
+    host.Close(doc);
+    throw;
+  }
   host.Close(doc);
 }
 
@@ -28,11 +36,14 @@ void CloseWithSave(ImageHost& host, const platform::ScriptRun& run, bool alpha) 
 
 void RegisterFileScripts(ImageHost& host) {
   // opendoc: a file that cannot be opened opens nothing; the host remembers the failure. A
-  // caller that asks it as a query learns how the open went: "0" when nothing opened.
+  // caller that asks it as a query learns how the open went: "1" when the file opened, else
+  // the host's reason raised, as File > Open would show it.
   host.Register(267, [](ImageHost& h, const platform::ScriptRun& run) {
-    h.Open(ArgText(run, 0));
+    std::string error;
+    const bool opened = h.Open(ArgText(run, 0), &error) != nullptr;
     if (!run.function) return std::string();
-    return std::string(h.LastOpenFailed() ? "0" : "1");
+    if (!opened) throw platform::RuntimeError(error);
+    return std::string("1");
   });
   // closewithsave
   host.Register(268, [](ImageHost& h, const platform::ScriptRun& run) {

@@ -3,6 +3,7 @@
 #include "host/guides.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
@@ -144,6 +145,41 @@ class HostMainWindow : public QMainWindow {
   }
 };
 
+// Calls `changed` before a key press in `window` is matched against the menus' shortcuts.
+class KeyWatcher : public QObject {
+ public:
+  KeyWatcher(QWidget* window, std::function<void()> changed)
+      : window_(window), changed_(std::move(changed)) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::ShortcutOverride)
+      if (auto* w = qobject_cast<QWidget*>(obj); w && w->window() == window_) changed_();
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<void()> changed_;
+};
+
+// The key and modifiers of a menu entry's shortcut, as the polled shortcuts see them.
+platform::KeyChord ChordOf(QKeyCombination keys) {
+  platform::KeyChord chord;
+  const int key = keys.key();
+  chord.key = key < 0x80 ? platform::Keyboard::KeyOfCharacter(static_cast<char32_t>(key)) : -1;
+  const Qt::KeyboardModifiers m = keys.keyboardModifiers();
+  chord.command = m & Qt::ControlModifier;
+  chord.control = m & Qt::MetaModifier;
+  chord.option = m & Qt::AltModifier;
+  chord.shift = m & Qt::ShiftModifier;
+  return chord;
+}
+
+constexpr const char* kOwnKeys = "vxm_ownKeys";  // an entry's own shortcut, taken or not
+
 // Runs a dialog of the host's as a nested loop of the runtime.
 int RunDialog(QDialog& dialog) {
   dialog.setProperty("vxm_process", QString::fromLatin1(platform::kHostCreator));
@@ -271,7 +307,31 @@ struct HostWindow::Impl {
   QAction *saveAs = nullptr, *close = nullptr, *textLayer = nullptr, *editText = nullptr,
           *renameLayer = nullptr, *upLayer = nullptr, *downLayer = nullptr, *deleteLayer = nullptr;
 
+  std::function<bool(const platform::KeyChord&)> taken;
+  std::unique_ptr<KeyWatcher> keyWatcher;
+
   explicit Impl(ImageHost& h) : host(h) {}
+
+  // Gives every menu entry its own shortcut back, but where the program's shortcuts take it.
+  void UpdateMenuKeys() {
+    for (QAction* a : window.menuBar()->findChildren<QAction*>()) {
+      QVariant own = a->property(kOwnKeys);
+      if (!own.isValid()) {
+        own = QVariant::fromValue(a->shortcut());
+        a->setProperty(kOwnKeys, own);
+      }
+      const QKeySequence keys = own.value<QKeySequence>();
+      const bool isTaken = !keys.isEmpty() && taken && taken(ChordOf(keys[0]));
+      const QKeySequence shown = isTaken ? QKeySequence() : keys;
+      if (a->shortcut() != shown) a->setShortcut(shown);
+    }
+    // What a menu shows when it opens is up to date, whichever menu it is.
+    for (QMenu* menu : window.menuBar()->findChildren<QMenu*>()) {
+      if (menu->property(kOwnKeys).isValid()) continue;
+      menu->setProperty(kOwnKeys, true);
+      QObject::connect(menu, &QMenu::aboutToShow, [this] { UpdateMenuKeys(); });
+    }
+  }
 
   // The layer picked in the list, or -1.
   int PickedLayer() const {
@@ -556,6 +616,13 @@ void HostWindow::BringForward() {
 
 void HostWindow::SetQuitHandler(std::function<void()> handler) {
   d_->window.quit = std::move(handler);
+}
+
+void HostWindow::SetTakenKeys(std::function<bool(const platform::KeyChord&)> taken) {
+  d_->taken = std::move(taken);
+  if (!d_->keyWatcher)
+    d_->keyWatcher = std::make_unique<KeyWatcher>(&d_->window, [this] { d_->UpdateMenuKeys(); });
+  d_->UpdateMenuKeys();
 }
 
 void HostWindow::OpenCommand() {

@@ -5,6 +5,7 @@
 
 #include "host/document.h"
 #include "host/raster.h"
+#include "platform/keyboard.h"
 
 class QWidget;
 
@@ -44,6 +45,10 @@ class HostWindow {
   void BringForward();
   // What File > Quit and the close box do; without a handler they hide the window.
   void SetQuitHandler(std::function<void()> handler);
+  // The keys that the program's polled shortcuts take while this window is in front. A menu
+  // entry whose key is taken has none, and shows none, for as long as it is taken, so that one
+  // key press does one thing.
+  void SetTakenKeys(std::function<bool(const platform::KeyChord&)> taken);
 
   // The menu commands.
   void OpenCommand();

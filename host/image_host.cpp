@@ -84,9 +84,9 @@ Document& ImageHost::NewDocument(int width, int height, double pixelAspect) {
 
 namespace {
 
-// A picture read by the engine, as a document of one layer.
-std::optional<Document> FlatDocument(const std::string& path) {
-  std::optional<DecodedImage> decoded = ReadImageFile(path);
+// A picture read by the engine, as a document of one layer; else why it was not read.
+std::optional<Document> FlatDocument(const std::string& path, std::string& problem) {
+  std::optional<DecodedImage> decoded = ReadImageFile(path, &problem);
   if (!decoded) return std::nullopt;
   Document doc;
   doc.width = decoded->pixels.width();
@@ -118,12 +118,15 @@ Document* ImageHost::Open(const std::string& path, std::string* error) {
   if (problem.empty() && IsPsd(path)) {
     // Only a PSD is read whole; any other picture goes from the file to its raster.
     std::string bytes;
+    Oversize oversize;
     if (platform::ReadWholeFile(path, bytes, nullptr, std::numeric_limits<size_t>::max()))
-      doc = DecodePsd(bytes, &damaged);
+      doc = DecodePsd(bytes, &damaged, &oversize);
     else
       problem = ReadFailureProblem(path);
+    if (oversize.layers > 0)
+      problem = TooLargeMessage(path, oversize.width, oversize.height, oversize.layers);
   }
-  if (!doc && !damaged && problem.empty()) doc = FlatDocument(path);
+  if (!doc && !damaged && problem.empty()) doc = FlatDocument(path, problem);
   lastOpenFailed_ = !doc;
   if (!doc) {
     const std::string message = problem.empty() ? OpenFailureMessage(path, damaged) : problem;

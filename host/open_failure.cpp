@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/codec.h"
+#include "host/raster.h"
 
 namespace host {
 
@@ -77,6 +78,15 @@ std::string ReadFailureProblem(const std::string& path) {
   const std::string unreadable = UnreadableFileProblem(path);
   return unreadable.empty() ? Quoted(path) + " cannot be read: the disk reported an error."
                             : unreadable;
+}
+
+std::string TooLargeMessage(const std::string& path, uint64_t width, uint64_t height,
+                            uint64_t layers) {
+  static_assert(kMaxDocumentPixels == 268435456, "the message names the limit");
+  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  return Quoted(path) + " is too large to open: " +
+         (layers > 1 ? std::to_string(layers) + " layers of " + size : size) +
+         " are more than the 268,435,456 pixels (16384 x 16384) the host holds.";
 }
 
 std::string OpenFailureMessage(const std::string& path, bool damaged) {

@@ -1,6 +1,7 @@
 #pragma once
 // Why a file did not open, in the words the host shows a person. Kept apart from any decoder:
 // whichever library reads the pictures, a failed open is told the same way.
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -16,5 +17,10 @@ std::string ReadFailureProblem(const std::string& path);
 // or whether it is no picture the host reads or a damaged one (by its first bytes and its
 // extension). `damaged` when a decoder found the file's own structure broken.
 std::string OpenFailureMessage(const std::string& path, bool damaged = false);
+
+// The message for a picture or document of more pixels than the host holds: `layers` rasters of
+// width x height.
+std::string TooLargeMessage(const std::string& path, uint64_t width, uint64_t height,
+                            uint64_t layers = 1);
 
 }  // namespace host

@@ -366,7 +366,7 @@ namespace {
 
 // What the reader made of a file: a document, a PSD of a kind it leaves to the image library
 // (another depth or colour mode, zip-compressed channels), or a broken file.
-enum class Status { kRead, kNotLayered, kDamaged };
+enum class Status { kRead, kNotLayered, kDamaged, kTooLarge };
 
 // A layer of the host is a raster of the whole document. A file whose layers would need far
 // more pixels than its bytes can describe is broken or hostile: packed, two bytes carry at most
@@ -391,7 +391,7 @@ struct ReadRecord {
   bool hasPixels() const { return section == kNoSection; }
 };
 
-Status ReadHeader(ByteReader& in, size_t fileSize, Header& header) {
+Status ReadHeader(ByteReader& in, size_t fileSize, Header& header, Oversize& oversize) {
   if (in.Bytes(4) != "8BPS" || in.U16() != 1) return Status::kNotLayered;
   in.Skip(6);
   header.channels = in.U16();
@@ -404,6 +404,12 @@ Status ReadHeader(ByteReader& in, size_t fileSize, Header& header) {
   if (header.channels < 3 || header.channels > 56 || w == 0 || h == 0 ||
       w > static_cast<uint32_t>(kMaxSide) || h > static_cast<uint32_t>(kMaxSide))
     return Status::kDamaged;
+  // A document takes at least one raster of its size: beyond the host's limit nothing more of
+  // the file matters.
+  if (!FitsTheHost(w, h)) {
+    oversize = {w, h, 1};
+    return Status::kTooLarge;
+  }
   // Even packed, every row of every channel of the flattened picture takes a few bytes: a
   // header that promises more than the file can hold is broken.
   if (fileSize / header.channels / h < 2 + 2 * ((w + 127) / 128)) return Status::kDamaged;
@@ -500,10 +506,7 @@ bool ReadRecords(ByteReader& in, std::vector<ReadRecord>& records, bool& mergedT
   return true;
 }
 
-bool LayersFitTheFile(const std::vector<ReadRecord>& records, const Header& header,
-                      size_t fileSize) {
-  const uint64_t layers = static_cast<uint64_t>(
-      std::count_if(records.begin(), records.end(), [](auto& r) { return r.hasPixels(); }));
+bool LayersFitTheFile(uint64_t layers, const Header& header, size_t fileSize) {
   const uint64_t needed = layers * header.width * header.height;
   return needed <= std::max<uint64_t>(kFreeLayerPixels, kLayerPixelsPerFileByte * fileSize);
 }
@@ -598,10 +601,17 @@ void GatherLayers(std::vector<ReadRecord>& records, std::vector<Layer>& layers) 
 }
 
 Status ReadLayerInfo(ByteReader in, const Header& header, size_t fileSize, Document& doc,
-                     bool& mergedTransparency) {
+                     bool& mergedTransparency, Oversize& oversize) {
   std::vector<ReadRecord> records;
   if (!ReadRecords(in, records, mergedTransparency)) return Status::kDamaged;
-  if (!LayersFitTheFile(records, header, fileSize)) return Status::kDamaged;
+  // Every layer, an empty one too, gets a raster of the document's size.
+  const uint64_t layers = static_cast<uint64_t>(
+      std::count_if(records.begin(), records.end(), [](auto& r) { return r.hasPixels(); }));
+  if (!FitsTheHost(header.width, header.height, layers)) {
+    oversize = {header.width, header.height, layers};
+    return Status::kTooLarge;
+  }
+  if (!LayersFitTheFile(layers, header, fileSize)) return Status::kDamaged;
   std::vector<uint8_t> row;
   for (ReadRecord& rec : records) {
     const Status s = ReadLayerPixels(in, rec, doc.width, doc.height, row);
@@ -666,10 +676,10 @@ Status ReadMergedPicture(ByteReader& in, const Header& header, bool mergedTransp
   return Status::kRead;
 }
 
-Status DecodeLayeredPsd(std::string_view bytes, Document& doc) {
+Status DecodeLayeredPsd(std::string_view bytes, Document& doc, Oversize& oversize) {
   ByteReader in(bytes);
   Header header;
-  Status s = ReadHeader(in, bytes.size(), header);
+  Status s = ReadHeader(in, bytes.size(), header, oversize);
   if (s != Status::kRead) return s;
   doc.width = static_cast<int>(header.width);
   doc.height = static_cast<int>(header.height);
@@ -683,7 +693,7 @@ Status DecodeLayeredPsd(std::string_view bytes, Document& doc) {
     ByteReader info = section.Sub(section.U32());
     if (!section.ok()) return Status::kDamaged;
     if (info.size() >= 2) {
-      s = ReadLayerInfo(info, header, bytes.size(), doc, mergedTransparency);
+      s = ReadLayerInfo(info, header, bytes.size(), doc, mergedTransparency, oversize);
       if (s != Status::kRead) return s;
     }
   }
@@ -695,17 +705,20 @@ Status DecodeLayeredPsd(std::string_view bytes, Document& doc) {
 
 }  // namespace
 
-std::optional<Document> DecodePsd(std::string_view bytes, bool* damaged) {
+std::optional<Document> DecodePsd(std::string_view bytes, bool* damaged, Oversize* oversize) {
   if (damaged) *damaged = false;
+  if (oversize) *oversize = {};
   Document doc;
+  Oversize tooLarge;
   Status status;
   try {
-    status = DecodeLayeredPsd(bytes, doc);
+    status = DecodeLayeredPsd(bytes, doc, tooLarge);
   } catch (const std::bad_alloc&) {
     return std::nullopt;  // too large for this machine: the image library may still manage
   }
   if (status == Status::kRead) return doc;
   if (damaged) *damaged = status == Status::kDamaged;
+  if (oversize) *oversize = tooLarge;
   return std::nullopt;
 }
 

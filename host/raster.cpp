@@ -19,7 +19,9 @@ constexpr std::size_t kLarge = 8 * kHugePage;
 
 void* AllocatePixels(std::size_t bytes) {
   if (bytes < kLarge) return ::operator new(bytes);
-  void* p = std::aligned_alloc(kHugePage, (bytes + 4095) / 4096 * 4096);
+  // aligned_alloc takes only a size that is a whole number of its alignment. The pages past
+  // the picture are never touched, so they cost address space, not memory.
+  void* p = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
   if (!p) throw std::bad_alloc();
   // Only whole huge pages: the rest stays in small ones, so nothing is held beyond the picture.
   madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);

@@ -7,6 +7,21 @@
 
 namespace host {
 
+// The most pixels the host holds in one document, its layers together: 2^28, as 16384 x 16384
+// (a 16K frame of 15360 x 8640 is half of it). Every layer is a raster of the document's size,
+// 4 bytes a pixel, so a document at the limit keeps 1 GiB of layers.
+inline constexpr uint64_t kMaxDocumentPixels = uint64_t{1} << 28;
+
+// A picture or document beyond that limit: its size, and how many layers of that size it needs.
+struct Oversize {
+  uint64_t width = 0, height = 0, layers = 0;
+};
+// Whether `layers` rasters of width x height stay within the limit.
+inline bool FitsTheHost(uint64_t width, uint64_t height, uint64_t layers = 1) {
+  // Each side is at most 2^32, so width x height cannot overflow; the layers divide instead.
+  return layers == 0 || width * height <= kMaxDocumentPixels / layers;
+}
+
 // One pixel: 8-bit RGBA with straight (not premultiplied) alpha. Pixel{} is transparent black;
 // no member initialisers, so that a raster of them is cleared in one sweep.
 struct Pixel {

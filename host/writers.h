@@ -41,8 +41,11 @@ std::string EncodePsd(const Document& doc, const PsdOptions& options,
 // Reads a PSD with its layers (8-bit RGB); nothing when the file is not one the host can take
 // apart, and then the caller reads it flattened, unless `damaged` says that the file is a PSD
 // whose structure is broken (or that asks for far more memory than its bytes describe). Every
-// layer and the alpha channel of a document read have the document's size. Never throws.
-std::optional<Document> DecodePsd(std::string_view bytes, bool* damaged = nullptr);
+// layer and the alpha channel of a document read have the document's size. A document whose
+// layers would take more pixels than the host holds is refused before any raster is made, and
+// `oversize` (when given) says how large it is. Never throws.
+std::optional<Document> DecodePsd(std::string_view bytes, bool* damaged = nullptr,
+                                  Oversize* oversize = nullptr);
 
 class ByteWriter;
 // The layer block of a layered TIFF and of a PSD: layer count, records and channel data.

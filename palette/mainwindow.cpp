@@ -236,6 +236,7 @@ void mainwindow::CreateControls() {
 
   PushButton3 = &Add<platform::PushButton>("PushButton3", Rect{113, 209, 99, 20}, "Photo-Video");
   on(*PushButton3, TabPanel1, 1);
+  PushButton3->SetHelpTag(kPhotoVideoHelpTag);
 
   // The events are bound once the design rows are selected, so that making the palette stores
   // no choice over the settings that its Open event restores.

@@ -18,6 +18,9 @@ const platform::Font kFont{"System", 10};
 
 }  // namespace
 
+const char* const kPhotoVideoHelpTag =
+    "Shift+Alt+click (or Alt+click): the Photo-Video window, to convert a folder of pictures";
+
 const char* MiniButton4Caption(int32_t minibutton4) {
   switch (minibutton4) {
     case settings::kMiniSave:
@@ -133,8 +136,14 @@ void miniwindow::Event_Open() {
   const palette::Position at = palette::PlaceFromStored(TheApp().miniposition, Width(), Height());
   SetLeft(at.left);
   SetTop(at.top);
-  if (const char* caption = MiniButton4Caption(TheApp().minibutton4))
-    savebutton->SetCaption(caption);
+  ShowButton4(TheApp().minibutton4);
+}
+
+void miniwindow::ShowButton4(int32_t minibutton4) {
+  const char* caption = MiniButton4Caption(minibutton4);
+  if (!caption) return;
+  savebutton->SetCaption(caption);
+  savebutton->SetHelpTag(minibutton4 == settings::kMiniPhoto ? kPhotoVideoHelpTag : "");
 }
 
 class miniwindow& miniwindow() {

@@ -25,6 +25,10 @@ class miniwindow : public platform::Window {
   void grabbutton_Action();
   void savebutton_Action();
 
+  // Captions button 4 for `minibutton4` and tells, as its help tag, how its Photo-Video
+  // variant is reached; a value that names no operation leaves the caption as it is.
+  void ShowButton4(int32_t minibutton4);
+
   void Event_Close() override;
   void Event_Open() override;
   // Its buttons' errors are told as the palette tells them.
@@ -44,3 +48,8 @@ class miniwindow* ExistingMiniWindow();
 // The caption of button 4 for `minibutton4` ("Save", "Title", "Photo"); nullptr for a value
 // that names no operation (the caption then stays as it is).
 const char* MiniButton4Caption(int32_t minibutton4);
+
+// The help tag of the Photo-Video buttons. Window managers take Alt+click for moving windows,
+// so the Option-click that opens the Photo-Video window is also Shift+Alt+click, which they
+// leave alone.
+extern const char* const kPhotoVideoHelpTag;

@@ -62,6 +62,34 @@ bool ModifierDown(Modifier m) {
   return false;
 }
 
+bool ShortcutTakes(int32_t shortcutkeys, int32_t modkey, const platform::KeyChord& chord) {
+  const ShortcutTable* table = TableFor(modkey);
+  if (shortcutkeys != 1 || !table) return false;
+  auto down = [&chord](Modifier m) {
+    switch (m) {
+      case Modifier::Command:
+        return chord.command;
+      case Modifier::Control:
+        return chord.control;
+      case Modifier::Option:
+        return chord.option;
+      case Modifier::Shift:
+        return chord.shift;
+    }
+    return false;
+  };
+  for (size_t g = 0; g < table->gate.size(); ++g)
+    if (down(table->gate[g]) != table->down[g]) return false;
+  if (!down(table->row)) return false;
+  for (const ShortcutRow& row : ShortcutRows())
+    if (row.key == chord.key) return true;
+  return false;
+}
+
+bool ShortcutTakes(const platform::KeyChord& chord) {
+  return ShortcutTakes(TheApp().shortcutkeys, TheApp().modkey, chord);
+}
+
 namespace {
 
 const char* const kSeparatorLine = "-----------------------";  // 23 hyphens

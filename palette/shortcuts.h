@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/keyboard.h"
+
 // The palette's keyboard shortcuts: the fifteen rows polled at every timer tick while the image
 // host is in front, the three modifier tables chosen by `modkey`, and the Info tab's list.
 
@@ -51,6 +53,12 @@ const ShortcutTable* TableFor(int32_t modkey);
 
 // Whether the modifier is down now.
 bool ModifierDown(Modifier m);
+
+// Whether a press of this key with these modifiers fires one of the rows under these settings.
+bool ShortcutTakes(int32_t shortcutkeys, int32_t modkey, const platform::KeyChord& chord);
+// The same under the present settings. The image host's menus give up such keys, so that one
+// key press does one thing: the rows are what the user chose when turning shortcuts on.
+bool ShortcutTakes(const platform::KeyChord& chord);
 
 // The Info tab's text for these settings: the off note when `shortcutkeys` is 0, else the
 // sixteen lines with the prefix `modkey` chooses; none for another `modkey` (the label keeps

@@ -185,14 +185,15 @@ bool photovideowindow::run() {
   const p2v::RunChoice choice{runfolder->Value(), subfolders->Value(), source, destination};
   const ProgressLine line(*progress);
   // Nothing turns the event loop during a folder run: the line is painted at once.
-  return p2v::Run(
-      [this] { return CurrentSettings(); }, choice,
-      [this](int before, const std::string& name) {
-        progress->SetText(name.empty()
-                              ? std::string()
-                              : "Converting file " + platform::FormatInt(before + 1) + ": " + name);
-        progress->Refresh();
-      });
+  return p2v::Run([this] { return CurrentSettings(); }, choice,
+                  [this](int before, const std::string& name) {
+                    // A name holding a line end is written out, so the line stays one line.
+                    progress->SetText(name.empty()
+                                          ? std::string()
+                                          : "Converting file " + platform::FormatInt(before + 1) +
+                                                ": " + platform::EscapeControlCharacters(name));
+                    progress->Refresh();
+                  });
 }
 
 void photovideowindow::quickrun() {

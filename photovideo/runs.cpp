@@ -2,6 +2,8 @@
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/file_items.h"
+#include "platform/folders.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "scripts/bridge.h"
@@ -10,22 +12,40 @@ namespace p2v {
 
 namespace {
 
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
 std::string WithoutSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
-// Asked as a query, opendoc answers "0" when the host could not open the file: the host
-// remembers how its last open went. Nothing else may then touch the document in front, which
-// is not the file's.
-bool OpenDocument(const std::string& path) {
+// The host's reason for a file, worded about the item the closing message names: its own
+// path at the start becomes "it".
+std::string AboutTheFile(const std::string& reason, const std::string& path) {
+  const std::string quoted = "\"" + path + "\" ";
+  if (reason.compare(0, quoted.size(), quoted) == 0) return "it " + reason.substr(quoted.size());
+  return reason;
+}
+
+// Opens the file in front; "" when it opened, else why not. Asked as a query, opendoc raises
+// the host's reason when the file did not open (an engine that only answers says "0"). Nothing
+// else may then touch the document in front, which is not the file's.
+std::string OpenDocument(const std::string& path) {
   static const int32_t number = scripts::FindByName("opendoc")->number;
-  return scripts::RunScript(number, scripts::Kind::Query, {path}) != "0";
+  try {
+    if (scripts::RunScript(number, scripts::Kind::Query, {path}) != "0") return {};
+  } catch (const platform::RuntimeError& e) {
+    return AboutTheFile(e.what(), path);
+  }
+  return "it could not be opened.";
+}
+
+// Closes the front document without writing anything: the save script closes it whatever
+// happens to its file, and with no file name it writes none.
+void CloseUnsaved() {
+  try {
+    closewithsave({std::string()});
+  } catch (const platform::RuntimeError&) {
+    // "No file name was given for the save." is what it says; the document is closed.
+  }
 }
 
 bool Inside(const std::string& inner, const std::string& outer) {
@@ -96,7 +116,7 @@ bool Run(const SettingsReader& settings, const RunChoice& choice, const FileProg
 Batch::Batch(SettingsReader settings, std::string source, std::string destination)
     : settings_(std::move(settings)),
       source_(WithoutSlash(std::move(source))),
-      destination_(WithSlash(std::move(destination))) {}
+      destination_(std::move(destination)) {}
 
 bool Batch::ReadFolder(const std::string& folder, std::vector<platform::FolderItem>& items) {
   if (platform::FolderItems(folder, items)) return true;
@@ -135,35 +155,44 @@ bool Batch::runfrombatch(const std::string& path, const std::string& name) {
   if (EscapeDown()) return false;
   if (progress) progress(files_, Within(path));
   ++files_;
-  if (!OpenDocument(path)) {
-    Skip(path, "it could not be opened.");
+  const std::string target = platform::JoinPath(destination_, name);
+  // A link in the destination may lead to the picture itself: its frame must not replace it.
+  if (platform::SameFile(target, path)) {
+    Skip(path, "its frame would be saved over it.");
+    return true;
+  }
+  if (const std::string why = OpenDocument(path); !why.empty()) {
+    Skip(path, why);
     return true;
   }
   const Settings settings = settings_();
+  bool converted = false;
   try {
     photovideo(ConversionParams(settings));
-    const std::string target = destination_ + name;
+    converted = true;
+    // The save script closes the document whether its file could be written or not, so
+    // nothing of a failed item stays open (or in memory), and its original is never written.
     if (settings.alpha)
       closewithsavealpha({target});
     else
       closewithsave({target});
   } catch (const platform::RuntimeError& e) {
-    // The host keeps the document open when it cannot save it, so nothing is lost; the run
-    // goes on with the next file.
-    Skip(path, e.what());
+    Skip(path, AboutTheFile(e.what(), path));
+    if (!converted) CloseUnsaved();
   }
   return true;
 }
 
 std::string Batch::Within(const std::string& path) const {
-  const std::string root = source_ == "/" ? "/" : source_ + "/";
+  const std::string root = platform::JoinPath(source_, "");
   if (path.size() > root.size() && path.compare(0, root.size(), root) == 0)
     return path.substr(root.size());
   return path;
 }
 
 void Batch::Skip(const std::string& path, const std::string& why) {
-  skipped_.push_back(Within(path) + ": " + why);
+  // A name may hold a line end: written out, it cannot split its line of the message.
+  skipped_.push_back(platform::EscapeControlCharacters(Within(path) + ": " + why));
 }
 
 std::string Batch::SkippedMessage() const {

@@ -989,12 +989,14 @@ class ListWidget : public QTreeWidget {
   }
 };
 
-// The cell's text as the list shows it: one line.
-QString Shown(const std::string& text) {
-  QString q = Q(text);
+// The cell's text as the list shows it: one line. A text of one line is shared, not copied.
+QString Shown(const QString& text) {
+  if (!text.contains(QChar('\r')) && !text.contains(QChar('\n'))) return text;
+  QString q = text;
   q.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   q.replace(QChar('\r'), QChar(' '));
   q.replace(QChar('\n'), QChar(' '));
+  q.squeeze();
   return q;
 }
 
@@ -1068,9 +1070,13 @@ std::string ListBox::Cell(int row, int column) const {
 void ListBox::SetCell(int row, int column, const std::string& text) {
   QTreeWidgetItem* item = As<QTreeWidget>(*this)->topLevelItem(row);
   if (!item || column < 0 || column >= columns_) return;
-  item->setData(column, Qt::UserRole, Q(text));
+  // Converted from UTF-8, a text keeps room for as many characters as it had bytes; a list of
+  // many rows would hold that room for good.
+  QString kept = Q(text);
+  kept.squeeze();
+  item->setData(column, Qt::UserRole, kept);
   // A hidden column's text is kept, never drawn.
-  if (column < visibleColumns_) item->setText(column, Shown(text));
+  if (column < visibleColumns_) item->setText(column, Shown(kept));
 }
 
 bool ListBox::Selected(int row) const {

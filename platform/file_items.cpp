@@ -11,6 +11,17 @@
 
 namespace platform {
 
+namespace {
+
+// A size in the words a message uses: "4 MB", "64 KB", "300 bytes".
+std::string SizeText(size_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
                    size_t maxBytes) {
   bytes.clear();
@@ -19,14 +30,24 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
     if (error) *error = "\"" + path + "\" could not be opened: " + std::strerror(errno) + ".";
     return false;
   }
+  // A file over the limit is refused whole: a part of it would pass for the file.
+  bool tooLarge = false;
   char buffer[65536];
   size_t got;
-  while (bytes.size() < maxBytes && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.append(buffer, std::min(got, maxBytes - bytes.size()));
+  while (!tooLarge && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    if (got > maxBytes - bytes.size())
+      tooLarge = true;
+    else
+      bytes.append(buffer, got);
+  }
   const bool failed = std::ferror(f);
   std::fclose(f);
-  if (failed) {
-    if (error) *error = "\"" + path + "\" could not be read.";
+  if (tooLarge || failed) {
+    bytes.clear();
+    if (error)
+      *error = tooLarge ? "\"" + path + "\" is larger than " + SizeText(maxBytes) +
+                              ", too large to be read."
+                        : "\"" + path + "\" could not be read.";
     return false;
   }
   return true;

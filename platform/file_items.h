@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// Reads a whole file, at most `maxBytes` of it. False (and `error` in plain words) when it
-// cannot be opened or read.
+// Reads a whole file of at most `maxBytes`. False (with no bytes, and `error` in plain words)
+// when it cannot be opened or read, or is larger than that.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,
                    size_t maxBytes = 64u << 20);
 

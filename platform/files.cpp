@@ -2,16 +2,21 @@
 
 #include "platform/observers.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
-
+#include <filesystem>
+#include <random>
 #include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -61,58 +66,212 @@ namespace {
 // Who may read and write the file once it is written.
 enum class Access { Usual, OwnerOnly };
 
-bool WriteReplacingAs(const std::string& target, Access access,
-                      const std::function<bool(const std::string& tempPath)>& writer,
-                      std::string* error) {
-  // A file the user made read-only is not replaced behind their back, though the rename
-  // could do it: editors refuse a locked file.
-  struct stat existing;
-  if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-      (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    if (error) *error = "\"" + target + "\" is locked, so it could not be replaced.";
+constexpr int kMaxLinks = 40;  // as the system counts them before it gives up (ELOOP)
+
+// The file a path names: a link is followed, so that the file it leads to is replaced and the
+// link stays a link. A link that leads nowhere yet gives the path it leads to.
+bool FollowLinks(const std::string& path, std::string& file, int& err) {
+  file = path;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st;
+    if (lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = readlink(file.c_str(), to.data(), to.size());
+    if (n < 0) {
+      err = errno;
+      return false;
+    }
+    to.resize(static_cast<size_t>(n));
+    file = !to.empty() && to[0] == '/' ? to : Folder(file) + "/" + to;
+  }
+  err = ELOOP;
+  return false;
+}
+
+// Temporary files are named ".NAME.XXXXXX" beside their target, XXXXXX six letters or digits.
+constexpr size_t kTagLength = 6;
+
+std::string TemporaryName(const std::string& base) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string tag(kTagLength, 'x');
+  for (char& c : tag) c = kLetters[random() % (sizeof kLetters - 1)];
+  return "." + base + "." + tag;
+}
+
+bool IsTemporaryOf(const std::string& name, const std::string& base) {
+  const std::string prefix = "." + base + ".";
+  if (name.size() != prefix.size() + kTagLength || name.compare(0, prefix.size(), prefix) != 0)
     return false;
+  return std::all_of(name.begin() + prefix.size(), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// A save that was killed, or a machine that went down, may have left a named temporary file of
+// this target behind. Each temporary file is locked while its save runs, so one that can be
+// locked has no save any more and goes; another save of the same target keeps its own.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!IsTemporaryOf(name, base)) continue;
+    const std::string path = folder + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      unlink(path.c_str());
+    close(fd);
   }
-  const size_t slash = target.find_last_of('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = Folder(target) + "/." + base + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    if (error) *error = DescribeWriteError(errno, target);
-    return false;
+  closedir(dir);
+}
+
+// The temporary file of one save: unnamed while it is written where the system allows it, so
+// that a save killed midway leaves nothing; else named and locked from the start.
+struct TemporaryFile {
+  int fd = -1;
+  std::string path;  // empty while the file has no name
+  ~TemporaryFile() {
+    if (fd < 0) return;
+    if (!path.empty()) unlink(path.c_str());
+    close(fd);
   }
-  // mkstemp makes the file private, so a private file is so before its first byte is in it;
-  // any other gets the mode a new file of the user's would have.
-  if (access == Access::Usual) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
-  close(fd);
-  bool ok = false;
-  std::string why;
-  try {
-    ok = writer(temp);
-    if (!ok) why = "\"" + target + "\" could not be written.";
-  } catch (const std::exception& e) {
-    why = e.what();
-  }
-  if (ok) {
-    // Make sure the bytes are on the disk before the rename makes them the file.
-    const int f = open(temp.c_str(), O_RDONLY);
-    if (f >= 0) {
-      if (fsync(f) != 0) {
-        ok = false;
-        why = DescribeWriteError(errno, target);
-      }
-      close(f);
+};
+
+// Makes the temporary file in `folder`; `mode` is the mode of a new file (the umask applies).
+bool CreateTemporary(const std::string& folder, const std::string& base, mode_t mode, bool unnamed,
+                     TemporaryFile& temp, int& err) {
+  if (unnamed) {
+    temp.fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (temp.fd >= 0) return true;
+    // Where the folder's file system cannot make an unnamed file, make a named one.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      err = errno;
+      return false;
     }
   }
-  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    why = DescribeWriteError(errno, target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = folder + "/" + TemporaryName(base);
+    temp.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (temp.fd >= 0) {
+      temp.path = path;
+      flock(temp.fd, LOCK_EX);
+      return true;
+    }
+    if (errno != EEXIST) break;
   }
+  err = errno;
+  return false;
+}
+
+// Gives an unnamed temporary file its name beside the target, so that it can be renamed over
+// it (a rename cannot take an unnamed file). False when the system cannot name it.
+bool NameTemporary(const std::string& folder, const std::string& base, TemporaryFile& temp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(temp.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = folder + "/" + TemporaryName(base);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        linkat(temp.fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
+      temp.path = path;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// One attempt at the replace; `unnamed` chooses the unnamed temporary file. `retry` is set
+// when the unnamed file could not be named, so that a named one is tried instead.
+bool ReplaceThrough(const std::string& target, const std::string& file, Access access,
+                    const std::string& bytes, bool unnamed, bool& retry, std::string& why) {
+  const std::string folder = Folder(file);
+  const size_t slash = file.find_last_of('/');
+  const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  struct stat existing;
+  const bool replacing = stat(file.c_str(), &existing) == 0;
+  // A private file is so before its first byte is in it, and so is a file that replaces
+  // another, until it has that file's mode; a new file gets the mode a new file of the user's
+  // would have.
+  const mode_t createMode = access == Access::OwnerOnly || replacing ? 0600 : 0666;
+  TemporaryFile temp;
+  int err = 0;
+  if (!CreateTemporary(folder, base, createMode, unnamed, temp, err)) {
+    why = DescribeWriteError(err, target);
+    return false;
+  }
+  if (replacing) {
+    // The new file keeps the owner (where this process may give it) and the mode of the old.
+    struct stat made;
+    if (fstat(temp.fd, &made) == 0 &&
+        (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid)) {
+      if (fchown(temp.fd, existing.st_uid, existing.st_gid) != 0)
+        (void)!fchown(temp.fd, static_cast<uid_t>(-1), existing.st_gid);
+    }
+    fchmod(temp.fd, access == Access::OwnerOnly ? 0600 : existing.st_mode & 07777);
+  }
+  // The bytes go through the descriptor the file was made with, and are on the disk before the
+  // rename makes them the file.
+  if (!WriteAll(temp.fd, bytes) || fsync(temp.fd) != 0) {
+    why = DescribeWriteError(errno, target);
+    return false;
+  }
+  if (temp.path.empty() && !NameTemporary(folder, base, temp)) {
+    retry = true;
+    return false;
+  }
+  if (std::rename(temp.path.c_str(), file.c_str()) != 0) {
+    why = DescribeWriteError(errno, target);
+    return false;
+  }
+  temp.path.clear();  // it is the file now
+  return true;
+}
+
+// Writes the file's bytes whole or not at all.
+bool WriteBytesReplacing(const std::string& target, Access access, const std::string& bytes,
+                         std::string* error) {
+  std::string file;
+  int err = 0;
+  if (!FollowLinks(target, file, err)) {
+    if (error) *error = DescribeWriteError(err, target);
+    return false;
+  }
+  struct stat existing;
+  if (stat(file.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) {
+      if (error) *error = DescribeWriteError(EISDIR, target);
+      return false;
+    }
+    // A file the user made read-only is not replaced behind their back, though the rename
+    // could do it: editors refuse a locked file.
+    if (S_ISREG(existing.st_mode) && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      if (error) *error = "\"" + target + "\" is locked, so it could not be replaced.";
+      return false;
+    }
+  }
+  const size_t slash = file.find_last_of('/');
+  RemoveStaleTemporaries(Folder(file), slash == std::string::npos ? file : file.substr(slash + 1));
+  std::string why;
+  bool retry = false;
+  bool ok = ReplaceThrough(target, file, access, bytes, true, retry, why);
+  if (!ok && retry) ok = ReplaceThrough(target, file, access, bytes, false, retry, why);
   if (!ok) {
-    std::remove(temp.c_str());
     if (error) *error = why;
     return false;
   }
@@ -120,33 +279,25 @@ bool WriteReplacingAs(const std::string& target, Access access,
   return true;
 }
 
-// Writes the bytes into the temporary file; a failure names its cause (a full disk shows at
-// the write or at the close).
-bool WriteBytes(const std::string& temp, const std::string& bytes, const std::string& target) {
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) throw std::runtime_error(DescribeWriteError(errno, target));
-  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const int writeError = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote || !closed)
-    throw std::runtime_error(DescribeWriteError(wrote ? errno : writeError, target));
-  return true;
-}
-
-// Writes the file's bytes whole or not at all.
-bool WriteBytesReplacing(const std::string& target, Access access, const std::string& bytes,
-                         std::string* error) {
-  return WriteReplacingAs(
-      target, access, [&](const std::string& temp) { return WriteBytes(temp, bytes, target); },
-      error);
-}
-
 }  // namespace
 
-bool WriteReplacing(const std::string& target,
-                    const std::function<bool(const std::string& tempPath)>& writer,
-                    std::string* error) {
-  return WriteReplacingAs(target, Access::Usual, writer, error);
+std::string KeepDamagedCopy(const std::string& path, std::string* error) {
+  namespace fs = std::filesystem;
+  for (int n = 1; n <= 100; ++n) {
+    const std::string copy =
+        path + (n == 1 ? " (damaged)" : " (damaged " + std::to_string(n) + ")");
+    // A second name for the same bytes costs nothing, whatever the file's size; the next write
+    // of the file puts a new file under its name and leaves this one as it is.
+    if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0) return copy;
+    if (errno == EEXIST) continue;
+    std::error_code ec;
+    if (fs::copy_file(path, copy, fs::copy_options::none, ec)) return copy;
+    if (ec == std::errc::file_exists) continue;
+    if (error) *error = DescribeWriteError(ec.value(), copy);
+    return "";
+  }
+  if (error) *error = DescribeWriteError(EEXIST, path);
+  return "";
 }
 
 bool WriteFileReplacing(const std::string& target, const std::string& bytes, std::string* error) {

@@ -38,4 +38,14 @@ std::string PreferencesFolder() {
   return folder + "/";
 }
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  const size_t folderEnd = folder.find_last_not_of('/');
+  const size_t nameStart = name.find_first_not_of('/');
+  std::string path(folder.substr(0, folderEnd == std::string_view::npos ? 0 : folderEnd + 1));
+  path += '/';
+  if (nameStart != std::string_view::npos) path += name.substr(nameStart);
+  return path;
+}
+
 }  // namespace platform

@@ -121,9 +121,14 @@ bool IsHostCharacter(unsigned char c) {
 
 // "host", "host:port", "1.2.3.4:21", "[::1]:21" or a bare IPv6 address. False when the text is
 // not an address: nothing of it may change what the address says (no "/", "@", "?" ...).
+std::string WithoutOuterSpaces(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
 bool SplitServer(std::string server, std::string& host, long& port) {
-  while (!server.empty() && server.back() == ' ') server.pop_back();
-  while (!server.empty() && server.front() == ' ') server.erase(0, 1);
+  server = WithoutOuterSpaces(std::move(server));
   port = 21;
   std::string portText;
   bool ipv6 = false;
@@ -189,6 +194,7 @@ struct Job {
   // Set before the worker starts; read-only afterwards.
   bool put = true;
   std::string url, login, password, localPath, name, host;
+  std::string server;  // as the user gave it, with its port: how messages name the server
   std::vector<std::string> names;  // to delete
   bool passive = true;
   int timeoutSeconds = 30;
@@ -315,9 +321,9 @@ std::string FailureText(const Job& job, CURLcode code) {
       std::to_string(job.timeoutSeconds) + (job.timeoutSeconds == 1 ? " second." : " seconds.");
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-      return "The server " + job.host + " could not be found.";
+      return "The server " + job.server + " could not be found.";
     case CURLE_COULDNT_CONNECT:
-      return "Could not connect to the server " + job.host + ".";
+      return "Could not connect to the server " + job.server + ".";
     case CURLE_LOGIN_DENIED:
       return "The server refused the login name or password.";
     case CURLE_OPERATION_TIMEDOUT:
@@ -574,6 +580,7 @@ static void StartJob(const std::shared_ptr<State>& d, bool put, bool passive, in
 
   std::string problem;
   long port = 21;
+  job->server = WithoutOuterSpaces(d->server);
   if (!SplitServer(d->server, job->host, port)) {
     problem = "The server address " + Quoted(d->server) + " is not valid.";
   } else if (HasControlCharacter(d->login) || HasControlCharacter(d->password)) {

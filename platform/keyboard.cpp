@@ -130,6 +130,17 @@ int MacCodeOfQtKey(int key) {
     t[Qt::Key_M] = 0x2E;
     const int digits[10] = {0x1D, 0x12, 0x13, 0x14, 0x15, 0x17, 0x16, 0x1A, 0x1C, 0x19};
     for (int d = 0; d < 10; ++d) t[Qt::Key_0 + d] = digits[d];
+    t[Qt::Key_Comma] = 0x2B;
+    t[Qt::Key_Period] = 0x2F;
+    t[Qt::Key_Slash] = 0x2C;
+    t[Qt::Key_Semicolon] = 0x29;
+    t[Qt::Key_Apostrophe] = 0x27;
+    t[Qt::Key_Minus] = 0x1B;
+    t[Qt::Key_Equal] = 0x18;
+    t[Qt::Key_BracketLeft] = 0x21;
+    t[Qt::Key_BracketRight] = 0x1E;
+    t[Qt::Key_Backslash] = 0x2A;
+    t[Qt::Key_QuoteLeft] = 0x32;
     t[Qt::Key_Space] = 0x31;
     t[Qt::Key_Escape] = 0x35;
     t[Qt::Key_Return] = 0x24;
@@ -248,6 +259,27 @@ KeyboardService* SetKeyboardService(KeyboardService* service) {
 }
 
 namespace Keyboard {
+int KeyOfCharacter(char32_t c) {
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  if (c < 0x20 || c > 0x7E) return -1;
+#ifdef VXM_HAVE_X11
+  // The key that types it on the layout in use: X names Latin-1 characters by their code, and
+  // letters by their small form.
+  if (auto* x11 =
+          qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+    if (Display* d = x11->display()) {
+      const KeySym sym = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+      const int code = XKeysymToKeycode(d, sym);
+      if (code <= 8) return -1;
+      for (const auto& [mac, evdev] : MacToEvdev())
+        if (evdev == code - 8) return mac;
+      return -1;
+    }
+  }
+#endif
+  return MacCodeOfQtKey(static_cast<int>(c));  // Qt names these keys by their character
+}
+
 bool AsyncKeyDown(int macKeyCode) {
   return gService.Get().KeyDown(macKeyCode);
 }

@@ -34,7 +34,17 @@ class KeyboardService {
 // Installs a realisation (nullptr restores the desktop's); returns the previous one.
 KeyboardService* SetKeyboardService(KeyboardService* service);
 
+// A key and the modifiers held with it, as the polled shortcuts see a key press.
+struct KeyChord {
+  int key = -1;  // Mac virtual key code
+  bool command = false, control = false, option = false, shift = false;
+};
+
 namespace Keyboard {
+// The key (Mac virtual key code) that types this character on the keyboard's present layout,
+// a letter in either case; -1 when no key types it. Without X11 a US layout is taken.
+int KeyOfCharacter(char32_t character);
+
 bool AsyncKeyDown(int macKeyCode);
 bool AsyncCommandKey();  // either Command key (Ctrl)
 bool AsyncControlKey();  // either Control key (Meta)

@@ -1,9 +1,19 @@
 #include "platform/serial_port.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/observers.h"
 #include "platform/qt_internal.h"
@@ -113,6 +123,9 @@ bool SerialPort::Open(int index, std::string* error) {
   // Line settings once more now that it is open (some drivers take them only then), DTR off.
   internal::ApplyDeckLineSettings(d_->port);
   d_->port.setDataTerminalReady(false);
+  // Writes must never wait on the port itself: Write bounds the wait on its own.
+  const int fd = d_->port.handle();
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   d_->name = info.name;
   return true;
 }
@@ -130,16 +143,70 @@ std::string SerialPort::Name() const {
   return d_->name;
 }
 
-bool SerialPort::Write(const std::string& bytes) {
-  if (!d_->port.isOpen()) return false;
-  const qint64 written = d_->port.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  // The event loop is not turned inside a handler: the bytes must leave now.
-  d_->port.flush();
-  while (d_->port.bytesToWrite() > 0 && d_->port.waitForBytesWritten(200)) {
+namespace {
+
+// Why a write could not be done, in plain words.
+std::string WriteFailure(int error) {
+  switch (error) {
+    case EIO:
+    case ENODEV:
+    case ENXIO:
+      return "it is not there any more";
+    default:
+      return std::strerror(error);
   }
-  const bool ok = written == static_cast<qint64>(bytes.size()) && d_->port.bytesToWrite() == 0;
-  WriteObservers().Notify(d_->name, bytes);
-  return ok;
+}
+
+// Hands the bytes to the system and waits until they have left the port, or until `deadline`.
+// Empty when they have, else why not. QSerialPort's own buffer is not used: bytes it cannot
+// hand on stay in it and go out with the next write.
+std::string SendWithin(int fd, const std::string& bytes,
+                       std::chrono::steady_clock::time_point deadline) {
+  using Clock = std::chrono::steady_clock;
+  const auto msLeft = [&] {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+  };
+  const std::string timedOut = "the bytes did not leave it within " +
+                               std::to_string(SerialPort::kWriteLimitMs) + " milliseconds";
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return WriteFailure(errno);
+    if (msLeft() <= 0) return timedOut;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, msLeft()) < 0 && errno != EINTR) return WriteFailure(errno);
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return WriteFailure(EIO);
+  }
+  // At the deck's speed a block leaves within a millisecond or two.
+  for (int queued = 0; ::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0;) {
+    if (msLeft() <= 0) return timedOut;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return {};
+}
+
+}  // namespace
+
+bool SerialPort::Write(const std::string& bytes, std::string* error) {
+  if (!d_->port.isOpen()) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteLimitMs);
+  const std::string failure = SendWithin(d_->port.handle(), bytes, deadline);
+  if (failure.empty()) {
+    WriteObservers().Notify(d_->name, bytes);
+    return true;
+  }
+  if (error) *error = "The serial port \"" + d_->name + "\" stopped working: " + failure + ".";
+  // What did not leave is dropped, so that neither the next port opened on this device nor
+  // the closing waits for it or sends it later.
+  ::tcflush(d_->port.handle(), TCOFLUSH);
+  Close();
+  return false;
 }
 
 int AddSerialWriteObserver(

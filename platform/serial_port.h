@@ -40,9 +40,13 @@ class SerialPort {
   bool IsOpen() const;
   // The open port's name ("" when none is open).
   std::string Name() const;
-  // Writes the bytes in one write and waits until they have left; nothing is read. False when
-  // no port is open or the write failed.
-  bool Write(const std::string& bytes);
+  // Writes the bytes and waits until they have left the computer, for at most kWriteLimitMs;
+  // nothing is read. False when no port is open or the write failed. A port that fails (gone,
+  // refusing, or not taking the bytes in time) is closed, the bytes that did not leave are
+  // dropped so that no later write sends them, and `error` says so in plain words, naming
+  // the port; a write to a port that is not open leaves `error` alone.
+  bool Write(const std::string& bytes, std::string* error = nullptr);
+  static constexpr int kWriteLimitMs = 100;
 
  private:
   struct Impl;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 namespace platform {
@@ -120,6 +121,34 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
   }
   i += extra + 1;
   return cp;
+}
+
+bool IsControlCharacter(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+std::string EscapeControlCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    const char32_t c = NextCodePoint(text, i);
+    if (!IsControlCharacter(c)) {
+      out.append(text.substr(start, i - start));
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, c < 0x100 ? "\\x%02X" : "\\u%04X",
+                    static_cast<unsigned>(c));
+      out += escape;
+    }
+  }
+  return out;
 }
 
 bool StrEq(std::string_view a, std::string_view b) {

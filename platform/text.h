@@ -13,6 +13,14 @@ bool StrEq(std::string_view a, std::string_view b);
 // starts no well-formed sequence is taken alone, as the code point of its value (Latin-1).
 char32_t NextCodePoint(std::string_view s, size_t& i);
 
+// Whether a code point is a control character of either block (NEL among them) or a Unicode
+// line or paragraph separator: one that would break a line or show as nothing.
+bool IsControlCharacter(char32_t c);
+
+// The text with each control character written out ("\r", "\n", "\t", "\x1B", "\u2028"), so
+// that a name from outside shown in a message keeps to its own line.
+std::string EscapeControlCharacters(std::string_view text);
+
 // Decimal text of a number in the C locale, whatever the user's locale is.
 std::string FormatFixed(double value, int decimals);
 std::string FormatInt(long long value);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 
@@ -22,11 +23,78 @@
 #include "platform/runtime.h"
 #include "platform/service_slot.h"
 
+#ifdef VXM_HAVE_X11
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+// Xlib's names clash with Qt's.
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef None
+#undef Bool
+#undef Status
+#endif
+
 namespace platform {
 
 using internal::Q;
 
 namespace {
+
+// Tells the window manager which of its functions a window has: only the boxes its flags ask
+// for, and moving. Qt leaves the manager every function when a window asks for none of the
+// boxes, so that it would offer to minimise a dialog. Called before the window is mapped.
+void TellWindowFunctions(QWidget* w) {
+#ifdef VXM_HAVE_X11
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display || !w->internalWinId()) return;
+  const ::Window id = static_cast<::Window>(w->internalWinId());
+  const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  // flags, functions, decorations, input mode, status; the decorations stay as Qt set them.
+  long value[5] = {0, 0, 0, 0, 0};
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, id, hints, 0, 5, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    if (format == 32)
+      for (unsigned long i = 0; i < count && i < 5; ++i)
+        value[i] = reinterpret_cast<long*>(data)[i];
+    XFree(data);
+  }
+  enum : long {
+    kHintFunctions = 1,
+    kResize = 2,
+    kMove = 4,
+    kMinimize = 8,
+    kMaximize = 16,
+    kClose = 32
+  };
+  const Qt::WindowFlags f = w->windowFlags();
+  long functions = kMove;
+  if (w->minimumSize() != w->maximumSize()) functions |= kResize;
+  if (f & Qt::WindowMinimizeButtonHint) functions |= kMinimize;
+  if (f & Qt::WindowMaximizeButtonHint) functions |= kMaximize;
+  if (f & Qt::WindowCloseButtonHint) functions |= kClose;
+  value[0] |= kHintFunctions;
+  value[1] = functions;
+  XChangeProperty(display, id, hints, hints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(value), 5);
+  XFlush(display);
+#else
+  (void)w;
+#endif
+}
+
+// Whether a top-level widget holds the program while it shows: a modal window (a message box,
+// a dialog shown with ShowModal, a window modal to another) or a progress sheet.
+bool HoldsTheProgram(const QWidget* w);
 
 std::vector<Window*> gWindows;  // open windows, oldest first
 std::vector<Window*> gClosed;   // closed, waiting to be destroyed
@@ -105,6 +173,7 @@ class WindowWidget : public QWidget {
     QWidget::keyPressEvent(e);
   }
   bool event(QEvent* e) override {
+    if (e->type() == QEvent::Show) TellWindowFunctions(this);
     if (owner_) {
       if (e->type() == QEvent::WindowActivate)
         Dispatch(owner_, [o = owner_] { o->Event_Activate(); });
@@ -118,6 +187,17 @@ class WindowWidget : public QWidget {
   Window* owner_;
 };
 
+bool HoldsTheProgram(const QWidget* w) {
+  const Qt::WindowFlags f = w->windowFlags();
+  const bool sheet = (f & Qt::WindowType_Mask) == Qt::Dialog && (f & Qt::FramelessWindowHint);
+  return w->isModal() || sheet;
+}
+
+// A message box or modal window of the program is above every floating window (the FTP Status
+// window, the palettes): while one shows, the floating windows give up staying on top, so that
+// it never lies under them with its buttons out of reach. `hiding` is going away.
+void KeepFloatingWindowsBelowHolders(const QWidget* hiding);
+
 bool IsPalette(const QWidget* w) {
   return (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
 }
@@ -128,6 +208,22 @@ void RaisePalettes() {
   if (QApplication::activeModalWidget()) return;  // a dialog stays above everything
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && IsPalette(w) && dynamic_cast<WindowWidget*>(w)) w->raise();
+}
+
+void KeepFloatingWindowsBelowHolders(const QWidget* hiding) {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  const bool held = std::any_of(windows.begin(), windows.end(), [hiding](const QWidget* w) {
+    return w != hiding && w->isVisible() && HoldsTheProgram(w);
+  });
+  for (QWidget* w : windows) {
+    QWindow* handle = w->windowHandle();
+    if (!handle || !dynamic_cast<WindowWidget*>(w) ||
+        !(w->windowFlags() & Qt::WindowStaysOnTopHint))
+      continue;
+    // The native window's own flag: the widget keeps its frame, and nothing is made anew.
+    if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) == held)
+      handle->setFlag(Qt::WindowStaysOnTopHint, !held);
+  }
 }
 
 // One filter for the whole application: it brings the menus up to date before a shortcut is
@@ -149,6 +245,9 @@ class RuntimeFilter : public QObject {
           if (auto* ours = dynamic_cast<WindowWidget*>(w); ours && ours->Owner())
             Dispatch(ours->Owner(), [o = ours->Owner()] { o->Event_Resized(); });
         });
+    if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+      if (auto* w = qobject_cast<QWidget*>(obj); w && w->isWindow())
+        KeepFloatingWindowsBelowHolders(e->type() == QEvent::Hide ? w : nullptr);
     switch (e->type()) {
       case QEvent::WindowActivate:
       case QEvent::Show:
@@ -158,6 +257,18 @@ class RuntimeFilter : public QObject {
             w && w->isWindow() && (w->windowFlags() & Qt::WindowType_Mask) == Qt::Window &&
             QGuiApplication::platformName() != QLatin1String("offscreen"))
           QTimer::singleShot(0, qApp, RaisePalettes);
+        break;
+      case QEvent::WindowStateChange:
+        // A window manager may still minimise a modal window (openbox always offers to); the
+        // program would then wait for a window no one can reach. It comes straight back.
+        if (auto* w = qobject_cast<QWidget*>(obj);
+            w && w->isWindow() && w->isMinimized() && HoldsTheProgram(w)) {
+          QTimer::singleShot(0, w, [w] {
+            w->showNormal();
+            w->raise();
+            w->activateWindow();
+          });
+        }
         break;
       case QEvent::ShortcutOverride:
         if (auto* w = qobject_cast<QWidget*>(obj); w && dynamic_cast<WindowWidget*>(w->window()))
@@ -248,6 +359,8 @@ struct Window::Impl {
     widget->setAttribute(Qt::WA_ShowWithoutActivating, process.empty() ||
                                                            frame == Frame::GlobalFloating ||
                                                            frame == Frame::Floating);
+    // A palette is never the active window, yet its help tags must show.
+    widget->setAttribute(Qt::WA_AlwaysShowToolTips, process.empty());
     widget->setProperty(internal::kProcessProperty, Q(process));
     if (wasVisible) widget->show();
   }

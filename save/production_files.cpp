@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "export/export.h"
+#include "platform/folders.h"
 #include "platform/text.h"
 
 namespace save {
@@ -17,13 +18,13 @@ std::string ExtensionFor(const std::string& fileType) {
 ProductionPaths PathsFor(const std::string& folder, const std::string& name,
                          const std::string& fileType) {
   const std::string extension = ExtensionFor(fileType);
-  return {folder + name + extension, folder + name + "_alpha" + extension};
+  return {platform::JoinPath(folder, name + extension),
+          platform::JoinPath(folder, name + "_alpha" + extension)};
 }
 
 bool HoldsControlCharacter(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    const char32_t c = platform::NextCodePoint(text, i);
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) return true;
+    if (platform::IsControlCharacter(platform::NextCodePoint(text, i))) return true;
   }
   return false;
 }

@@ -17,7 +17,7 @@ struct ProductionPaths {
   std::string main;
   std::string alpha;
 };
-// `folder` ends with "/" (an empty one gives bare file names); the parts are joined as text.
+// `folder` may end with "/" or not (an empty one gives bare file names).
 ProductionPaths PathsFor(const std::string& folder, const std::string& name,
                          const std::string& fileType);
 

@@ -32,9 +32,10 @@ void ReplaceFileWindow::CreateControls() {
   StaticText1->SetFont(kFont);
   StaticText1->SetMultiline(true);
 
-  // Neither button answers Esc: the prompt ends only by one of them.
+  // Esc answers Cancel, the answer that writes nothing.
   cancel = &Add<platform::PushButton>("cancel", platform::Rect{162, 76, 69, 20}, "Cancel");
   cancel->SetFont(kFont);
+  cancel->SetCancel(true);
   cancel->Action = [this] { cancel_Action(); };
 
   ReplaceProdFile =

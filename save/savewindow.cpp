@@ -44,10 +44,11 @@ void savewindow::CreateControls() {
   saveprodfilebutton->SetDefault(true);
   saveprodfilebutton->Action = [this] { saveprodfilebutton_Action(); };
 
-  // Not bound to Esc, as the prompt's Cancel is not: a save is left with the mouse.
+  // Esc answers Cancel: the window has no close box, and it holds the whole program.
   cancelprodfilebutton =
       &Add<platform::PushButton>("cancelprodfilebutton", Rect{208, 234, 80, 22}, "Cancel");
   cancelprodfilebutton->SetFont(kFont);
+  cancelprodfilebutton->SetCancel(true);
   cancelprodfilebutton->Action = [this] { cancelprodfilebutton_Action(); };
 
   std::vector<std::string> types;

@@ -5,12 +5,17 @@
 
 namespace titles {
 
-ListFileContents ReadListFile(std::string_view bytes) {
+ListFileContents ReadListFile(std::string_view bytes, size_t maxRows) {
   ListFileContents out;
   size_t pos = 0;
   // The end is tested before each row; inside a row a value that the bytes do not hold whole
   // ends the reading, and the row keeps the values read before it.
   while (pos < bytes.size()) {
+    if (out.rows.size() == maxRows) {
+      out = {};
+      out.tooManyRows = true;
+      return out;
+    }
     TitleRow& row = out.rows.emplace_back();
     for (std::string& value : row) {
       if (pos >= bytes.size()) {

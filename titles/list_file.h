@@ -18,10 +18,20 @@ struct ListFileContents {
   bool endedInsideRow = false;
   // The bytes were not UTF-8, so they were read as Mac Roman (a list saved by an old version).
   bool readAsMacRoman = false;
+  // The file holds more than the rows asked for: nothing of it was read.
+  bool tooManyRows = false;
 };
 
-// Reads any bytes as a list; never reads past the end and never fails.
-ListFileContents ReadListFile(std::string_view bytes);
+// Reads any bytes as a list; never reads past the end and never fails. A file of more than
+// `maxRows` rows is refused as soon as the row after them begins, so it never costs more than
+// that many rows.
+ListFileContents ReadListFile(std::string_view bytes, size_t maxRows = kMaxTitleRows);
+
+// The most bytes a list of `rows` rows can take: five values of 255 bytes a row and their
+// length bytes. A larger file holds more rows, without being read.
+inline constexpr size_t MaxListFileBytes(size_t rows) {
+  return rows * 5 * (1 + kMaxValueBytes);
+}
 
 // The values that a save cuts because they are longer than a length byte can count.
 int CountValuesTooLong(const TitleRows& rows);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "export/export.h"
+#include "platform/folders.h"
 #include "platform/text.h"
 
 namespace titles {
@@ -52,8 +53,9 @@ RowFileNames RowNames(const NamingOptions& options, int row, const std::string& 
   std::string stem = options.sequenceNames ? std::string() : ValueStem(firstValue);
   if (stem.empty()) stem = SequenceStem(options.docname, row);
   RowFileNames names;
-  names.main = options.folder + stem + options.extension;
-  if (options.separateAlpha) names.alpha = options.folder + stem + "_alpha" + options.extension;
+  names.main = platform::JoinPath(options.folder, stem + options.extension);
+  if (options.separateAlpha)
+    names.alpha = platform::JoinPath(options.folder, stem + "_alpha" + options.extension);
   return names;
 }
 

@@ -18,7 +18,7 @@ std::string ValueStem(const std::string& firstValue);
 std::string SequenceStem(const std::string& docname, int row);
 
 struct NamingOptions {
-  std::string folder;   // the save folder, ending with "/"
+  std::string folder;   // the save folder, with its final "/" or without it
   std::string docname;  // the template's name
   std::string extension;
   bool sequenceNames = false;

@@ -48,6 +48,8 @@ void pkeditwindow::CreateControls() {
   pkeditactionbutton->Action = [this] { pkeditactionbutton_Action(); };
   editdonebutton =
       &Add<platform::PushButton>("editdonebutton", Rect{210, buttonsTop, 90, 20}, "Done");
+  // Esc leaves the editor as this button does ("Done" or "Cancel"): nothing unsaved is lost.
+  editdonebutton->SetCancel(true);
   editdonebutton->Action = [this] { editdonebutton_Action(); };
   for (int n = 0; n < 5; ++n) {
     labels[n] = &Add<platform::StaticText>("label" + std::to_string(n + 1),

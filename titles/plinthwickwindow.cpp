@@ -1,5 +1,7 @@
 #include "titles/plinthwickwindow.h"
 
+#include <filesystem>
+
 #include "app/app.h"
 #include "app/file_types.h"
 #include "app/menu_bar.h"
@@ -268,17 +270,48 @@ bool plinthwickwindow::_FileAdd_Action() {
   return false;
 }
 
+namespace {
+
+// Why a file of more rows than the list can take was not read.
+std::string TooManyRowsMessage(const std::string& what, bool adding) {
+  const std::string most = platform::FormatInt(static_cast<long long>(kMaxTitleRows));
+  return "The " + what + " was not read.  " +
+         (adding ? "With its rows the list would hold more than " + most + " rows, the most"
+                 : "It holds more than " + most + " rows, the most") +
+         " a title list holds.";
+}
+
+}  // namespace
+
+// The rows still free in the list when `replace` is false, else the whole list.
+size_t plinthwickwindow::RowsFree(bool replace) const {
+  const size_t held = replace ? 0 : static_cast<size_t>(ListBox1->ListCount());
+  return held < kMaxTitleRows ? kMaxTitleRows - held : 0;
+}
+
 void plinthwickwindow::ReadListInto(bool replace) {
   const std::string path = platform::GetOpenFile(
       {FileTypes::pVexmoorDocument()},
       replace ? "Replace the rows with a title list:" : "Append the rows of a title list:");
   if (path.empty()) return;
+  const size_t room = RowsFree(replace);
+  // A file larger than any list of that many rows is refused before it is read at all.
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > titles::MaxListFileBytes(room)) {
+    platform::MsgBox(TooManyRowsMessage("title list", !replace));
+    return;
+  }
   std::string bytes, error;
   if (!platform::ReadWholeFile(path, bytes, &error)) {
     platform::MsgBox("The title list was not read.  " + error);
     return;
   }
-  const titles::ListFileContents list = titles::ReadListFile(bytes);
+  const titles::ListFileContents list = titles::ReadListFile(bytes, room);
+  if (list.tooManyRows) {
+    platform::MsgBox(TooManyRowsMessage("title list", !replace));
+    return;
+  }
   if (replace) {
     if (ListBox1->ListCount() > 0) ++rowremovals;
     ListBox1->DeleteAllRows();
@@ -299,7 +332,13 @@ bool plinthwickwindow::_FileImport_Action() {
     platform::MsgBox("The text file was not read.  " + error);
     return false;
   }
-  AppendRows(titles::ParseTabText(bytes));
+  const size_t room = RowsFree(false);
+  const TitleRows rows = titles::ParseTabText(bytes, room);
+  if (rows.size() > room) {
+    platform::MsgBox(TooManyRowsMessage("text file", ListBox1->ListCount() > 0));
+    return false;
+  }
+  AppendRows(rows);
   return false;
 }
 

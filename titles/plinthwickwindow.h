@@ -90,6 +90,7 @@ class plinthwickwindow : public platform::Window {
  private:
   void CloseSteps();
   void ReadListInto(bool replace);
+  size_t RowsFree(bool replace) const;
 };
 
 // The getter: the one title list window, created (and shown) on first use.

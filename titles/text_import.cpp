@@ -29,11 +29,11 @@ TitleRow SplitLine(std::string_view line) {
 
 }  // namespace
 
-TitleRows ParseTabText(std::string_view bytes) {
+TitleRows ParseTabText(std::string_view bytes, size_t maxRows) {
   const std::string text = DecodeText(bytes);
   std::string_view rest = text;
   TitleRows rows;
-  while (!rest.empty()) {
+  while (!rest.empty() && rows.size() <= maxRows) {
     const size_t end = rest.find_first_of("\r\n");
     rows.push_back(SplitLine(rest.substr(0, end)));
     if (end == std::string_view::npos) break;

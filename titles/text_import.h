@@ -10,6 +10,8 @@ namespace titles {
 // end. Field i of a line (split at every Tab) is value i of its row, for i up to 5; later fields
 // are dropped and missing ones stay empty. The text is UTF-8 (a byte-order mark is skipped), or
 // UTF-16 when it starts with that encoding's byte-order mark; other bytes are read as Mac Roman.
-TitleRows ParseTabText(std::string_view bytes);
+// A text of more than `maxRows` lines gives no more than maxRows + 1 rows, which tells the
+// caller that it holds too many, without the cost of all of them.
+TitleRows ParseTabText(std::string_view bytes, size_t maxRows = kMaxTitleRows);
 
 }  // namespace titles

@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
   }
   if (file.empty()) return Usage();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  // Left to the system at exit: the toolkit's tear-down would load the font database only to
+  // free it again.
+  new QApplication(argc, argv);
 
   std::ostringstream log;
   int rc;

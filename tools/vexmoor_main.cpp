@@ -4,6 +4,7 @@
 
 #include "host/host_window.h"
 #include "host/image_host.h"
+#include "palette/shortcuts.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/script_runtime.h"
@@ -16,7 +17,9 @@ int main(int argc, char** argv) {
                  "WAYLAND_DISPLAY is set.  Start it from a desktop session, or under xvfb-run.\n";
     return 1;
   }
-  QApplication application(argc, argv);
+  // Left to the system at exit: the toolkit's tear-down would load the font database only to
+  // free it again.
+  new QApplication(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vexmoor PRO"));
 
   host::ImageHost host;
@@ -25,6 +28,8 @@ int main(int argc, char** argv) {
   // Closing the host's window or its File > Quit quits the whole program, as the program's own
   // File > Quit does.
   window.SetQuitHandler([] { platform::Quit(); });
+  // With the palette's shortcuts on, their keys are theirs: the host's menus give them up.
+  window.SetTakenKeys([](const platform::KeyChord& k) { return palette::ShortcutTakes(k); });
   // However the program is asked to quit, documents with unsaved changes are asked about first.
   platform::SetQuitConfirmation([&window] { return window.ConfirmQuit(); });
   // The host's window first shows when start-up brings the host forward, once the palette it

@@ -7,6 +7,7 @@
 #include "fuzz/favourites_check.h"
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/list_fuzz_entries.h"
+#include "fuzz/picture_check.h"
 #include "fuzz/psd_check.h"
 #include "fuzz/video_settings_check.h"
 
@@ -40,6 +41,10 @@ TEST(FuzzSeeds, TitleListReaderAndImport) {
 
 TEST(FuzzSeeds, PsdReader) {
   ReplaySeeds("psd_reader", CheckPsdReader);
+}
+
+TEST(FuzzSeeds, PictureReader) {
+  ReplaySeeds("picture_reader", CheckPictureReader);
 }
 
 TEST(FuzzSeeds, CaptureSettingsReader) {

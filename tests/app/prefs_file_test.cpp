@@ -172,11 +172,52 @@ TEST_F(PrefsFileTest, ShortFileStopsAtTheFirstIncompleteFieldAndKeepsTheRest) {
   }
 
   // The same through the file: start-up goes on with what the file held.
+  platform::FakeRuntime rt;
   TheApp() = KeepRecord();
   WriteAll(UserPrefsPath(), kKnownFile.substr(0, kBugxAt + 3));
   TheApp().ReadUserPrefs();
   EXPECT_EQ(TheApp().p2valpha, 1);
   EXPECT_EQ(TheApp().bugx, 9);
+}
+
+// A damaged file (cut short, empty, with bytes after its fields, or another file altogether)
+// is said once, with the name of its copy kept beside; the settings it held are read and the
+// others keep their defaults, and the file is sound again at once, so the next start says
+// nothing. A sound file is never copied.
+TEST_F(PrefsFileTest, ADamagedFileIsSaidOnceAndKeptBeside) {
+  const std::string path = UserPrefsPath();
+  const std::string damaged[] = {
+      kKnownFile.substr(0, kBugxAt + 3),
+      "",
+      kKnownFile + "x",
+      std::string(kUserPrefsMaxSize + 10, '\0'),
+      std::string(300, '\xff'),
+  };
+  for (const std::string& bytes : damaged) {
+    SCOPED_TRACE(bytes.size());
+    platform::FakeRuntime rt;
+    std::filesystem::remove(path + " (damaged)");
+    WriteAll(path, bytes);
+    ResetApp();
+    TheApp().ReadPrefs();
+    EXPECT_EQ(rt.messages.Texts(), std::vector<std::string>{std::string(kDamagedUserPrefsMessage) +
+                                                            "  The damaged file is kept as \"" +
+                                                            path + " (damaged)\"."});
+    EXPECT_EQ(ReadAll(path + " (damaged)"), bytes);
+    EXPECT_EQ(ReadAll(path), EncodeUserPrefs(TheApp()));
+    ResetApp();
+    TheApp().ReadPrefs();
+    EXPECT_EQ(rt.messages.Texts().size(), 1u);
+  }
+  EXPECT_EQ(TheApp().bugtype, 0);  // the last file held no setting
+
+  platform::FakeRuntime rt;
+  std::filesystem::remove(path + " (damaged)");
+  WriteAll(path, kKnownFile);
+  TheApp().ReadPrefs();
+  EXPECT_EQ(rt.messages.Texts(), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(path + " (damaged)"));
+  EXPECT_EQ(TheApp().bugtype, 2);
 }
 
 TEST_F(PrefsFileTest, DoublesThatAreNotFiniteOrDoNotFitReadAsZero) {

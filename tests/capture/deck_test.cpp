@@ -6,6 +6,7 @@
 namespace {
 
 using testing_capture::CaptureTest;
+using testing_capture::Hex;
 using Log = std::vector<std::string>;
 using platform::key::kJ;
 using platform::key::kK;
@@ -107,6 +108,44 @@ TEST_F(DeckTest, APortThatCannotBeOpenedIsSaidOnceAndOneBeyondTheListIsIgnored) 
   EXPECT_TRUE(window_->Serial1.IsOpen());
 }
 
+// A port that goes away while the window uses it (an adaptor pulled out): said once, closed,
+// and nothing of the commands that could not go reaches any port later.
+TEST_F(DeckTest, ADeckPortThatGoesAwayIsSaidOnceAndSentNothingMore) {
+  SerialDeck();
+  TheApp().controlpref = 1;
+  TheApp().myserialport = 1;
+  window_ = &Open();
+  Activate(*window_);
+  window_->playbutton->Push();
+  EXPECT_EQ(Received(3), "20 01 21");
+  std::vector<std::string> written;
+  const int watch = platform::AddSerialWriteObserver(
+      [&](const std::string&, const std::string& bytes) { written.push_back(Hex(bytes)); });
+
+  pty_->End();
+  Keys({kL});
+  Keys({}, 1);
+  window_->fastforwardbutton->Push();
+  window_->shuttleslider->SetValue(3);
+  EXPECT_EQ(rt_.messages.Texts(),
+            Log{"The serial port \"deck\" stopped working: it is not there any more.  The deck "
+                "cannot be driven until another port is chosen in the Deck Control Settings."});
+  EXPECT_FALSE(window_->Serial1.IsOpen());
+
+  // The adaptor back in: only what is sent from now on arrives.
+  SerialDeck();
+  window_->ChooseSerialPort(1);
+  window_->rewindbutton->Push();
+  EXPECT_EQ(Received(3), "20 20 40");
+  EXPECT_EQ(written, Log{"20 20 40"});
+
+  // Gone again, then the window closed: nothing to wait for, nothing said.
+  pty_->End();
+  window_->Close();
+  EXPECT_EQ(rt_.messages.shown.size(), 1u);
+  platform::RemoveSerialWriteObserver(watch);
+}
+
 TEST_F(DeckTest, FireWireTransportAndTimeCodeReachAnOpenDeckOnly) {
   TheApp().controlpref = 2;
   window_ = &Open();
@@ -182,31 +221,110 @@ TEST_F(DeckTest, DeckSettingsChooseTheLinkAndThePort) {
   first.PushButton1->Push();
   EXPECT_EQ(TheApp().controlpref, 0);
   EXPECT_EQ(TheApp().myserialport, 1);
+  EXPECT_EQ(DeckPortName(), "deck");
   EXPECT_FALSE(window_->Serial1.IsOpen());
   platform::DestroyClosedWindows();
 
-  // RS-422 takes the selected port at once; Cancel then keeps the settings.
+  // RS-422 opens the port only when the settings are confirmed: Cancel opens nothing.
   class ControlPrefswindow& second = ControlPrefswindow();
   second.rs422button->SetValue(true);
-  EXPECT_TRUE(window_->Serial1.IsOpen());
+  EXPECT_FALSE(window_->Serial1.IsOpen());
   second.PushButton2->Push();
   EXPECT_EQ(TheApp().controlpref, 0);
+  EXPECT_FALSE(window_->Serial1.IsOpen());
+  platform::DestroyClosedWindows();
+  class ControlPrefswindow& third = ControlPrefswindow();
+  third.rs422button->SetValue(true);
+  third.PushButton1->Push();
+  EXPECT_EQ(TheApp().controlpref, 1);
+  EXPECT_TRUE(window_->Serial1.IsOpen());
   platform::DestroyClosedWindows();
 
   // Fire Wire: a fresh deck and watcher, the FireWire range; the port row is stored all the
   // same, and the serial link stays as it was.
-  TheApp().myserialport = 9;  // a port since removed: the first row is shown
-  class ControlPrefswindow& third = ControlPrefswindow();
-  EXPECT_EQ(third.portsmenu->ListIndex(), 0);
-  third.firewirebutton->SetValue(true);
-  third.PushButton1->Push();
+  TheApp().myserialport = 9;  // the number is off, but the kept name finds the row
+  class ControlPrefswindow& fourth = ControlPrefswindow();
+  EXPECT_EQ(fourth.portsmenu->ListIndex(), 1);
+  fourth.firewirebutton->SetValue(true);
+  fourth.PushButton1->Push();
   EXPECT_EQ(TheApp().controlpref, 2);
-  EXPECT_EQ(TheApp().myserialport, 0);
+  EXPECT_EQ(TheApp().myserialport, 1);
   EXPECT_TRUE(window_->camera && window_->camera->exists());
   EXPECT_EQ(window_->shuttleslider->Maximum(), 16);
   EXPECT_EQ(window_->shuttleslider->Value(), 8);
   EXPECT_TRUE(window_->Serial1.IsOpen());
   EXPECT_FALSE(window_->tcdisplay->Visible());  // until the window is opened again
+}
+
+// The port is kept by its number in the list, with its name beside it: when the list has
+// another device at that number, nothing is opened and nothing sent, and the message names the
+// port to choose; the settings window then shows the port's own row.
+TEST_F(DeckTest, TheDeckPortIsOpenedOnlyWhereItsNameIsListed) {
+  harness::PtyPair& deck = SerialDeck();
+  QTemporaryDir otherFolder;
+  harness::PtyPair other(otherFolder.path().toStdString());
+  ASSERT_TRUE(other.Ready()) << other.Error();
+  TheApp().controlpref = 1;
+  TheApp().myserialport = 1;
+  SetDeckPortName("deck");
+  window_ = &Open();
+  rt_.videoSettings.answers = {platform::VideoInputChoice{"", 2, true}};  // 720 x 576
+  window_->VideoSettings();  // the grabber's settings go beside the name
+  window_->Close();
+  EXPECT_EQ(Received(3), "20 00 20");
+  platform::DestroyClosedWindows();
+
+  struct Case {
+    std::vector<platform::SerialPortInfo> ports;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{{"deck", deck.DeckEnd()}, {"other", other.DeckEnd()}},
+       "The deck's serial port \"deck\" is number 1 in the list of serial ports now, not number "
+       "2.  Choose it again in the Deck Control Settings."},
+      {{{"other", other.DeckEnd()}},
+       "The deck's serial port \"deck\" is not in the list of serial ports now.  Connect it, or "
+       "choose another port in the Deck Control Settings."},
+  };
+  for (const Case& c : cases) {
+    rt_.serialPorts.ports = c.ports;
+    rt_.messages.shown.clear();
+    window_ = &Open();
+    EXPECT_EQ(window_->qGrab->SourceVideoRect()->Height, 576);
+    EXPECT_EQ(rt_.messages.Texts(), Log{c.said});
+    EXPECT_FALSE(window_->Serial1.IsOpen());
+    window_->playbutton->Push();
+    EXPECT_EQ(Hex(other.Read(0, 50)), "");
+    EXPECT_EQ(Received(), "");
+    window_->Close();
+    platform::DestroyClosedWindows();
+  }
+
+  rt_.serialPorts.ports = cases[0].ports;
+  window_ = &Open();
+  class ControlPrefswindow& prefs = ControlPrefswindow();
+  EXPECT_EQ(prefs.portsmenu->Text(), "deck");
+  prefs.PushButton1->Push();
+  EXPECT_EQ(TheApp().myserialport, 0);
+  window_->playbutton->Push();
+  EXPECT_EQ(Received(3), "20 01 21");
+}
+
+// Closing the window ends its FireWire deck and watcher at once: a message from the bus before
+// the window is destroyed reaches neither it nor the next window twice.
+TEST_F(DeckTest, AClosedWindowHearsNoFireWireMessages) {
+  TheApp().controlpref = 2;
+  window_ = &Open();
+  class CaptureWindow* closed = window_;
+  closed->Close();
+  EXPECT_EQ(closed->camera, nullptr);
+  EXPECT_EQ(closed->fireWireNotification, nullptr);
+  window_ = &Open();
+  ASSERT_NE(window_, closed);
+  rt_.firewire.Raise(platform::FireWireMessage::ServiceIsRequestingClose);
+  rt_.firewire.Raise(platform::FireWireMessage::ServiceIsResumed);
+  EXPECT_EQ(closed->message->Text(), "message");
+  EXPECT_EQ(window_->message->Text(), "got it to work.................!");
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ TEST_F(FavouritesTest, DamagedFilesReadAsFarAsTheyGo) {
   struct Case {
     std::string text;
     FavouritesFile want;
+    int leftOut = 0;
   };
   const Case cases[] = {
       {"", {}},
@@ -108,17 +109,30 @@ TEST_F(FavouritesTest, DamagedFilesReadAsFarAsTheyGo) {
       // A length of 8 or more takes the decoded text whole (fillers and all).
       {"\nA\tB\t\t\t" + ftp::EncodePassword("12345678") + "\t99\n",
        {"", {{"A", "B", "", "", "12345678"}}}},
-      // Windows line ends, a last line without one, a garbage line, a blank line.
-      {"D\r\nA\tB\t\t\t" + pw7 + "\t7\r\ngarbage\n\nC\tS",
-       {"D", {{"A", "B", "", "", "s3cret!"}, {"garbage", "", "", "", ""}, {"C", "S", "", "", ""}}}},
+      // Windows line ends, a last line without one, a blank line.
+      {"D\r\nA\tB\t\t\t" + pw7 + "\t7\r\n\nC\tS",
+       {"D", {{"A", "B", "", "", "s3cret!"}, {"C", "S", "", "", ""}}}},
       // A password field that is not hexadecimal reads no further than it can.
       {"\nA\tB\t\t\tzz\t3\n", {"", {{"A", "B", "", "", ""}}}},
+      // Lines the writer could not have written are no favourites: they are left out and
+      // counted (no server, no name, a control character in a field).
+      {"D\ngarbage\nA\tB\n\tB\nC\tS\x01\nE\tS\t/p\x7f\n\x89PNG\r\n\x1a\n",
+       {"D", {{"A", "B", "", "", ""}}},
+       6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ExpectSame(ftp::DecodeFavouritesFile(c.text), c.want);
+    int leftOut = -1;
+    ExpectSame(ftp::DecodeFavouritesFile(c.text, &leftOut), c.want);
+    EXPECT_EQ(leftOut, c.leftOut);
   }
-  EXPECT_FALSE(ftp::ReadFavouritesFile());  // no file
+  std::string problem = "before";
+  EXPECT_FALSE(ftp::ReadFavouritesFile(&problem));  // no file
+  EXPECT_EQ(problem, "");
+  // A file too large to be a favourites file is not read at all, not even in part.
+  WriteAll(Path(), "\n" + std::string(4 << 20, 'A') + "\tB\n");
+  EXPECT_FALSE(ftp::ReadFavouritesFile(&problem));
+  EXPECT_EQ(problem, "\"" + Path() + "\" is larger than 4 MB, too large to be read.");
 }
 
 TEST_F(FavouritesTest, FieldsThatWouldBreakTheFileAreRefused) {

@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -354,6 +357,70 @@ TEST_F(PrefsWindowTest, DoneChecksQuickSaveThenWritesBothFilesAndBringsTheHostBa
   EXPECT_EQ(saved.defaultsavedir, "/srv/out/");
 }
 
+// A favourites file the window cannot take whole, garbage among favourites or a file too large
+// to be one: one message as the window opens, the file kept beside as it was, and "Done"
+// closes the window at once with the favourites it showed.
+TEST_F(PrefsWindowTest, ADamagedFavouritesFileIsSaidOnceKeptBesideAndDoneCloses) {
+  const std::string path = ftp::FavouritesFilePath();
+  std::mt19937 random(7);
+  std::string garbage;
+  for (int i = 0; i < 64 * 1024; ++i) garbage += static_cast<char>(random() % 256);
+  // Its lines but the blank ones, which no reader counts.
+  int garbageLines = 0;
+  for (size_t start = 0; start <= garbage.size();) {
+    size_t end = std::min(garbage.find('\n', start), garbage.size());
+    const size_t length = end - start - (end > start && garbage[end - 1] == '\r');
+    garbageLines += length > 0;
+    start = end + 1;
+  }
+  struct Case {
+    std::string bytes;
+    std::string message;  // its start
+    Texts kept;           // the favourites the window shows and Done writes
+  };
+  const std::string good = ftp::EncodeFavouritesFile(kStored);
+  const Case cases[] = {
+      {good + garbage + "\n",
+       std::to_string(garbageLines) + " lines of your FTP favorites file were not favorites " +
+           "and were left out.  The file as it was is kept as \"" + path + " (damaged)\".",
+       {"Studio", "Backup"}},
+      {good + "just one line\n",
+       "1 line of your FTP favorites file was not a favorite and was left out.  The file as it "
+       "was is kept as \"" +
+           path + " (damaged)\".",
+       {"Studio", "Backup"}},
+      {good + std::string(4 << 20, 'x'),
+       std::string(ftp::kFavouritesNotReadMessage) + "\"" + path +
+           "\" is larger than 4 MB, too large to be read.  The file as it was is kept as \"" +
+           path + " (damaged)\".",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.substr(0, 40));
+    std::filesystem::remove(path + " (damaged)");
+    WriteAll(path, c.bytes);
+    class PrefsWindow& w = Open();
+    EXPECT_EQ(Messages(), Texts{c.message});
+    EXPECT_EQ(Names(*w.ListBox1), c.kept);
+    Done(w);
+    EXPECT_EQ(Messages(), Texts{});
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(ReadAll(path + " (damaged)"), c.bytes);
+    std::string problem;
+    int leftOut = -1;
+    const auto file = ftp::ReadFavouritesFile(&problem, &leftOut);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(leftOut, 0);
+    Texts written;
+    for (const ftp::Favourite& f : file->favourites) written.push_back(f.name);
+    EXPECT_EQ(written, c.kept);
+    // The next opening finds nothing to say.
+    Open();
+    EXPECT_EQ(Messages(), Texts{});
+    Done(*ExistingPrefsWindow());
+  }
+}
+
 TEST_F(PrefsWindowTest, AFavouritesFileThatCannotBeWrittenKeepsTheWindowOpen) {
   ASSERT_TRUE(ftp::WriteFavouritesFile(kStored, nullptr));
   const std::string before = ReadAll(ftp::FavouritesFilePath());
@@ -373,6 +440,24 @@ TEST_F(PrefsWindowTest, AFavouritesFileThatCannotBeWrittenKeepsTheWindowOpen) {
   Done(w);
   EXPECT_FALSE(IsOpen());
   EXPECT_EQ(ftp::ReadFavouritesFile()->favourites.size(), 3u);
+
+  // A cause the user cannot mend from here does not keep them in the window: they may leave it
+  // with the file as it was, and the other settings are saved.
+  const std::string three = ReadAll(ftp::FavouritesFilePath());
+  chmod(ftp::FavouritesFilePath().c_str(), 0400);
+  class PrefsWindow& again = Open();
+  Add(again, {"Fourth", "fourth.example.com", "/", "", ""});
+  again.autoalpha->SetValue(true);
+  rt_.messages.answers.push_back(ftp::kLeaveWithoutFavouritesButton);
+  Done(again);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_FALSE(IsOpen());
+  EXPECT_EQ(rt_.processes.Front(), "8BIM");
+  EXPECT_EQ(ReadAll(ftp::FavouritesFilePath()), three);
+  App saved;
+  DecodeUserPrefs(ReadAll(UserPrefsPath()), saved);
+  EXPECT_EQ(saved.autoalpha, 1);
+  chmod(ftp::FavouritesFilePath().c_str(), 0600);
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ TEST_F(SinkTest, AnErrorEndsTheDeliveryInTheActiveWindow) {
     // The FTP Status window stays up with the error; the save window is ready for another try.
     EXPECT_TRUE(quickftpwindow().Visible());
     EXPECT_EQ(quickftpwindow().statuslabel->Text(), quick ? "530 Login incorrect." : "before");
+    if (quick) EXPECT_FALSE(quickftpwindow().ChasingArrows1->Visible());  // nothing turns on
     EXPECT_EQ(savewindow().statuslabel->Text(), quick ? "before" : "530 Login incorrect.");
     EXPECT_EQ(savewindow().saveprodfilebutton->Enabled(), !quick);
     EXPECT_EQ(FTPGlobals::FTPCurrentFile, 1);  // no second session

@@ -211,8 +211,7 @@ std::string PsdHeader(uint32_t w, uint32_t h, unsigned channels = 3) {
 // Many layer records with empty bounds and no channel data on a wide document, then the
 // flattened picture packed as tightly as it goes: a small file whose layers, each the
 // document's size, would take gigabytes.
-std::string ManyEmptyLayers(int count) {
-  const int w = 30000, h = 64;
+std::string ManyEmptyLayers(int count, int w = 30000, int h = 64) {
   host::ByteWriter out;
   out.Raw(PsdHeader(w, h));
   host::ByteWriter info;
@@ -259,26 +258,32 @@ TEST_F(HostFilesTest, PsdLayersArePlacedOnlyInsideTheDocument) {
     const char* what;
     std::string bytes;
     bool opens, damaged;
+    uint64_t oversizeLayers;  // rasters of the document's size beyond the host's limit, or 0
   };
   const Case cases[] = {
-      {"layer at INT_MIN", intMin, true, false},
-      {"layer partly outside", moved, true, false},
-      {"260 empty layers", ManyEmptyLayers(260), false, true},
-      {"32767 empty layers", ManyEmptyLayers(32767), false, true},
-      {"header of 30000 x 30000", PsdHeader(30000, 30000) + std::string(4096, '\0'), false, true},
+      {"layer at INT_MIN", intMin, true, false, 0},
+      {"layer partly outside", moved, true, false, 0},
+      // Within the host's limit, but far more layers than the file's bytes describe.
+      {"40 empty layers", ManyEmptyLayers(40), false, true, 0},
+      {"260 empty layers", ManyEmptyLayers(260), false, false, 260},
+      {"32767 empty layers", ManyEmptyLayers(32767), false, false, 32767},
+      {"header of 30000 x 30000", PsdHeader(30000, 30000) + std::string(4096, '\0'), false, false,
+       1},
       {"greyscale",
        [] {
          std::string g = PsdHeader(4, 4, 1);
          g[25] = 1;  // mode: greyscale, left to the image library
          return g + std::string(64, '\0');
        }(),
-       false, false},
+       false, false, 0},
   };
   for (const Case& c : cases) {
     bool damaged = false;
-    const std::optional<host::Document> doc = host::DecodePsd(c.bytes, &damaged);
+    host::Oversize oversize;
+    const std::optional<host::Document> doc = host::DecodePsd(c.bytes, &damaged, &oversize);
     EXPECT_EQ(doc.has_value(), c.opens) << c.what;
     EXPECT_EQ(damaged, c.damaged) << c.what;
+    EXPECT_EQ(oversize.layers, c.oversizeLayers) << c.what;
     EXPECT_EQ(CheckPsdReader(c.bytes), "") << c.what;
   }
   const host::Document one = *host::DecodePsd(intMin);
@@ -334,13 +339,16 @@ TEST_F(HostFilesTest, CloseWithSaveWritesTheTypeOfTheExtension) {
   }
 }
 
-TEST_F(HostFilesTest, CloseWithSaveThatFailsKeepsTheDocumentOpen) {
-  host::Document& d = host_.NewDocument(4, 4);
-  EXPECT_THROW(closewithsave({TempPath("a.gif")}), platform::RuntimeError);
-  EXPECT_THROW(closewithsave({TempPath("missing/a.png")}), platform::RuntimeError);
-  EXPECT_EQ(host_.Front(), &d);
+TEST_F(HostFilesTest, CloseWithSaveThatFailsClosesTheDocumentUnsaved) {
+  host::Document& under = host_.NewDocument(4, 4);
+  for (const std::string& path : {TempPath("a.gif"), TempPath("missing/a.png"), std::string()}) {
+    host_.NewDocument(4, 4);
+    EXPECT_THROW(closewithsave({path}), platform::RuntimeError) << path;
+    EXPECT_EQ(host_.Documents().size(), 1u) << path;
+    EXPECT_EQ(host_.Front(), &under) << path;
+  }
   EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
-  host_.Close(&d);
+  host_.Close(&under);
   EXPECT_THROW(closewithsavealpha({TempPath("a.png")}), platform::RuntimeError);
 }
 

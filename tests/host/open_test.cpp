@@ -208,6 +208,14 @@ void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A seed file of the fuzz targets: the hostile files are kept there.
+std::string SeedBytes(const std::string& name) {
+  std::ifstream in(std::string(VXM_FUZZ_SEEDS_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 // Every file that does not open says which file and what is wrong with it, in plain words,
 // and opens nothing; a script caller is told nothing (it asks whether the open failed).
 TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
@@ -223,6 +231,8 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
   WriteCameraJpeg(TempPath("camera.jpg"), 6);
   const std::string camera = Bytes(TempPath("camera.jpg"));
   Write(TempPath("cut-camera.jpg"), camera.substr(0, camera.size() - 100));
+  // Its data stops early but the file ends as a JPEG does: the decoder only warns of it.
+  Write(TempPath("stopped.jpg"), SeedBytes("picture_reader/jpeg_data_stops_early.jpg"));
   Write(TempPath("notes.txt"), "not a picture at all\n");
   Write(TempPath("notes.png"), "not a picture at all\n");
   Write(TempPath("empty.jpg"), "");
@@ -242,6 +252,7 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
       {"cut.TIFF", damaged},
       {"cut.psd", damaged},
       {"cut-camera.jpg", damaged},
+      {"stopped.jpg", damaged},
       {"empty.jpg", damaged},
       {"notes.txt", "\" is not a picture the host can read."},
       {"notes.png", "\" is not a picture the host can read."},
@@ -261,6 +272,35 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
     EXPECT_TRUE(host_.LastOpenFailed());
   }
   EXPECT_EQ(host_.Documents().size(), 1u);
+}
+
+// A file whose header promises more pixels than the host holds is refused from its header,
+// naming the size, before any raster is made: a complete file would take gigabytes.
+TEST_F(OpenTest, PicturesBeyondTheLimitAreRefusedNamingTheirSize) {
+  const std::string beyond =
+      " are more than the 268,435,456 pixels (16384 x 16384) the host holds.";
+  const struct {
+    const char* seed;
+    const char* name;
+    std::string words;
+  } cases[] = {
+      {"picture_reader/jpeg_header_60000_square.jpg", "bomb.jpg", "60000 x 60000 pixels" + beyond},
+      {"picture_reader/png_header_60000_square.png", "bomb.png", "60000 x 60000 pixels" + beyond},
+      {"psd_reader/30000_square_three_empty_layers.psd", "bomb.psd",
+       "30000 x 30000 pixels" + beyond},
+      // Every layer is a raster of the document's size, an empty one too.
+      {"psd_reader/257_empty_layers_of_1024_square.psd", "layers.psd",
+       "257 layers of 1024 x 1024 pixels" + beyond},
+  };
+  for (const auto& c : cases) {
+    const std::string path = TempPath(c.name);
+    Write(path, SeedBytes(c.seed));
+    std::string error;
+    EXPECT_EQ(host_.Open(path, &error), nullptr) << c.name;
+    EXPECT_EQ(error, "\"" + path + "\" is too large to open: " + c.words);
+    EXPECT_TRUE(host_.LastOpenFailed());
+  }
+  EXPECT_TRUE(host_.Documents().empty());
 }
 
 }  // namespace

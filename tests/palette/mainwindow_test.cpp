@@ -361,9 +361,10 @@ TEST_F(PaletteTest, ZorvaneAboutAdvancedAndPhotoVideoBringThisProgramForward) {
   EXPECT_EQ(TakeLog(), Log{"front vxmp"});
 
   // Photo-Video with Option: the window for a folder; this program in front, the palette away.
+  // Shift held as well, as window managers leave that click alone, changes nothing.
   rt_.processes.SwitchTo("8BIM");
   TakeLog();
-  rt_.keyboard.Press({platform::key::kOption});
+  rt_.keyboard.Press({platform::key::kShift, platform::key::kOption});
   p.PushButton3->Push();
   rt_.keyboard.ReleaseAll();
   EXPECT_EQ(order.back(), "photo-video window");

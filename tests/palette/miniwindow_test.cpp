@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/pictures.h"
 #include "palette_fixture.h"
 #include "platform/picture.h"
@@ -62,19 +64,32 @@ TEST_F(MiniPaletteTest, ButtonFourRunsTheOperationItsSettingNames) {
     const char* what;
     int32_t minibutton4;
     const char* document;  // chkopndoc's answer
-    bool option, titlesOpen;
+    std::set<int> keys;    // held during the click
+    bool titlesOpen;
     Log calls;
     bool pkopen, miniShows;
     std::string front;
   };
+  const int opt = platform::key::kOption, shift = platform::key::kShift;
   const std::vector<Case> cases = {
-      {"save", 0, "1", false, false, {"save"}, false, true, "8BIM"},
-      {"save, no document", 0, "0", false, false, {}, false, true, "8BIM"},
-      {"titles refused", 1, "1", false, false, {"titles"}, false, true, "8BIM"},
-      {"titles", 1, "1", false, true, {"titles"}, true, true, "8BIM"},
-      {"photo-video", 2, "1", false, false, {"quick run"}, false, true, "8BIM"},
-      {"photo-video folder", 2, "1", true, false, {"photo-video window"}, false, false, "vxmp"},
-      {"nothing", 7, "1", false, false, {}, false, true, "8BIM"},
+      {"save", 0, "1", {}, false, {"save"}, false, true, "8BIM"},
+      {"save, no document", 0, "0", {}, false, {}, false, true, "8BIM"},
+      {"titles refused", 1, "1", {}, false, {"titles"}, false, true, "8BIM"},
+      {"titles", 1, "1", {}, true, {"titles"}, true, true, "8BIM"},
+      {"photo-video", 2, "1", {}, false, {"quick run"}, false, true, "8BIM"},
+      {"photo-video, shift", 2, "1", {shift}, false, {"quick run"}, false, true, "8BIM"},
+      {"photo-video folder", 2, "1", {opt}, false, {"photo-video window"}, false, false, "vxmp"},
+      // The click that window managers leave alone.
+      {"folder, shift+alt",
+       2,
+       "1",
+       {shift, opt},
+       false,
+       {"photo-video window"},
+       false,
+       false,
+       "vxmp"},
+      {"nothing", 7, "1", {}, false, {}, false, true, "8BIM"},
   };
   for (const Case& c : cases) {
     ResetApp();
@@ -84,7 +99,7 @@ TEST_F(MiniPaletteTest, ButtonFourRunsTheOperationItsSettingNames) {
     rt_.processes.SwitchTo("8BIM");
     class miniwindow& mini = Mini();
     calls.clear();
-    if (c.option) rt_.keyboard.Press({platform::key::kOption});
+    rt_.keyboard.down = c.keys;
     mini.savebutton->Push();
     rt_.keyboard.ReleaseAll();
     EXPECT_EQ(calls, c.calls) << c.what;

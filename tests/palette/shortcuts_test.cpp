@@ -8,7 +8,13 @@
 #include <set>
 
 #include "app/vxm_module.h"
+#include "host/host_window.h"
+#include "host/image_host.h"
 #include "palette_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 
 namespace {
 
@@ -168,6 +174,80 @@ TEST_F(ShortcutTest, SaveRunsWithoutTheDocumentQuestionAndUnwiredRowsDoNothing) 
   Hold({key::kCommand, key::kS});
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(TakeLog(), Log{});  // no chkopndoc
+}
+
+// The image host's window, wired as the program wires it, with every palette shortcut pressed in
+// it under each modifier table: the palette's row or the host's menu acts, never both.
+TEST_F(ShortcutTest, InTheHostWindowEveryKeyPressDoesOneThing) {
+  int later = 0;  // the later parts' entry points, which the fixture leaves unwired
+  palette::EntryPoints& e = palette::Entries();
+  e.saveProductionFile = [&](class mainwindow&) { ++later; };
+  e.plinthwick = [&](class mainwindow&) { ++later; };
+  e.showCaptureWindow = [&] { ++later; };
+  e.photoVideoQuickRun = [&] { ++later; };
+  recorder_.answers["chkopndoc"] = "1";
+
+  host::ImageHost host;
+  host::HostWindow window(host);
+  window.SetTakenKeys([](const platform::KeyChord& k) { return palette::ShortcutTakes(k); });
+  QWidget* w = window.Widget();
+  window.BringForward();
+  QApplication::setActiveWindow(w);
+  Log hostActs;
+  QAction* open = nullptr;
+  for (QAction* a : w->findChildren<QAction*>()) {
+    QObject::connect(a, &QAction::triggered,
+                     [&hostActs, a] { hostActs.push_back(a->text().toStdString()); });
+    if (a->text() == "Open...") open = a;
+  }
+  ASSERT_NE(open, nullptr);
+
+  const std::string letters = "NADSVFOEBXCTGR,";  // the rows' keys, in row order
+  ASSERT_EQ(letters.size(), palette::ShortcutRows().size());
+  struct Table {
+    int32_t shortcutkeys, modkey;
+    std::set<int> held;
+    Qt::KeyboardModifiers qt;
+    const char* openShows;  // Open's shortcut as its menu shows it
+  };
+  const std::vector<Table> tables = {
+      {1, 0, {key::kCommand}, Qt::ControlModifier, ""},
+      {1, 1, {key::kControl}, Qt::MetaModifier, "Ctrl+O"},
+      {1, 2, {key::kControl, key::kShift}, Qt::MetaModifier | Qt::ShiftModifier, "Ctrl+O"},
+      // Off: the host's Open has its key again, and nothing else answers it.
+      {0, 0, {key::kCommand}, Qt::ControlModifier, "Ctrl+O"},
+  };
+  for (const Table& t : tables) {
+    TheApp().shortcutkeys = t.shortcutkeys;
+    TheApp().modkey = t.modkey;
+    // The File menu as it opens shows only the keys the host still owns.
+    emit qobject_cast<QMenu*>(open->parent())->aboutToShow();
+    EXPECT_EQ(open->shortcut().toString().toStdString(), t.openShows) << t.modkey;
+    for (size_t i = 0; i < letters.size(); ++i) {
+      rt_.processes.SwitchTo("8BIM");  // Zorvane brought this program forward
+      ReleaseAll();
+      TakeLog();
+      hostActs.clear();
+      later = 0;
+      std::set<int> keys = t.held;
+      keys.insert(palette::ShortcutRows()[i].key);
+      rt_.keyboard.down = keys;
+      QTest::keyPress(w, static_cast<Qt::Key>(letters[i]), t.qt);
+      Tick();
+      QTest::keyRelease(w, static_cast<Qt::Key>(letters[i]), t.qt);
+      const bool paletteActs = !TakeLog().empty() || later > 0;
+      const std::string what = std::string(1, letters[i]) + " with modkey " +
+                               std::to_string(t.modkey) + ", shortcuts " +
+                               std::to_string(t.shortcutkeys);
+      if (t.shortcutkeys == 1) {
+        EXPECT_TRUE(paletteActs) << what;
+        EXPECT_EQ(hostActs, Log{}) << what;
+      } else {
+        EXPECT_FALSE(paletteActs) << what;
+        EXPECT_EQ(hostActs, letters[i] == 'O' ? Log{"Open..."} : Log{}) << what;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ TEST_F(PhotoVideoHostTest, PhotosOfEveryShapeBecomeFramesWithTheirBorder) {
   EXPECT_TRUE(
       p2v::Run([&] { return settings; }, {true, true, root_ + "/photos", root_ + "/frames"}));
 
-  EXPECT_EQ(rt_.messages.Texts(), std::vector<std::string>{std::string(p2v::kSkippedHeading) +
-                                                           "\rnotes.txt: it could not be opened."});
+  EXPECT_EQ(rt_.messages.Texts(),
+            std::vector<std::string>{std::string(p2v::kSkippedHeading) +
+                                     "\rnotes.txt: it is not a picture the host can read."});
   ASSERT_EQ(host_.Documents().size(), 1u);
   EXPECT_EQ(host_.Front(), &mine);
   EXPECT_EQ(mine.width, 100);
@@ -115,6 +116,47 @@ TEST_F(PhotoVideoHostTest, CreateAlphaSavesTheAlphaWhereTheTypeHoldsOne) {
     EXPECT_EQ(px.at(360, 288).a, 255) << name;  // the picture
     host_.Close(frame);
   }
+}
+
+// Items the host cannot open or save: each is named with the host's own reason, on a line of its
+// own, and nothing a failed item opened is left in the host, where a save at quit would put the
+// converted frame over the original.
+TEST_F(PhotoVideoHostTest, AFailedItemLeavesNothingOpenAndItsOriginalUntouched) {
+  host::Document& layered = host_.NewDocument(800, 600);
+  layered.layers.push_back(host::Layer{});
+  layered.layers[1].name = "Art";
+  layered.layers[1].pixels = host::Raster(800, 600, host::Pixel{200, 30, 30, 255});
+  closewithsave({root_ + "/photos/keep.psd"});
+  Photo("photo.jpg", 300, 200, host::Pixel{40, 200, 60, 255});
+  Photo("damaged.png", 300, 200, host::Pixel{40, 200, 60, 255});
+  fs::resize_file(root_ + "/photos/damaged.png", 100);
+  std::ofstream(root_ + "/photos/notes.txt") << "not a picture";
+  std::ofstream(root_ + "/photos/line\nbreak.txt") << "not a picture";
+  fs::create_directory(root_ + "/frames/keep.psd");  // the output path is taken by a folder
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string original = bytes(root_ + "/photos/keep.psd");
+  host::Document& mine = host_.NewDocument(100, 100);
+
+  p2v::Settings settings{"D1", "non", "0", 0, false};
+  EXPECT_TRUE(
+      p2v::Run([&] { return settings; }, {true, false, root_ + "/photos", root_ + "/frames"}));
+
+  ASSERT_EQ(host_.Documents().size(), 1u);
+  EXPECT_EQ(host_.Front(), &mine);
+  EXPECT_EQ(bytes(root_ + "/photos/keep.psd"), original);
+  EXPECT_TRUE(fs::is_directory(root_ + "/frames/keep.psd"));
+  EXPECT_TRUE(fs::is_regular_file(root_ + "/frames/photo.jpg"));
+  EXPECT_EQ(rt_.messages.Texts(),
+            std::vector<std::string>{std::string(p2v::kSkippedHeading) +
+                                     "\rnotes.txt: it is not a picture the host can read."
+                                     "\rline\\nbreak.txt: it is not a picture the host can read."
+                                     "\rkeep.psd: \"" +
+                                     root_ +
+                                     "/frames/keep.psd\" is a folder, not a file."
+                                     "\rdamaged.png: it is damaged or incomplete."});
 }
 
 }  // namespace

@@ -211,6 +211,32 @@ TEST_F(PhotoVideoRunTest, FilesTheHostCannotOpenOrSaveAreNamedOnceAtTheEnd) {
                 "\rB.jpg: \"dst/B.jpg\" could not be written."});
 }
 
+TEST_F(PhotoVideoRunTest, AConversionThatFailsClosesTheDocumentWithoutSaving) {
+  recorder_.onScript = [](const std::string& script) {
+    if (script == "photovideo") throw platform::RuntimeError("Out of memory.");
+  };
+  EXPECT_TRUE(Run({true, false, tree_.Path("src/sub"), tree_.Path("dst")}));
+  recorder_.onScript = nullptr;
+  // The save script closes what it cannot save; with no file name it writes nothing.
+  EXPECT_EQ(
+      recorder_.Take(),
+      (Log{"chkopndoc", "opendoc src/sub/d.jpg", "photovideo D1,non,0,0,0,0,0", "closewithsave ",
+           "opendoc src/sub/a.jpg", "photovideo D1,non,0,0,0,0,0", "closewithsave "}));
+  EXPECT_EQ(rt_.messages.Texts(), Log{std::string(p2v::kSkippedHeading) +
+                                      "\rd.jpg: Out of memory.\ra.jpg: Out of memory."});
+}
+
+TEST_F(PhotoVideoRunTest, AnOutputPathThatLeadsBackToItsPictureIsPassedOver) {
+  tree_.Make({"dst/c.jpg -> ../src/c.jpg"});
+  EXPECT_TRUE(Run(Folders(false)));
+  EXPECT_EQ(recorder_.Take(), Join({{"chkopndoc"},
+                                    Converted("same.jpg", "same.jpg"),
+                                    Converted("B.jpg", "B.jpg"),
+                                    Converted("a.jpg", "a.jpg")}));
+  EXPECT_EQ(rt_.messages.Texts(),
+            Log{std::string(p2v::kSkippedHeading) + "\rc.jpg: its frame would be saved over it."});
+}
+
 TEST_F(PhotoVideoRunTest, TheSkippedMessageCountsWhatItDoesNotName) {
   std::vector<std::string> names;
   for (int i = 0; i < 17; ++i) {

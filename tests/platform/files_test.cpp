@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/file_items.h"
 #include "platform/files.h"
@@ -77,6 +84,161 @@ TEST(WriteFileReplacing, PrivateFilesAreTheOwnersAloneOthersFollowTheUmask) {
   ASSERT_TRUE(platform::WritePrivateFileReplacing(dir + "/usual", "secret"));
   EXPECT_EQ(mode(dir + "/usual"), 0600u);
   EXPECT_EQ(Contents(dir + "/usual"), "secret");
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const QString& n :
+       QDir(QString::fromStdString(dir))
+           .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    names.push_back(n.toStdString());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// A save killed midway (here by the file size limit, which kills the writing process at its
+// first byte beyond it) leaves no hidden file once the next save of that target is done. A
+// temporary file that another save still holds is not touched, nor any other file.
+TEST(WriteFileReplacing, NothingOfAKilledSaveOutlivesTheNextSave) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  const std::string target = dir + "/promo.tga";
+  ASSERT_TRUE(platform::WriteFileReplacing(target, "old"));
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    platform::WriteFileReplacing(target, std::string(4 << 20, 'x'));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  EXPECT_EQ(Contents(target), "old");
+
+  // What a killed save leaves where the folder's file system cannot keep a temporary file
+  // unnamed, or one that was killed as its file was named: a stale temporary file.
+  std::ofstream(dir + "/.promo.tga.Ab12Cd") << std::string(1000, 'x');
+  // A save of the same target that still runs holds its temporary file locked.
+  const int running = open((dir + "/.promo.tga.Zz99zZ").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(flock(running, LOCK_EX), 0);
+  // Files that are no temporary file of this target.
+  for (const char* other : {".promo.tga.notes", ".other.tga.Ab12Cd", ".promo.tga.Ab12Cd7"})
+    std::ofstream(dir + "/" + other) << "keep";
+
+  ASSERT_TRUE(platform::WriteFileReplacing(target, "new"));
+  EXPECT_EQ(Contents(target), "new");
+  EXPECT_EQ(Entries(dir),
+            (std::vector<std::string>{".other.tga.Ab12Cd", ".promo.tga.Ab12Cd7",
+                                      ".promo.tga.Zz99zZ", ".promo.tga.notes", "promo.tga"}));
+  close(running);
+}
+
+// A replaced file keeps what the user gave it: its mode, its owner (where this process may
+// give it) and its place behind a link; the link stays a link.
+TEST(WriteFileReplacing, TheReplacedFileKeepsItsModeOwnerAndLinks) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/shared.tga", "old"));
+  ASSERT_EQ(chmod((dir + "/shared.tga").c_str(), 0664), 0);
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/closed.tga", "old"));
+  ASSERT_EQ(chmod((dir + "/closed.tga").c_str(), 0600), 0);
+  for (const char* name : {"shared.tga", "closed.tga"}) {
+    ASSERT_TRUE(platform::WriteFileReplacing(dir + "/" + name, "new"));
+    EXPECT_EQ(Contents(dir + "/" + name), "new");
+  }
+  EXPECT_EQ(Mode(dir + "/shared.tga"), 0664u);
+  EXPECT_EQ(Mode(dir + "/closed.tga"), 0600u);
+
+  // A link to a file, a relative link through another link, and a link to no file yet.
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/real/a.tga", "old"));
+  ASSERT_EQ(symlink((dir + "/real/a.tga").c_str(), (dir + "/a.tga").c_str()), 0);
+  ASSERT_EQ(symlink("a.tga", (dir + "/b.tga").c_str()), 0);
+  ASSERT_EQ(symlink("real/c.tga", (dir + "/c.tga").c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/a.tga", "through a"));
+  EXPECT_EQ(Contents(dir + "/real/a.tga"), "through a");
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/b.tga", "through b"));
+  EXPECT_EQ(Contents(dir + "/real/a.tga"), "through b");
+  ASSERT_TRUE(platform::WriteFileReplacing(dir + "/c.tga", "through c"));
+  EXPECT_EQ(Contents(dir + "/real/c.tga"), "through c");
+  for (const char* link : {"a.tga", "b.tga", "c.tga"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat((dir + "/" + link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  EXPECT_EQ(Entries(dir + "/real"), (std::vector<std::string>{"a.tga", "c.tga"}));
+  // A loop of links is refused, and nothing is made.
+  ASSERT_EQ(symlink("loop2", (dir + "/loop1").c_str()), 0);
+  ASSERT_EQ(symlink("loop1", (dir + "/loop2").c_str()), 0);
+  std::string error;
+  EXPECT_FALSE(platform::WriteFileReplacing(dir + "/loop1", "x", &error));
+  EXPECT_NE(error.find("loop1"), std::string::npos) << error;
+
+  if (geteuid() == 0) {  // only root may give a file to another user
+    ASSERT_EQ(chown((dir + "/shared.tga").c_str(), 4321, 4321), 0);
+    ASSERT_TRUE(platform::WriteFileReplacing(dir + "/shared.tga", "theirs"));
+    struct stat st {};
+    ASSERT_EQ(stat((dir + "/shared.tga").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4321u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+  }
+}
+
+// A damaged file kept beside: a copy under a name of its own, never over an earlier copy, and
+// untouched by the sound file written in its place.
+TEST(KeepDamagedCopy, KeepsEachDamagedFileBesideTheSoundOne) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  const std::string path = dir + "/prefs";
+  ASSERT_TRUE(platform::WritePrivateFileReplacing(path, "damaged once"));
+  EXPECT_EQ(platform::KeepDamagedCopy(path), path + " (damaged)");
+  ASSERT_TRUE(platform::WritePrivateFileReplacing(path, "damaged twice"));
+  EXPECT_EQ(platform::KeepDamagedCopy(path), path + " (damaged 2)");
+  ASSERT_TRUE(platform::WritePrivateFileReplacing(path, "sound"));
+  EXPECT_EQ(Contents(path + " (damaged)"), "damaged once");
+  EXPECT_EQ(Contents(path + " (damaged 2)"), "damaged twice");
+  EXPECT_EQ(Mode(path + " (damaged 2)"), 0600u);
+  std::string error;
+  EXPECT_EQ(platform::KeepDamagedCopy(dir + "/missing", &error), "");
+  EXPECT_FALSE(error.empty());
+}
+
+// A read with a limit takes a file up to the limit whole and refuses a larger one whole, with
+// the reason: a part never passes for the file.
+TEST(ReadWholeFile, AFileOverTheLimitIsRefusedWhole) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string path = tmp.path().toStdString() + "/list";
+  const size_t limit = 4u << 20;
+  struct Case {
+    size_t size;
+    bool read;
+  };
+  for (const Case c :
+       {Case{0, true}, Case{limit, true}, Case{limit + 1, false}, Case{3 * limit, false}}) {
+    SCOPED_TRACE(c.size);
+    ASSERT_TRUE(platform::WriteFileReplacing(path, std::string(c.size, 'x')));
+    std::string bytes = "before", error;
+    EXPECT_EQ(platform::ReadWholeFile(path, bytes, &error, limit), c.read);
+    EXPECT_EQ(bytes.size(), c.read ? c.size : 0);
+    EXPECT_EQ(error, c.read ? "" : "\"" + path + "\" is larger than 4 MB, too large to be read.");
+  }
 }
 
 // Whether files may be made in a folder: never for a missing folder or a file, nor for a

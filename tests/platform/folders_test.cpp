@@ -54,4 +54,24 @@ TEST(Folders, PreferencesFolderIsMadeInTheUsersConfigurationFolder) {
   }
 }
 
+TEST(Folders, AFolderAndANameAreJoinedByExactlyOneSlash) {
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"/home/ed/out", "promo.tga", "/home/ed/out/promo.tga"},  // as a preferences file holds it
+      {"/home/ed/out/", "promo.tga", "/home/ed/out/promo.tga"},
+      {"/home/ed/out//", "promo.tga", "/home/ed/out/promo.tga"},
+      {"/home/ed/out/", "/promo.tga", "/home/ed/out/promo.tga"},
+      {"/", "promo.tga", "/promo.tga"},
+      {"//", "promo.tga", "/promo.tga"},
+      {"out", "promo.tga", "out/promo.tga"},
+      {"", "promo.tga", "promo.tga"},  // no folder: the name alone
+      {"/home/ed/out", "", "/home/ed/out/"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::JoinPath(c.folder, c.name), c.path) << c.folder << " + " << c.name;
+}
+
 }  // namespace

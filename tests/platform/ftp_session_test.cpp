@@ -248,7 +248,7 @@ TEST_F(FtpSessionTest, FailuresEndInOnePlainError) {
       {"missing folder", server_->Authority(), LocalFtpServer::kPassword, "no/such", present,
        "folder could not be opened"},
       {"nobody listening", closedAddress, LocalFtpServer::kPassword, "", present,
-       "Could not connect to the server 127.0.0.1"},
+       "Could not connect to the server " + closedAddress + "."},  // named with its port
       {"silent server", "127.0.0.1:" + std::to_string(silent.serverPort()),
        LocalFtpServer::kPassword, "", present, "did not answer within 1 second."},
       {"not an address", "example.com/evil@x", LocalFtpServer::kPassword, "", present,

@@ -1,9 +1,12 @@
 // Windows shown modally: the desktop's nested loop, and the test services' answers.
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/controls.h"
+#include "platform/qt_access.h"
 #include "platform/runtime.h"
 #include "platform/test_services.h"
 #include "platform/window.h"
@@ -75,6 +78,56 @@ TEST(ModalWindow, TestServicesAnswerByCaptionOrTheDefaultButton) {
   // "maybe" is no button: the default answered it, as Return would.
   EXPECT_EQ(answered, (std::vector<std::string>{"No", "Yes", "Yes"}));
   EXPECT_EQ(rt.modals.shown.size(), 3u);
+}
+
+class FloatingWindow : public platform::Window {
+ public:
+  FloatingWindow() : platform::Window("floatingwindow") {}
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::GlobalFloating);
+    SetProcess("");
+  }
+};
+
+class ModalWindow : public platform::Window {
+ public:
+  ModalWindow() : platform::Window("modalwindow") {}
+
+ protected:
+  void Layout() override { SetFrame(Frame::MovableModal); }
+};
+
+// A window that floats over every other (the FTP Status window) never covers a message box or a
+// modal window of the program: it stays on top only while none shows.
+TEST(ModalWindow, MessageBoxesAndModalWindowsLieAboveTheFloatingWindows) {
+  FloatingWindow& floating = platform::MakeWindow<FloatingWindow>();
+  floating.Show();
+  QWindow* handle = platform::qt::WidgetOf(floating)->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_TRUE(handle->flags() & Qt::WindowStaysOnTopHint);
+
+  {
+    QMessageBox box(QMessageBox::Warning, "", "Your image is not the correct size.");
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    EXPECT_FALSE(handle->flags() & Qt::WindowStaysOnTopHint);
+    box.hide();
+    EXPECT_TRUE(handle->flags() & Qt::WindowStaysOnTopHint);
+  }
+  ModalWindow& modal = platform::MakeWindow<ModalWindow>();
+  modal.Show();
+  EXPECT_FALSE(handle->flags() & Qt::WindowStaysOnTopHint);
+  // Shown again meanwhile (the status sink writes a report), it still stays below.
+  floating.Hide();
+  floating.Show();
+  EXPECT_FALSE(platform::qt::WidgetOf(floating)->windowHandle()->flags() &
+               Qt::WindowStaysOnTopHint);
+  modal.Close();
+  EXPECT_TRUE(platform::qt::WidgetOf(floating)->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+  floating.Close();
+  platform::DestroyClosedWindows();
 }
 
 }  // namespace

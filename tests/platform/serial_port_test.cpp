@@ -1,9 +1,13 @@
 // The serial link to a deck: its line settings, and the bytes that reach the other end of a
 // pseudo-terminal pair.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "harness/pty_pair.h"
 #include "platform/serial_internal.h"
@@ -53,6 +57,53 @@ TEST(SerialPort, WritesReachTheOtherEndWholeAndUnchanged) {
   port.Close();
   EXPECT_FALSE(port.IsOpen());
   platform::SetSerialPortService(old);
+}
+
+// A port that goes away, or stops taking bytes, is closed with the failure said once, and the
+// bytes it did not take are dropped: nothing of them reaches the deck later.
+TEST(SerialPort, APortThatFailsIsClosedAndWhatItDidNotTakeIsDropped) {
+  struct Case {
+    const char* what;
+    std::function<void(harness::PtyPair&, int deckSide)> fail;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"the pair ended", [](harness::PtyPair& pty, int) { pty.End(); },
+       "The serial port \"deck\" stopped working: it is not there any more."},
+      {"output held", [](harness::PtyPair&, int deckSide) { tcflow(deckSide, TCOOFF); },
+       "The serial port \"deck\" stopped working: the bytes did not leave it within 100 "
+       "milliseconds."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    harness::PtyPair pty(dir.path().toStdString());
+    ASSERT_TRUE(pty.Ready()) << pty.Error();
+    PortList ports;
+    ports.list = {{"deck", pty.DeckEnd()}};
+    auto* old = platform::SetSerialPortService(&ports);
+    const int deckSide = open(pty.DeckEnd().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    platform::SerialPort port;
+    std::string error;
+    ASSERT_TRUE(port.Open(0, &error)) << error;
+
+    c.fail(pty, deckSide);
+    EXPECT_FALSE(port.Write("stale", &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(port.IsOpen());
+    error.clear();
+    EXPECT_FALSE(port.Write("later", &error));
+    EXPECT_EQ(error, "");  // said once
+
+    if (pty.Ready()) {  // the port takes bytes again
+      tcflow(deckSide, TCOON);
+      ASSERT_TRUE(port.Open(0, &error)) << error;
+      EXPECT_TRUE(port.Write("fresh"));
+      EXPECT_EQ(pty.Read(5, 300), "fresh");
+    }
+    close(deckSide);
+    platform::SetSerialPortService(old);
+  }
 }
 
 }  // namespace

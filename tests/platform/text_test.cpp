@@ -62,3 +62,20 @@ TEST(Text, NumbersUseTheCLocaleWhateverTheUserHas) {
   EXPECT_EQ(platform::FormatInt(-42), "-42");
   std::setlocale(LC_ALL, saved.c_str());
 }
+
+TEST(Text, ControlCharactersAreWrittenOutAndNothingElseIs) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain name.jpg", "plain name.jpg"},
+      {"two\rlines\n.jpg", "two\\rlines\\n.jpg"},
+      {"tab\there", "tab\\there"},
+      {"esc\x1B[31m", "esc\\x1B[31m"},
+      {"del\x7F", "del\\x7F"},
+      {"nel\xC2\x85", "nel\\x85"},  // a line end of the second block
+      {"sep\xE2\x80\xA8para\xE2\x80\xA9", "sep\\u2028para\\u2029"},
+      {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC",
+       "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},  // letters stay as they are
+      {"back\\slash", "back\\slash"},
+  };
+  for (const auto& [text, shown] : cases)
+    EXPECT_EQ(platform::EscapeControlCharacters(text), shown) << shown;
+}

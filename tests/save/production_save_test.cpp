@@ -295,7 +295,7 @@ TEST_F(ProductionSaveTest, SavingAnExistingFileAsksTheReplacePrompt) {
   EXPECT_EQ(prompt.Height(), 109);
   EXPECT_EQ(prompt.StaticText1->Text(), "Do you want to replace the existing file?");
   EXPECT_TRUE(prompt.ReplaceProdFile->Default());
-  EXPECT_FALSE(prompt.cancel->Cancel());
+  EXPECT_TRUE(prompt.cancel->Cancel());  // Esc answers Cancel
   EXPECT_FALSE(prompt.ReplaceProdFile->Cancel());
   EXPECT_NE(prompt.StopIcon->Backdrop(), nullptr);
 }

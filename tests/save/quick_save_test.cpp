@@ -115,6 +115,20 @@ TEST_F(QuickSaveTest, TheOpenDocumentsOwnFileIsNeverWrittenOver) {
   EXPECT_EQ(TakeLog(), Log{"SavePSD24bitSP F/promo.psd"});
 }
 
+TEST_F(QuickSaveTest, ADefaultFolderWithoutItsFinalSlashHoldsTheFiles) {
+  // As a preferences file written by hand holds it.
+  std::string folder = Folder();
+  folder.pop_back();
+  TheApp().defaultsavedir = folder;
+  TheApp().savefiletype = 0;
+  TheApp().savefileformat = 0;
+  TheApp().defaultsepfiles = 1;
+  VXMModule::docchannels = "4";
+  save::QuickSave("/docs/promo.psd");
+  EXPECT_EQ(TakeLog(), (Log{"mksepalpha", "SaveTarga24bitD1 F/promo_alpha.tga,1.0", "clssepalpha",
+                            "SaveTarga24bitD1 F/promo.tga,1.0"}));
+}
+
 TEST_F(QuickSaveTest, FtpGoesThroughTheDefaultFavouriteOnceThereIsFtpDelivery) {
   TheApp().quicksavetype = 1;
   TheApp().savefiletype = 4;

@@ -82,6 +82,33 @@ TEST(ListFile, BytesThatAreNotUtf8AreReadAsMacRoman) {
   EXPECT_EQ(read.rows, (TitleRows{{"Caf\xC3\xA9", "na\xC3\xAFve", "", "", ""}}));
 }
 
+// Beyond the rows asked for, a list is refused whole as soon as one more row begins; a text
+// gives one row more than asked, no further, so its reader never holds all of a huge file.
+TEST(ListFile, ReadersStopOneRowBeyondTheLimit) {
+  const std::string empty(5, '\0');
+  std::string longest;
+  for (int v = 0; v < 5; ++v) longest += '\xFF' + std::string(255, 'x');
+  ASSERT_EQ(longest.size(), titles::MaxListFileBytes(1));
+  const struct {
+    std::string bytes;
+    size_t rows;  // read, or 0 when refused
+    bool tooMany;
+  } lists[] = {
+      {empty + empty, 2, false},
+      {empty + empty + empty, 0, true},
+      {empty + empty + "\x01", 0, true},  // a third row begun and cut short
+      {longest + longest, 2, false},
+  };
+  for (const auto& c : lists) {
+    const titles::ListFileContents read = ReadListFile(c.bytes, 2);
+    EXPECT_EQ(read.rows.size(), c.rows) << c.bytes.size();
+    EXPECT_EQ(read.tooManyRows, c.tooMany) << c.bytes.size();
+  }
+  const std::pair<const char*, size_t> texts[] = {
+      {"a\nb", 2}, {"a\nb\n", 2}, {"a\nb\nc", 3}, {"a\nb\nc\nd\ne\n", 3}};
+  for (const auto& [text, rows] : texts) EXPECT_EQ(titles::ParseTabText(text, 2).size(), rows);
+}
+
 TEST(ListFile, ASavedListGetsTheExtensionWhenItHasNone) {
   const std::pair<const char*, const char*> cases[] = {
       {"/t/Untitled", "/t/Untitled.vxm"}, {"/t/news.vxm", "/t/news.vxm"},

@@ -24,6 +24,10 @@ TEST(TitleNaming, SequenceNamesFollowTheDocumentAndTheRow) {
   EXPECT_EQ(RowNames(o, 1000, "").main, "/out/Promo-1000.tga");
   o.separateAlpha = false;
   EXPECT_EQ(RowNames(o, 1, "").alpha, "");
+  // A folder held without its final "/" still names files inside it.
+  o = {"/out", "Promo.psd", ".tga", true, true};
+  EXPECT_EQ(RowNames(o, 2, "").main, "/out/Promo-002.tga");
+  EXPECT_EQ(RowNames(o, 2, "").alpha, "/out/Promo-002_alpha.tga");
 }
 
 TEST(TitleNaming, FirstValueNames) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/controls.h"
@@ -236,6 +237,48 @@ TEST_F(TitleTest, SaveReplaceAppendAndImport) {
   EXPECT_EQ(rt_.messages.Texts().back(),
             "This list file ends inside a row.  The rows before it were read; the last row holds "
             "only what the file still had.");
+}
+
+// A list of more rows than the title list holds is refused with the limit and changes nothing;
+// a list file too large to hold that many rows is refused before it is read.
+TEST_F(TitleTest, ListsBeyondTheRowLimitAreRefusedWithTheLimit) {
+  class plinthwickwindow& w = Window();
+  const std::string most = std::to_string(kMaxTitleRows);
+  const std::string row(5, '\0');
+  std::string full;
+  for (size_t i = 0; i < kMaxTitleRows; ++i) full += row;
+  std::ofstream(Folder() + "full.vxm", std::ios::binary) << full;
+  std::ofstream(Folder() + "over.vxm", std::ios::binary) << full << row;
+  std::ofstream(Folder() + "full.txt", std::ios::binary) << std::string(kMaxTitleRows, '\n');
+  std::ofstream(Folder() + "huge.vxm", std::ios::binary);
+  std::filesystem::resize_file(Folder() + "huge.vxm",
+                               titles::MaxListFileBytes(kMaxTitleRows) + 1);  // sparse
+  const std::string notRead = "The title list was not read.  ";
+  const std::string tooMany = "It holds more than " + most + " rows, the most a title list holds.";
+  const std::string wouldHold =
+      "With its rows the list would hold more than " + most + " rows, the most a title list holds.";
+  const struct {
+    const char* command;
+    const char* file;
+    std::string message;
+  } cases[] = {
+      {"FileOpen", "over.vxm", notRead + tooMany},
+      {"FileOpen", "huge.vxm", notRead + tooMany},
+      {"FileAdd", "full.vxm", notRead + wouldHold},
+      {"FileImport", "full.txt", "The text file was not read.  " + wouldHold},
+  };
+  for (const auto& c : cases) {
+    w.AppendRows({{"Ann", "", "", "", ""}});
+    rt_.files.answers = {Folder() + c.file};
+    platform::ChooseMenuItem(c.command);
+    EXPECT_EQ(rt_.messages.Texts().back(), c.message) << c.file;
+    EXPECT_EQ(RowTexts(w), Texts{"Ann||||"}) << c.file;
+    w.PushButton4->Push();
+  }
+  // Up to the limit, a list reads whole.
+  rt_.files.answers = {Folder() + "full.vxm"};
+  platform::ChooseMenuItem("FileOpen");
+  EXPECT_EQ(w.Rows().size(), kMaxTitleRows);
 }
 
 TEST_F(TitleTest, SavingAValueTooLongWarnsOnceFirst) {

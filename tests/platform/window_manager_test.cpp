@@ -1,0 +1,126 @@
+// The runtime's windows under a real window manager: Xvfb with openbox, each started by the test
+// when it is installed (the test is skipped otherwise). The checks run in a second run of this
+// test program on that display, as the offscreen platform of the others has no window manager.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/qt_access.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr const char* kOnTheDisplay = "VXM_UNDER_OPENBOX";
+
+class SaveLikeWindow : public platform::Window {
+ public:
+  SaveLikeWindow() : platform::Window("savelikewindow") {}
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::MovableModal);
+    SetResizable(false);
+    SetCloseBox(false);
+    SetWidth(398);
+    SetHeight(268);
+  }
+};
+
+// Openbox offers to minimise every window, a modal one included; minimised by it, the window that
+// holds the program comes straight back.
+TEST(UnderOpenbox, AModalWindowMinimisedByTheWindowManagerComesBack) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  SaveLikeWindow& w = platform::MakeWindow<SaveLikeWindow>();
+  w.Show();
+  QWidget* top = platform::qt::WidgetOf(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+  // As its minimise button does: the window manager iconifies the window.
+  const QString id = QString::number(top->winId());
+  ASSERT_EQ(QProcess::execute("xdotool", {"windowminimize", id}), 0);
+  QTest::qWait(1500);
+  EXPECT_FALSE(top->isMinimized());
+  EXPECT_TRUE(top->windowHandle()->isExposed());
+  w.Close();
+}
+
+class CaptureLikeWindow : public platform::Window {
+ public:
+  CaptureLikeWindow() : platform::Window("capturelikewindow") {}
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::Document);
+    SetResizable(false);
+    SetWidth(720);
+    SetHeight(581);
+  }
+};
+
+// A window put partly off the screen, and one that grows there, lie wholly on it, the frame
+// openbox draws around them included.
+TEST(UnderOpenbox, AWindowLiesWhollyOnTheScreenWithItsFrame) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  CaptureLikeWindow& w = platform::MakeWindow<CaptureLikeWindow>();
+  w.SetLeft(900);
+  w.SetTop(800);
+  w.Show();
+  QWidget* top = platform::qt::WidgetOf(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+  QTest::qWait(500);  // framed, then put on the screen again with its frame
+  const QRect screen = top->screen()->availableGeometry();
+  EXPECT_GT(top->frameGeometry().height(), 581) << "no frame";
+  EXPECT_TRUE(screen.contains(top->frameGeometry())) << top->frameGeometry().y();
+  EXPECT_EQ(top->frameGeometry().bottom(), screen.bottom());
+
+  w.SetWidth(900);
+  w.SetHeight(700);
+  QTest::qWait(500);
+  EXPECT_TRUE(screen.contains(top->frameGeometry())) << top->frameGeometry().x();
+  EXPECT_EQ(top->frameGeometry().right(), screen.right());
+  w.Close();
+}
+
+TEST(WindowManager, Openbox) {
+  if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
+  for (const char* program : {"Xvfb", "openbox", "xdotool"})
+    if (QStandardPaths::findExecutable(program).isEmpty())
+      GTEST_SKIP() << program << " is not installed";
+
+  QProcess xvfb;
+  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(xvfb.waitForReadyRead(10000)) << "Xvfb did not start";
+  const QString display = ":" + QString::fromLatin1(xvfb.readAllStandardOutput()).trimmed();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  QProcess openbox;
+  openbox.setProcessEnvironment(env);
+  openbox.start("openbox", {});
+  ASSERT_TRUE(openbox.waitForStarted(10000));
+  QTest::qWait(1000);  // until it manages the screen
+
+  QProcess checks;
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert(kOnTheDisplay, "1");
+  checks.setProcessEnvironment(env);
+  checks.setProcessChannelMode(QProcess::MergedChannels);
+  checks.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=UnderOpenbox.*"});
+  const bool finished = checks.waitForFinished(120000);
+  const std::string output = checks.readAll().toStdString();
+  openbox.terminate();
+  openbox.waitForFinished(5000);
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
+  ASSERT_TRUE(finished) << output;
+  EXPECT_EQ(checks.exitCode(), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
+  EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+}
+
+}  // namespace
