@@ -1,8 +1,10 @@
 #include "ftp/delivery.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
+#include "app/app.h"
 #include "app/vxm_module.h"
 #include "ftp/favourites.h"
 #include "ftp/ftp_globals.h"
@@ -41,6 +43,11 @@ void Remove(const std::string& path) {
 // when nothing was sent: no temporary folder (said here), or an export that wrote nothing (it
 // has said why). A script's error ends the delivery and passes on.
 bool StartDelivery(const DeliveryRequest& r) {
+  // Nothing is written or removed under a name that could lead out of the temporary folder.
+  if (!save::UsableFileName(r.name)) {
+    platform::MsgBox(save::kBadNameMessage);
+    return false;
+  }
   ReleaseEndedSessions();
   const std::string folder = TemporaryFolder();
   if (folder.empty()) {
@@ -51,6 +58,7 @@ bool StartDelivery(const DeliveryRequest& r) {
   Delivery& d = CurrentDelivery();
   d = {};
   d.phase = DeliveryPhase::Exporting;
+  d.quick = TheApp().enablequicksave == 1;
   d.server = FTPGlobals::FTPServer;
   d.path = FTPGlobals::FTPServerPath;
   d.login = FTPGlobals::FTPLoginID;
@@ -134,6 +142,11 @@ void SaveFTP(class savewindow& w) {
     platform::MsgBox(save::kDeliveryRunningMessage);
     return;
   }
+  // Refused before the window turns busy; StartDelivery refuses it too, before any file.
+  if (!save::UsableFileName(w.prodfilename->Text())) {
+    platform::MsgBox(save::kBadNameMessage);
+    return;
+  }
   w.saveprodfilebutton->SetEnabled(false);
   w.cancelprodfilebutton->SetEnabled(false);
   w.ChasingArrows1->SetVisible(true);
@@ -156,19 +169,40 @@ void QuickSaveFTP(const save::QuickSaveSettings& s, const std::string& baseName)
 }
 
 void CancelUpload() {
-  {
-    // The session's report of the reason runs inside EndFTPSession; it leaves the delivery to
-    // the clean-up.
-    Delivery& d = CurrentDelivery();
-    d.cancelling = true;
-    struct Done {
-      Delivery& d;
-      ~Done() { d.cancelling = false; }
-    } done{d};
+  // The session's report of the reason runs inside EndFTPSession; it leaves the delivery to
+  // the clean-up, which follows even when a window failed to show the report.
+  std::exception_ptr failure;
+  Delivery& d = CurrentDelivery();
+  d.cancelling = true;
+  try {
     FTPGlobals::FTPSession->EndFTPSession(platform::kFtpCancelledByUser);
+  } catch (...) {
+    failure = std::current_exception();
   }
-  FTPGlobals::CleanUpFilesFTP();
+  d.cancelling = false;
+  try {
+    FTPGlobals::CleanUpFilesFTP();
+  } catch (...) {
+    // The clean-up session has started and its reports end the delivery; one that could not
+    // start leaves nothing running.
+    if (d.phase != DeliveryPhase::CleaningUp) EndDelivery();
+    if (!failure) failure = std::current_exception();
+  }
   DeleteTemporaryFiles();
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool ConfirmQuit() {
+  if (!UploadRunning()) return true;
+  platform::MessageBoxRequest ask;
+  ask.text = kQuitDuringDeliveryMessage;
+  ask.buttons = {"Go On Sending", "Cancel and Quit"};
+  ask.defaultButton = 0;
+  ask.cancelButton = 0;
+  if (platform::ShowMessageBox(ask) != 1) return false;
+  // The delivery may have ended while the question was up.
+  AbandonDelivery();
+  return true;
 }
 
 void CancelTransfer(class savewindow& w) {

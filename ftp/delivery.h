@@ -34,6 +34,13 @@ void CancelTransfer(class savewindow& window);
 // Cancels the running upload: its session ends (its report shows the reason), the clean-up
 // starts, and the temporary files are deleted.
 void CancelUpload();
+// Asked before the program quits: while an upload runs, whether to go on sending or to cancel
+// the delivery (its partial files removed from the server) and quit.
+bool ConfirmQuit();
+inline constexpr const char* kQuitDuringDeliveryMessage =
+    "A file is still being sent by FTP.  If you quit now, its delivery is cancelled and the "
+    "part already sent is removed from the server.";
+
 // The save window leaves its uploading state: the arrows hidden, Save and Cancel enabled.
 void EndSaveWindowUpload(class savewindow& window);
 

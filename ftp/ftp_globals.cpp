@@ -41,7 +41,12 @@ bool Delivering() {
 }
 
 bool UploadRunning() {
-  return gDelivery.phase == DeliveryPhase::Uploading && FTPGlobals::FTPSession;
+  return gDelivery.phase == DeliveryPhase::Uploading && FTPGlobals::FTPSession &&
+         FTPGlobals::FTPSession->Running();
+}
+
+bool QuickDelivery() {
+  return gDelivery.quick;
 }
 
 void StartUpload(const std::string& localFile) {
@@ -52,9 +57,12 @@ void StartUpload(const std::string& localFile) {
   s.SetLocalFolderItem(localFile);
   s.SetStatusReporting(true);
   s.PassiveMode = true;
-  d.started.push_back(FileName(localFile));
   d.phase = DeliveryPhase::Uploading;
   s.StartPutFile();
+}
+
+void FilePlaced(const std::string& localFile) {
+  gDelivery.placed.push_back(FileName(localFile));
 }
 
 int64_t FileSize(const std::string& path) {
@@ -76,12 +84,33 @@ void EndDelivery() {
   d.phase = DeliveryPhase::Idle;
   d.cancelling = false;
   d.files.clear();
-  d.started.clear();
+  d.placed.clear();
   d.password.clear();
 }
 
 void ReleaseEndedSessions() {
   gEnded.clear();
+}
+
+bool StartCleanUp(bool reporting) {
+  Delivery& d = gDelivery;
+  // What this delivery left on the server: the production file of a pair put in place, when
+  // the cancel came during its alpha file, and the part of the upload that was running. An
+  // upload cancelled before it sent anything leaves nothing, and needs no session.
+  std::vector<std::string> names = d.placed;
+  if (FTPGlobals::FTPSession && FTPGlobals::FTPSession->PartMayBeOnServer())
+    names.push_back(FTPGlobals::FTPSession->PartName());
+  if (names.empty()) return false;
+  Retire(FTPGlobals::DeleteSession);
+  FTPGlobals::DeleteSession = NewSession(d);
+  platform::FTPSessionClass& s = *FTPGlobals::DeleteSession;
+  s.SetStatusReporting(reporting);
+  s.PassiveMode = true;
+  if (!reporting) s.TimeoutSeconds = 5;
+  for (const std::string& name : names) s.AddFileName(name);
+  d.phase = DeliveryPhase::CleaningUp;
+  s.StartDeleteFile();
+  return true;
 }
 
 std::string TemporaryFolder() {
@@ -96,7 +125,22 @@ std::string TemporaryFolder() {
   return gTemporaryFolder = pattern + "/";
 }
 
+void AbandonDelivery() {
+  if (!UploadRunning()) return;
+  FTPGlobals::FTPSession->SetStatusReporting(false);
+  FTPGlobals::FTPSession->EndFTPSession(platform::kFtpCancelledByUser);
+  FTPGlobals::MYFTPCancelled = true;
+  if (!StartCleanUp(false)) EndDelivery();
+  DeleteTemporaryFiles();
+}
+
 void ReleaseAll() {
+  AbandonDelivery();
+  // The partial files of a cancelled delivery are worth a short wait; a server that does not
+  // answer is left as it is.
+  constexpr int kCleanUpMilliseconds = 5000;
+  if (gDelivery.phase == DeliveryPhase::CleaningUp && FTPGlobals::DeleteSession)
+    FTPGlobals::DeleteSession->WaitForWork(kCleanUpMilliseconds);
   // Destroying a session ends its transfer without a report.
   FTPGlobals::FTPSession.reset();
   FTPGlobals::DeleteSession.reset();
@@ -121,20 +165,8 @@ void ReleaseAll() {
 namespace FTPGlobals {
 
 void CleanUpFilesFTP() {
-  ftp::Delivery& d = ftp::CurrentDelivery();
   MYFTPCancelled = true;
-  if (d.started.empty()) {
-    ftp::EndDelivery();
-    return;
-  }
-  ftp::Retire(DeleteSession);
-  DeleteSession = ftp::NewSession(d);
-  platform::FTPSessionClass& s = *DeleteSession;
-  s.SetStatusReporting(true);
-  s.PassiveMode = true;
-  for (const std::string& name : d.started) s.AddFileName(name);
-  d.phase = ftp::DeliveryPhase::CleaningUp;
-  s.StartDeleteFile();
+  if (!ftp::StartCleanUp(true)) ftp::EndDelivery();
 }
 
 }  // namespace FTPGlobals

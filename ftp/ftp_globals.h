@@ -50,11 +50,15 @@ struct Delivery {
   // The favourite, taken once: the alpha file's upload and the clean-up go where the first
   // upload went, whatever the popup loads meanwhile.
   std::string server, path, login, password;
+  // Where its reports show, fixed when it starts: the FTP Status window (quick save) or the
+  // save window.
+  bool quick = false;
   // The delivery's temporary files, deleted when it ends: the production file, then the
   // separate alpha file of a pair.
   std::vector<std::string> files;
-  // The remote names whose upload this delivery started, in order: all a clean-up may delete.
-  std::vector<std::string> started;
+  // The files this delivery has put in place on the server under their own names: the
+  // production file of a pair once stored, which a cancel during the alpha file removes.
+  std::vector<std::string> placed;
   // Set while "Cancel Transfer" ends the upload session, whose report then does not end the
   // delivery: its clean-up follows.
   bool cancelling = false;
@@ -69,11 +73,18 @@ Delivery& CurrentDelivery();
 bool Delivering();
 // Whether an upload of the delivery runs now, which "Cancel Transfer" may cancel.
 bool UploadRunning();
+// Whether the delivery's reports show in the FTP Status window (else in the save window).
+bool QuickDelivery();
 
 // Starts an upload session of `localFile` with the delivery's favourite, as FTPSession; the
 // session it replaces is kept alive until the next delivery starts, since its report may still
-// be running.
+// be running. The file reaches the server under a part name and takes its own once whole.
 void StartUpload(const std::string& localFile);
+// The upload of `localFile` has put it in place on the server.
+void FilePlaced(const std::string& localFile);
+// After a cancel: starts the session that deletes what the delivery left on the server
+// (reporting as any session, or quietly); false, with nothing started, when there is nothing.
+bool StartCleanUp(bool reporting);
 // The size of a file in bytes; 0 when it is missing.
 int64_t FileSize(const std::string& path);
 // Ends the delivery: its temporary files are deleted and another may start.
@@ -86,7 +97,11 @@ void ReleaseEndedSessions();
 // The temporary folder of this run, private to the user (mode 0700), made on first use; ends
 // with "/". Empty when it cannot be made.
 std::string TemporaryFolder();
-// Ends any session without a report, deletes the temporary files and the folder (at quit).
+// Ends the running upload without a report and starts a quiet clean-up of what it had put on
+// the server (quitting while a delivery runs); the temporary files are deleted.
+void AbandonDelivery();
+// Ends any session without a report, deletes the temporary files and the folder (at quit). A
+// clean-up still running gets a few seconds to remove the partial files first.
 void ReleaseAll();
 
 }  // namespace ftp

@@ -1,6 +1,5 @@
 #include "ftp/status_sink.h"
 
-#include "app/app.h"
 #include "app/vxm_module.h"
 #include "ftp/delivery.h"
 #include "ftp/ftp_globals.h"
@@ -12,9 +11,19 @@ namespace {
 
 using ftp::DeliveryPhase;
 
+// Where the delivery started shows all its reports, whatever the quick-save setting becomes.
 bool QuickMode() {
-  return TheApp().enablequicksave == 1;
+  return ftp::QuickDelivery();
 }
+
+// Ends the delivery when the report that ends it returns, however it returns: a window that
+// fails to show the report must not leave the delivery running with no session.
+struct EndsDelivery {
+  bool armed = true;
+  ~EndsDelivery() {
+    if (armed) ftp::EndDelivery();
+  }
+};
 
 // The status line of the active window; writing it makes the FTP Status window anew when it
 // has been closed.
@@ -74,6 +83,11 @@ void FTPStatusClass::Error_FTP(const std::string& message) {
   const bool current = Current();
   ended_ = true;
   if (!current) return;
+  // A cancel's own report: its clean-up follows, and ends the delivery.
+  const EndsDelivery end{!ftp::CurrentDelivery().cancelling};
+  struct DeletesFiles {
+    ~DeletesFiles() { ftp::DeleteTemporaryFiles(); }
+  } deletes;
   if (QuickMode()) {
     // The window stays up with the message until "Cancel Transfer" puts it away; its arrows
     // stop, as nothing is going on any more.
@@ -85,9 +99,6 @@ void FTPStatusClass::Error_FTP(const std::string& message) {
     w.statuslabel->SetText(message);
     ftp::EndSaveWindowUpload(w);
   }
-  ftp::DeleteTemporaryFiles();
-  // A cancel's own report: its clean-up follows, and ends the delivery.
-  if (!ftp::CurrentDelivery().cancelling) ftp::EndDelivery();
 }
 
 void FTPStatusClass::Successful_FTP(const std::string& message) {
@@ -99,12 +110,13 @@ void FTPStatusClass::Successful_FTP(const std::string& message) {
 
   // The clean-up after a cancel during the first file of a pair.
   if (MYFTPCancelled && !lastFile) {
+    const EndsDelivery end;
     HideStatusWindow();
-    ftp::EndDelivery();
     return;
   }
   // The last file stored, or the clean-up after a cancel during the last file.
   if (lastFile) {
+    const EndsDelivery end;
     if (QuickMode()) {
       if (class quickftpwindow* w = ExistingQuickFtpWindow()) w->statuslabel->SetText(message);
       ftp::DeleteTemporaryFiles();
@@ -120,11 +132,11 @@ void FTPStatusClass::Successful_FTP(const std::string& message) {
         VXMModule::SetPSFront();
       }
     }
-    ftp::EndDelivery();
     return;
   }
   // The production file of a pair is stored: its alpha file follows, to the same place. The
   // status line is left to the new session.
+  ftp::FilePlaced(ftp::CurrentDelivery().files.front());
   const std::string alphaFile = ftp::CurrentDelivery().AlphaFile();
   FTPCurrentFile = 2;
   FTPTotalFiles = 2;

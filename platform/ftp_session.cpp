@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -173,6 +176,18 @@ std::string LeafName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name an upload has on the server until it is whole: beside the file's own name, marked
+// as a part, and different at every upload, so that two uploads of one name never meet.
+std::string PartNameFor(const std::string& name) {
+  static std::mutex mutex;
+  static std::mt19937_64 random{std::random_device{}()};
+  std::lock_guard<std::mutex> lock(mutex);
+  static const char* hex = "0123456789abcdef";
+  std::string tag;
+  for (uint64_t bits = random(), i = 0; i < 8; ++i, bits >>= 4) tag += hex[bits & 15];
+  return name + "." + tag + ".part";
+}
+
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
@@ -194,7 +209,9 @@ struct Job {
   // Set before the worker starts; read-only afterwards.
   bool put = true;
   std::string url, login, password, localPath, name, host;
-  std::string server;  // as the user gave it, with its port: how messages name the server
+  std::string server;              // as the user gave it, with its port: how messages name it
+  std::string folderUrl;           // the folder's address, ending with "/"
+  std::string part;                // the name an upload has until it is whole
   std::vector<std::string> names;  // to delete
   bool passive = true;
   int timeoutSeconds = 30;
@@ -204,11 +221,18 @@ struct Job {
   std::atomic<bool> abort{false};
   std::atomic<int64_t> sent{0};
   std::atomic<bool> progressPosted{false};
-  CURLM* multi = nullptr;  // made before the worker starts, cleaned up with the job
+  std::atomic<bool> partSent{false};  // STOR of the part asked for: it may be on the server
+  CURLM* multi = nullptr;             // made before the worker starts, cleaned up with the job
+  // Set when the worker's run is over.
+  std::mutex doneMutex;
+  std::condition_variable doneSignal;
+  bool done = false;
 
   // The worker's own.
-  std::string lastCommand;              // the verb of the last command sent
-  std::string refusedCommand, refusal;  // the first command the server refused, and its reply
+  std::string lastCommand;  // the verb of the last command sent
+  // The last command sent, when the server refused it, and its reply: what a failure quotes. A
+  // refusal that curl recovered from (EPSV, then PASV) is forgotten with the next command.
+  std::string refusedCommand, refusal;
   std::string pendingDelete, failedDelete, failedDeleteReply;
 
   // The event loop's own.
@@ -241,10 +265,17 @@ void TakeCommand(Job& job, std::string line) {
   const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
   for (char& c : verb) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   job.lastCommand = verb;
+  // Only the reply of the command that failed is quoted; QUIT follows a failure.
+  if (verb != "QUIT") {
+    job.refusedCommand.clear();
+    job.refusal.clear();
+  }
   if (verb == "PASS") line = "PASS ****";  // the password is never shown, nor kept
   job.pendingDelete = verb == "DELE" ? argument : "";
+  if (verb == "STOR") job.partSent = true;
   Post(job, ReportKind::Response, line);
-  const std::string step = StepText(verb, argument);
+  // The user knows the file by its own name, not by the one it has until it is whole.
+  const std::string step = StepText(verb, verb == "STOR" ? job.name : argument);
   if (!step.empty()) Post(job, ReportKind::Status, step);
 }
 
@@ -259,10 +290,8 @@ void TakeReply(Job& job, const std::string& line) {
   if (refused) {
     const std::string text = line.size() > 4 ? line.substr(4) : line;
     if (job.pendingDelete.empty()) {
-      if (job.refusedCommand.empty()) {
-        job.refusedCommand = job.lastCommand;
-        job.refusal = text;
-      }
+      job.refusedCommand = job.lastCommand;
+      job.refusal = text;
     } else if (job.failedDelete.empty()) {
       job.failedDelete = job.pendingDelete;
       job.failedDeleteReply = text;
@@ -342,6 +371,8 @@ std::string FailureText(const Job& job, CURLcode code) {
       return "Could not open the data connection to the server.";
     case CURLE_UPLOAD_FAILED:
       return "The server did not store the file." + ServerSays(job);
+    case CURLE_REMOTE_DISK_FULL:
+      return "The server has no room for the file." + ServerSays(job);
     case CURLE_READ_ERROR:
       return "The file " + Quoted(job.name) + " could not be read.";
     case CURLE_SEND_ERROR:
@@ -349,12 +380,117 @@ std::string FailureText(const Job& job, CURLcode code) {
     case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
     case CURLE_WEIRD_SERVER_REPLY:
+      // A server that stops a transfer with a reply (a full disk, a quota) has said why.
+      if (job.refusedCommand == "STOR")
+        return "The server did not store the file." + ServerSays(job);
       return "The connection to the server was lost.";
     case CURLE_QUOTE_ERROR:
+      if (job.put)
+        return "The file " + Quoted(job.name) +
+               " was sent whole, but the server did not let it take its name." + ServerSays(job);
       return "The server could not carry out a command." + ServerSays(job);
     default:
       return std::string("The transfer failed: ") + curl_easy_strerror(code) + ".";
   }
+}
+
+// The options every transfer of a session shares.
+void SetCommonOptions(CURL* easy, const Job& job, long timeout) {
+  curl_easy_setopt(easy, CURLOPT_USERNAME, job.login.c_str());
+  curl_easy_setopt(easy, CURLOPT_PASSWORD, job.password.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  // A cancel or a quit never waits for a name lookup that hangs (a dead name server): curl
+  // leaves its resolver thread behind instead of joining it.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+  // The folder goes to the server as typed: curl would fold "." and ".." itself.
+  curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+  // One CWD to the whole folder.
+  curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+  // The data connection goes to the server that was asked, whatever its passive reply names.
+  curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+  if (!job.passive) curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
+  curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+  curl_easy_setopt(easy, CURLOPT_ACCEPTTIMEOUT_MS, timeout * 1000);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
+}
+
+int StopWhenAborted(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Job*>(user)->abort ? 1 : 0;
+}
+
+// After a failed upload: the partial file goes from the server, over a connection of its own
+// (the transfer's may be gone), quietly and briefly; a cancel or a quit stops it.
+void DeletePart(Job& job) {
+  CURL* easy = curl_easy_init();
+  if (!easy) return;
+  curl_easy_setopt(easy, CURLOPT_URL, job.folderUrl.c_str());
+  SetCommonOptions(easy, job, std::min(job.timeoutSeconds, 10));
+  curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, StopWhenAborted);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+  curl_slist* commands = curl_slist_append(nullptr, ("DELE " + job.part).c_str());
+  curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
+  curl_easy_perform(easy);
+  curl_easy_cleanup(easy);
+  curl_slist_free_all(commands);
+}
+
+// The transfer. CURLE_OK only when curl says the transfer is done and well; a run that could
+// not start or did not finish is an error.
+CURLcode Transfer(Job& job, FILE* file, curl_off_t size, curl_off_t& uploaded) {
+  if (!job.multi) return CURLE_OUT_OF_MEMORY;
+  CURL* easy = curl_easy_init();
+  if (!easy) return CURLE_OUT_OF_MEMORY;
+  curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+  SetCommonOptions(easy, job, job.timeoutSeconds);
+  // The commands and replies reach OnDebug only; curl itself prints nothing.
+  curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+  curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, OnDebug);
+  curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &job);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+  curl_slist* commands = nullptr;
+  if (job.put) {
+    // Stored under its part name, and given its own name only once it is whole: an earlier
+    // file of that name stays as it was until then, and a torn upload never takes its place.
+    commands = curl_slist_append(commands, ("RNFR " + job.part).c_str());
+    commands = curl_slist_append(commands, ("RNTO " + job.name).c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, OnRead);
+    curl_easy_setopt(easy, CURLOPT_READDATA, file);
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, size);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+  } else {
+    // In the folder, once there: every name is tried ("*": go on when one fails).
+    for (const std::string& name : job.names)
+      commands = curl_slist_append(commands, ("*DELE " + name).c_str());
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
+  }
+
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;  // until curl says the transfer is done
+  if (curl_multi_add_handle(job.multi, easy) == CURLM_OK) {
+    int running = 1;
+    while (running && !job.abort) {
+      if (curl_multi_perform(job.multi, &running) != CURLM_OK) break;
+      if (running) curl_multi_poll(job.multi, nullptr, 0, 1000, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(job.multi, &left))
+      if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+        result = message->data.result;
+    curl_multi_remove_handle(job.multi, easy);
+  }
+  curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  curl_easy_cleanup(easy);
+  curl_slist_free_all(commands);
+  return result;
 }
 
 // The worker's whole run: the transfer, then its one final report.
@@ -371,65 +507,17 @@ void RunJob(Job& job) {
     size = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
   }
-  CURL* easy = curl_easy_init();
-  curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_USERNAME, job.login.c_str());
-  curl_easy_setopt(easy, CURLOPT_PASSWORD, job.password.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-  // One CWD to the whole folder.
-  curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-  // The data connection goes to the server that was asked, whatever its passive reply names.
-  curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-  if (!job.passive) curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
-  const long timeout = job.timeoutSeconds;
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
-  curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-  curl_easy_setopt(easy, CURLOPT_ACCEPTTIMEOUT_MS, timeout * 1000);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
-  // The commands and replies reach OnDebug only; curl itself prints nothing.
-  curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, OnDebug);
-  curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &job);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
-  curl_slist* commands = nullptr;
-  if (job.put) {
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, OnRead);
-    curl_easy_setopt(easy, CURLOPT_READDATA, file);
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, size);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
-  } else {
-    // In the folder, once there: every name is tried ("*": go on when one fails).
-    for (const std::string& name : job.names)
-      commands = curl_slist_append(commands, ("*DELE " + name).c_str());
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
-  }
-
-  curl_multi_add_handle(job.multi, easy);
-  CURLcode result = CURLE_OK;
-  int running = 1;
-  while (running && !job.abort) {
-    if (curl_multi_perform(job.multi, &running) != CURLM_OK) break;
-    if (running) curl_multi_poll(job.multi, nullptr, 0, 1000, nullptr);
-  }
-  int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(job.multi, &left))
-    if (message->msg == CURLMSG_DONE) result = message->data.result;
   curl_off_t uploaded = 0;
-  curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-  curl_multi_remove_handle(job.multi, easy);
-  curl_easy_cleanup(easy);
-  curl_slist_free_all(commands);
+  const CURLcode result = Transfer(job, file, size, uploaded);
   if (file) std::fclose(file);
   if (job.abort) return;  // ended by the event loop, which has made the final report
 
   if (result != CURLE_OK) {
-    Post(job, ReportKind::Error, FailureText(job, result));
+    // A failed upload takes its partial file with it; the error follows once it is gone.
+    if (job.put && job.partSent) DeletePart(job);
+    Post(job, ReportKind::Error,
+         result == CURLE_ABORTED_BY_CALLBACK ? std::string("The transfer did not finish.")
+                                             : FailureText(job, result));
   } else if (job.put) {
     Post(job, ReportKind::Progress, {}, uploaded);
     Post(job, ReportKind::Successful, kFtpTransferComplete);
@@ -448,7 +536,7 @@ namespace {
 
 // The session's state, which outlives the session while one of its reports runs.
 struct State {
-  std::string server, login, password, folder, localFile;
+  std::string server, login, password, folder, localFile, part;
   std::vector<std::string> names;
   std::unique_ptr<FTPStatusClass> sink;
   bool reporting = true;
@@ -539,6 +627,23 @@ void FTPSessionClass::SetServerDirectoryPathName(const std::string& path) {
 void FTPSessionClass::SetLocalFolderItem(const std::string& filePath) {
   d_->localFile = filePath;
   d_->names.push_back(LeafName(filePath));
+  d_->part = PartNameFor(LeafName(filePath));
+}
+
+const std::string& FTPSessionClass::PartName() const {
+  return d_->part;
+}
+
+bool FTPSessionClass::PartMayBeOnServer() const {
+  return d_->job && d_->job->partSent;
+}
+
+bool FTPSessionClass::WaitForWork(int milliseconds) {
+  const std::shared_ptr<Job> job = d_->job;
+  if (!job || !d_->worker.joinable()) return true;
+  std::unique_lock<std::mutex> lock(job->doneMutex);
+  return job->doneSignal.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [&] { return job->done; });
 }
 
 void FTPSessionClass::SetStatusReporting(bool on) {
@@ -596,13 +701,11 @@ static void StartJob(const std::shared_ptr<State>& d, bool put, bool passive, in
       if (name.empty() || HasControlCharacter(name))
         problem = "The file name " + Quoted(name) + " cannot be used on the server.";
   }
+  job->part = d->part;
   const std::string folder = FolderInAddress(d->folder);
-  std::string path = folder;
-  if (put)
-    path += (folder.empty() ? "" : "/") + PercentEncode(job->name);
-  else if (!folder.empty())
-    path += "/";
-  job->url = "ftp://" + job->host + ":" + std::to_string(port) + "/" + path;
+  job->folderUrl = "ftp://" + job->host + ":" + std::to_string(port) + "/" + folder +
+                   (folder.empty() ? "" : "/");
+  job->url = job->folderUrl + (put ? PercentEncode(job->part) : "");
 
   std::weak_ptr<State> weak = d;
   job->post = [weak, raw = job.get()](ReportKind kind, std::string text, int64_t bytes) {
@@ -620,7 +723,12 @@ static void StartJob(const std::shared_ptr<State>& d, bool put, bool passive, in
     return;
   }
   job->multi = curl_multi_init();
-  d->worker = std::thread([job] { RunJob(*job); });
+  d->worker = std::thread([job] {
+    RunJob(*job);
+    std::lock_guard<std::mutex> lock(job->doneMutex);
+    job->done = true;
+    job->doneSignal.notify_all();
+  });
 }
 
 void FTPSessionClass::StartPutFile() {

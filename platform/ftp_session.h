@@ -54,8 +54,13 @@ class FTPSessionClass {
   // login's home folder. Empty: the home folder.
   void SetServerDirectoryPathName(const std::string& path);
   // The local file to upload; its name is added to the session's list of names and is the name
-  // the file is stored under.
+  // the file is stored under. The upload goes to the server under PartName() and is renamed
+  // to the file's own name once it is whole; a failed upload deletes its part before its error
+  // is reported. An upload that was ended (EndFTPSession, or the session destroyed) leaves the
+  // part to its caller: PartMayBeOnServer() says whether there can be one.
   void SetLocalFolderItem(const std::string& filePath);
+  const std::string& PartName() const;
+  bool PartMayBeOnServer() const;
   void SetStatusReporting(bool on);
   bool PassiveMode = true;
   // Seconds the server may stay silent before the session fails (connect and transfer).
@@ -70,6 +75,9 @@ class FTPSessionClass {
   void EndFTPSession(const std::string& reason);
 
   bool Running() const;
+  // Waits at most `milliseconds` for the transfer to be over, its final report left unmade
+  // while the event loop does not run; true when it is over (or never started).
+  bool WaitForWork(int milliseconds);
   FTPStatusClass* Sink() const;
 
  private:

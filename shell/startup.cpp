@@ -90,6 +90,10 @@ int _Main() {
   return code;
 }
 
+bool ConfirmQuit() {
+  return ftp::ConfirmQuit();
+}
+
 void ReleaseAll() {
   // First, so that no session reports into a window that is closing; the temporary files go.
   ftp::ReleaseDelivery();

@@ -19,6 +19,9 @@ void PrepareStart();
 // The start sequence: prepares, runs the event loop (its first event is the application's Open
 // event, and it ends when the program quits), then releases everything. Returns the exit code.
 int _Main();
+// Asked before the program quits, once the image host's documents have been asked about: an
+// FTP delivery still sending is either left to finish (false) or cancelled.
+bool ConfirmQuit();
 // Closes and destroys what is left, drops the pictures, the document globals, the entry points
 // and the menu bar.
 void ReleaseAll();

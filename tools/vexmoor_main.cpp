@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
   window.SetQuitHandler([] { platform::Quit(); });
   // With the palette's shortcuts on, their keys are theirs: the host's menus give them up.
   window.SetTakenKeys([](const platform::KeyChord& k) { return palette::ShortcutTakes(k); });
-  // However the program is asked to quit, documents with unsaved changes are asked about first.
-  platform::SetQuitConfirmation([&window] { return window.ConfirmQuit(); });
+  // However the program is asked to quit, documents with unsaved changes are asked about first,
+  // then an FTP delivery still sending.
+  platform::SetQuitConfirmation([&window] { return window.ConfirmQuit() && shell::ConfirmQuit(); });
   // The host's window first shows when start-up brings the host forward, once the palette it
   // is placed beside exists.
   platform::RegisterProcess(platform::kHostCreator, [&window] { window.BringForward(); });

@@ -2,7 +2,10 @@
 // production files, a cancel cleans up, errors end the delivery, and one delivery runs at a time.
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <QDir>
+#include <QTcpServer>
 #include <fstream>
 
 #include "ftp/delivery_fixture.h"
@@ -19,10 +22,23 @@ class ServerTest : public DeliveryTest {
   // Starts the server (again), reading uploads at `throttle` bytes a second when not 0, and
   // makes its login the default favourite "Newsroom".
   void Serve(int throttle = 0, const std::string& password = LocalFtpServer::kPassword) {
+    LocalFtpServer::Options options;
+    options.throttle = throttle;
+    Serve(options, password);
+  }
+  void Serve(const LocalFtpServer::Options& options,
+             const std::string& password = LocalFtpServer::kPassword) {
     server_.reset();
-    server_.emplace(LocalFtpServer::Options{throttle});
+    server_.emplace(options);
     ASSERT_TRUE(server_->Running());
     Favourite("Newsroom", server_->Authority(), LocalFtpServer::kUser, password);
+  }
+  // An earlier delivery of promo.tga on the server, whose bytes must outlive what follows.
+  std::string EarlierDelivery() {
+    std::string bytes;
+    for (unsigned i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7919u % 251u);
+    std::ofstream(Home() + "promo.tga", std::ios::binary) << bytes;
+    return bytes;
   }
   std::string Home() const { return server_->Home(); }
   // The files in the login's folder, by name.
@@ -211,6 +227,139 @@ TEST_F(ServerTest, OneDeliveryAtATime) {
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga"}));
   EXPECT_EQ(Messages().size(), 2u);
+}
+
+TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
+  // A 2.4 MB production file over an earlier promo.tga: whatever stops it, the earlier file
+  // stays whole, and no part of the new one is left under any name.
+  struct Case {
+    const char* what;
+    LocalFtpServer::Options server;
+    bool cancel;
+    // The FTP Status window's last words, any of these (whether curl reads a quota reply before
+    // it notices the closed data connection is up to the moment); none: closed by the cancel.
+    std::vector<std::string> statusLines;
+  };
+  const std::string lost = "The connection to the server was lost.";
+  const Case cases[] = {
+      {"cancelled", {.throttle = 256 * 1024}, true, {}},
+      {"connection dropped", {.dropAfter = 1024 * 1024}, false, {lost}},
+      {"over quota",
+       {.refuseAfter = 1024 * 1024},
+       false,
+       {lost, "The server has no room for the file. The server said: Disk quota exceeded."}},
+      {"rename refused",
+       {.noRename = true},
+       false,
+       {"The file \"promo.tga\" was sent whole, but the server did not let it take its name. "
+        "The server said: Not enough privileges."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Serve(c.server);
+    const std::string earlier = EarlierDelivery();
+    Document(1024, 768, false);
+    QuickToFtp(false);
+    save::QuickSave(VXMModule::docname);
+    if (c.cancel) {
+      ASSERT_TRUE(WaitForBytesOf(1));
+      quickftpwindow().BevelButton1->Push();
+    }
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(OnServer(), std::vector<std::string>{"promo.tga"});
+    EXPECT_TRUE(Read(Home() + "promo.tga") == earlier);
+    const std::string line = quickftpwindow().statuslabel->Text();
+    if (!c.statusLines.empty())
+      EXPECT_NE(std::find(c.statusLines.begin(), c.statusLines.end(), line), c.statusLines.end())
+          << line;
+    quickftpwindow().Close();
+    platform::DestroyClosedWindows();
+  }
+}
+
+TEST_F(ServerTest, QuittingDuringADeliveryAsksAndLeavesNoPart) {
+  Serve(256 * 1024);
+  const std::string earlier = EarlierDelivery();
+  Document(1024, 768, false);
+  QuickToFtp(false);
+  save::QuickSave(VXMModule::docname);
+  ASSERT_TRUE(WaitForBytesOf(1));
+
+  // Going on sending keeps the program and the upload.
+  rt_.messages.answers.push_back("Go On Sending");
+  EXPECT_FALSE(shell::ConfirmQuit());
+  EXPECT_EQ(Messages(), std::vector<std::string>{ftp::kQuitDuringDeliveryMessage});
+  EXPECT_TRUE(ftp::UploadRunning());
+
+  // Cancelling quits: by the time the program has let go of everything, the part is gone.
+  rt_.messages.answers.push_back("Cancel and Quit");
+  EXPECT_TRUE(shell::ConfirmQuit());
+  EXPECT_FALSE(ftp::UploadRunning());
+  shell::ReleaseAll();
+  EXPECT_EQ(OnServer(), std::vector<std::string>{"promo.tga"});
+  EXPECT_TRUE(Read(Home() + "promo.tga") == earlier);
+  shell::PrepareStart();
+  // With nothing being sent there is nothing to ask.
+  EXPECT_TRUE(shell::ConfirmQuit());
+  EXPECT_EQ(Messages().size(), 2u);
+}
+
+TEST_F(ServerTest, ACancelWhileConnectingEndsTheDeliveryAtOnce) {
+  QTcpServer silent;  // takes the connection and never says a word
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  Favourite("Newsroom", "127.0.0.1:" + std::to_string(silent.serverPort()), "editor", "secret");
+  Document(320, 240, false);
+  QuickToFtp(false);
+  save::QuickSave(VXMModule::docname);
+  ASSERT_TRUE(ftp::UploadRunning());
+  QTest::qWait(200);
+
+  quickftpwindow().BevelButton1->Push();
+  // Nothing reached the server, so there is nothing to clean up: the delivery is over.
+  EXPECT_FALSE(ftp::Delivering());
+  EXPECT_EQ(FTPGlobals::DeleteSession, nullptr);
+  platform::DestroyClosedWindows();
+  EXPECT_EQ(ExistingQuickFtpWindow(), nullptr);
+
+  // The next delivery may start at once, and the cancelled one is never heard of again.
+  Serve();
+  save::QuickSave(VXMModule::docname);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(OnServer(), std::vector<std::string>{"promo.tga"});
+  QTest::qWait(300);
+  EXPECT_EQ(quickftpwindow().statuslabel->Text(), "");
+  EXPECT_FALSE(quickftpwindow().Visible());
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ServerTest, ANameLeadingOutOfTheTemporaryFolderIsRefused) {
+  Serve();
+  Document(64, 48, false);
+  TheApp().enablequicksave = 0;
+  // A file beside the temporary folder, where "../x/victim" would have led.
+  const std::string folder = ftp::TemporaryFolder();
+  const std::string outside = folder + "../" + "x-" + std::to_string(getpid());
+  QDir().mkpath(QString::fromStdString(outside));
+  std::ofstream(outside + "/victim.tga") << "someone else's";
+  class savewindow& w = savewindow();
+  w.ShowForNewSave();
+  w.TabPanel1->SetValue(1);
+  w.prodfiletype->SetListIndex(0);
+  ftp::LoadFavourite("Newsroom");
+  const std::string leading = "../x-" + std::to_string(getpid()) + "/victim";
+  for (const std::string& name :
+       {leading, std::string("a/b"), std::string(".."), std::string("promo\n")}) {
+    SCOPED_TRACE(name);
+    w.prodfilename->SetText(name);
+    ftp::SaveFTP(w);
+    EXPECT_EQ(Messages().back(), save::kBadNameMessage);
+    EXPECT_FALSE(ftp::Delivering());
+    EXPECT_TRUE(w.saveprodfilebutton->Enabled());
+  }
+  EXPECT_EQ(Messages().size(), 4u);
+  EXPECT_EQ(Read(outside + "/victim.tga"), "someone else's");
+  EXPECT_TRUE(OnServer().empty());
+  QDir(QString::fromStdString(outside)).removeRecursively();
 }
 
 TEST_F(DeliveryTest, NothingIsSentWithoutTheDefaultFavouriteOrAWrittenFile) {

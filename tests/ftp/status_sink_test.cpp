@@ -4,8 +4,10 @@
 
 #include <QLabel>
 #include <fstream>
+#include <stdexcept>
 
 #include "ftp/delivery_fixture.h"
+#include "platform/process.h"
 #include "platform/qt_access.h"
 
 namespace {
@@ -40,7 +42,7 @@ class SinkTest : public DeliveryTest {
     d.files = {folder + "promo.tga"};
     if (total == 2) d.files.push_back(folder + "promo_alpha.tga");
     for (const std::string& f : d.files) std::ofstream(f) << "pixels";
-    d.started = {"promo.tga"};
+    d.quick = quick;
     FTPGlobals::FTPTotalFiles = total;
     FTPGlobals::FTPCurrentFile = current;
     FTPGlobals::MYFTPCancelled = cancelled;
@@ -156,13 +158,42 @@ TEST_F(SinkTest, ReportsOfAnEndedOrReplacedSessionAreIgnored) {
   EXPECT_EQ(quickftpwindow().statuslabel->Text(), "after");
 }
 
-TEST_F(SinkTest, TheActiveWindowIsChosenAtEveryReport) {
+TEST_F(SinkTest, ReportsStayInTheWindowTheDeliveryStartedIn) {
+  // Quick save turned off in the preferences meanwhile: the FTP Status window keeps the
+  // delivery, and its end puts that window away.
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick mode" : "save mode");
+    platform::FTPStatusClass& sink = Delivery(1, 1, false, quick);
+    TheApp().enablequicksave = quick ? 0 : 1;
+    sink.Status_FTP("Storing promo.tga");
+    EXPECT_EQ(quickftpwindow().statuslabel->Text(), quick ? "Storing promo.tga" : "before");
+    EXPECT_EQ(savewindow().statuslabel->Text(), quick ? "before" : "Storing promo.tga");
+    sink.Successful_FTP(platform::kFtpTransferComplete);
+    EXPECT_FALSE(ftp::Delivering());
+    EXPECT_EQ(quickftpwindow().Visible(), !quick);
+    EXPECT_EQ(savewindow().Visible(), quick);
+    ftp::ReleaseAll();
+  }
+}
+
+TEST_F(SinkTest, AWindowThatFailsStillEndsTheDelivery) {
+  // Bringing the image host forward fails at the end of a delivery: the delivery has ended all
+  // the same, so that the next save may start and "Cancel Transfer" deletes nothing delivered.
+  struct FailingProcesses : platform::FakeProcesses {
+    void BringToFront(int) override { throw std::runtime_error("no such process"); }
+  } failing;
+  platform::FTPStatusClass& sink = Delivery(1, 1, false, false);
+  const std::vector<std::string> files = ftp::CurrentDelivery().files;
+  platform::ProcessService* previous = platform::SetProcessService(&failing);
+  EXPECT_THROW(sink.Successful_FTP(platform::kFtpTransferComplete), std::runtime_error);
+  platform::SetProcessService(previous);
+  EXPECT_FALSE(ftp::Delivering());
+  EXPECT_FALSE(ftp::UploadRunning());
+  for (const std::string& f : files) EXPECT_FALSE(platform::FileExists(f)) << f;
+}
+
+TEST_F(SinkTest, AClosedStatusWindowIsMadeAnew) {
   platform::FTPStatusClass& sink = Delivery(1, 1, false, true);
-  sink.Status_FTP("Logging in");
-  TheApp().enablequicksave = 0;
-  sink.Status_FTP("Storing promo.tga");
-  EXPECT_EQ(quickftpwindow().statuslabel->Text(), "Logging in");
-  EXPECT_EQ(savewindow().statuslabel->Text(), "Storing promo.tga");
   // Once closed, the FTP Status window is made anew by the next report, titled afresh.
   quickftpwindow().SetTitle("News: ftp.example.com");
   quickftpwindow().Close();

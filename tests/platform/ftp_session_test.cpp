@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QNetworkDatagram>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -150,7 +156,20 @@ TEST_F(FtpSessionTest, UploadArrivesWholeWithReportsOnTheLoopAndNoPassword) {
   std::vector<std::string> responses;
   for (const Report& r : Of(s.get(), "response")) responses.push_back(r.text);
   EXPECT_NE(std::find(responses.begin(), responses.end(), "PASS ****"), responses.end());
-  EXPECT_NE(std::find(responses.begin(), responses.end(), "STOR frame.psd"), responses.end());
+  // Stored under its part name, which takes the file's own name once the file is whole; the
+  // user sees only the file's own name.
+  const std::string part = s->PartName();
+  EXPECT_EQ(part.rfind("frame.psd.", 0), 0u) << part;
+  for (const char* command : {"STOR ", "RNFR "})
+    EXPECT_NE(std::find(responses.begin(), responses.end(), command + part), responses.end());
+  EXPECT_NE(std::find(responses.begin(), responses.end(), "RNTO frame.psd"), responses.end());
+  EXPECT_FALSE(fs::exists(server_->Home() + part));
+  bool sawName = false;
+  for (const Report& r : Of(s.get(), "status")) {
+    sawName |= r.text == "Sending frame.psd";
+    EXPECT_EQ(r.text.find(part), std::string::npos) << r.text;
+  }
+  EXPECT_TRUE(sawName);
   for (const Report& r : log_) {
     EXPECT_TRUE(r.onLoopThread) << r.kind << " " << r.text;
     EXPECT_EQ(r.text.find(LocalFtpServer::kPassword), std::string::npos) << r.text;
@@ -172,6 +191,11 @@ TEST_F(FtpSessionTest, FoldersModesAndNamesAddressTheRightFile) {
       {"/", true, "d.tif", "d.tif"},
       {"jobs", false, "with space #1 ?50%.pct", "home/jobs/with space #1 ?50%.pct"},
       {"/jobs", true, "Ünïcødé naïve.psd", "jobs/Ünïcødé naïve.psd"},
+      // "." and ".." reach the server as typed, which resolves them from where it stands.
+      {"../jobs", true, "e.tif", "jobs/e.tif"},
+      {"/a/../jobs", true, "f.tif", "jobs/f.tif"},
+      {"./jobs/today/..", true, "g.tif", "home/jobs/g.tif"},
+      {"/jobs/./", true, "h.tif", "jobs/h.tif"},
   };
   fs::create_directories(server_->Home() + "jobs/today");
   fs::create_directories(server_->Root() + "jobs");
@@ -271,6 +295,24 @@ TEST_F(FtpSessionTest, FailuresEndInOnePlainError) {
   }
 }
 
+TEST_F(FtpSessionTest, ARefusedRenameQuotesItsOwnReplyAndLeavesNoPart) {
+  // The server knows no EPSV (curl falls back to PASV) and lets nothing be renamed: the upload
+  // is whole under its part name when it fails, and the error quotes the refused rename.
+  LocalFtpServer strict({.noEpsv = true, .noRename = true});
+  ASSERT_TRUE(strict.Running());
+  WriteFile(strict.Home() + "r.psd", "earlier");
+  auto s = Session("", &strict);
+  s->SetLocalFolderItem(LocalFile("r.psd", RandomBytes(200000, 3)));
+  s->StartPutFile();
+  ASSERT_TRUE(WaitForFinal(s.get()));
+  ExpectOneFinal(s.get(), "error",
+                 "The file \"r.psd\" was sent whole, but the server did not let it take its "
+                 "name. The server said: Not enough privileges.");
+  EXPECT_EQ(Finals(s.get())[0].text.find("EPSV"), std::string::npos);
+  EXPECT_EQ(ReadFile(strict.Home() + "r.psd"), "earlier");
+  EXPECT_FALSE(fs::exists(strict.Home() + s->PartName()));
+}
+
 TEST_F(FtpSessionTest, PassiveReplyNamingAnotherAddressIsNotFollowed) {
   LocalFtpServer liar({.noEpsv = true, .masquerade = "10.255.255.1"});
   ASSERT_TRUE(liar.Running());
@@ -311,9 +353,12 @@ TEST_F(SlowServerTest, CancelReportsItsReasonOnceAndNothingAfter) {
   EXPECT_FALSE(session_->Running());
   QTest::qWait(400);
   ExpectOneFinal(session_.get(), "error", "Session cancelled by user.");
-  // The server keeps what it had received: a shorter file, for the clean-up to delete.
+  // The server keeps what it had received under the part name, for the clean-up to delete;
+  // the file's own name was never touched.
   QTest::qWait(200);
-  EXPECT_LT(fs::file_size(slow_.Home() + "big.psd"), static_cast<uintmax_t>(kSize));
+  EXPECT_TRUE(session_->PartMayBeOnServer());
+  EXPECT_LT(fs::file_size(slow_.Home() + session_->PartName()), static_cast<uintmax_t>(kSize));
+  EXPECT_FALSE(fs::exists(slow_.Home() + "big.psd"));
 
   // Each further end reports its reason again; a completion text counts as success.
   session_->EndFTPSession(platform::kFtpTransferComplete);
@@ -373,6 +418,65 @@ TEST_F(FtpSessionTest, ReportsWaitForANestedLoopAndSurviveTheirOwnHandlers) {
   ASSERT_EQ(Of(e.get()).size(), 2u);
   EXPECT_EQ(Of(e.get())[0].kind, "status");
   ExpectOneFinal(e.get(), "error", platform::kFtpCancelledByUser);
+}
+
+// A name lookup that hangs (a dead name server) must not hold a cancel: the test runs itself
+// again in a private mount namespace whose /etc/resolv.conf names a server of its own, which
+// takes the queries and never answers. Skipped where such a namespace cannot be made.
+TEST(FtpSessionLookup, ACancelDoesNotWaitForAHangingNameLookup) {
+  const char* address = std::getenv("VXM_SILENT_NAME_SERVER");
+  if (!address) {
+    if (geteuid() != 0 || !fs::exists("/usr/bin/unshare"))
+      GTEST_SKIP() << "a private mount namespace needs root and unshare";
+    QTemporaryDir dir;
+    std::mt19937 gen(std::random_device{}());
+    const std::string server =
+        "127.77." + std::to_string(gen() % 250 + 1) + "." + std::to_string(gen() % 250 + 1);
+    const std::string resolv = dir.path().toStdString() + "/resolv.conf";
+    WriteFile(resolv, "nameserver " + server + "\noptions timeout:1 attempts:2\n");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VXM_SILENT_NAME_SERVER", QString::fromStdString(server));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("/usr/bin/unshare",
+                {"-m", "--propagation", "private", "/bin/sh", "-c",
+                 "mount --bind \"$1\" /etc/resolv.conf || exit 77; exec \"$0\" "
+                 "--gtest_filter=FtpSessionLookup.*",
+                 QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                 QString::fromStdString(resolv)});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    if (child.exitCode() == 77 || output.contains("cannot change root filesystem") ||
+        output.contains("unshare failed"))
+      GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    return;
+  }
+
+  QUdpSocket nameServer;
+  ASSERT_TRUE(nameServer.bind(QHostAddress(QString::fromLatin1(address)), 53));
+  std::vector<Report> log;
+  std::function<void(const Report&)> hook;
+  platform::SetFTPStatusFactory(
+      [&](FTPSessionClass&) { return std::make_unique<RecordingSink>(log, hook); });
+  auto session = std::make_unique<FTPSessionClass>();
+  session->SetLoginInfo("ftp.newsroom.test", "editor", "secret");
+  session->SetLocalFolderItem("/dev/null");
+  session->StartPutFile();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nameServer.hasPendingDatagrams(); }, 5000));
+  QTest::qWait(100);  // both questions of the first try (IPv4 and IPv6)
+  while (nameServer.hasPendingDatagrams()) nameServer.receiveDatagram();
+
+  // The lookup asks again after a second unless the cancel has left it behind at once.
+  session->EndFTPSession(platform::kFtpCancelledByUser);
+  EXPECT_FALSE(nameServer.hasPendingDatagrams() || nameServer.waitForReadyRead(0));
+  // The lookup's end, later, changes nothing.
+  QTest::qWait(2500);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].text, platform::kFtpCancelledByUser);
+  session.reset();
+  platform::SetFTPStatusFactory(nullptr);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 // A real FTP server for the tests: ftp_server.py (pyftpdlib, run with Debian's /usr/bin/python3)
 // on 127.0.0.1 at a free port, started when this object is made and stopped when it goes.
 //
-//   LocalFtpServer server;                        // or with Options (throttle: a slow server)
+//   LocalFtpServer server;                        // or with Options: a slow server, one that
+//                                                 // refuses or drops an upload after N bytes
 //   ASSERT_TRUE(server.Running());
 //   session.SetLoginInfo(server.Authority(), LocalFtpServer::kUser, LocalFtpServer::kPassword);
 //   ... the session's files land under server.Home() (a relative folder) or server.Root()
@@ -26,6 +27,9 @@ class LocalFtpServer {
     int throttle = 0;        // bytes a second the server reads of an upload; 0: no limit
     bool noEpsv = false;     // passive data connections through PASV only
     std::string masquerade;  // the address PASV replies name instead of 127.0.0.1
+    int refuseAfter = 0;     // an upload beyond this many bytes is refused as over quota
+    int dropAfter = 0;       // an upload beyond this many bytes loses its connections
+    bool noRename = false;   // the login may not rename files
   };
 
   LocalFtpServer() : LocalFtpServer(Options{}) {}
@@ -41,6 +45,9 @@ class LocalFtpServer {
     if (options.noEpsv) args << "--no-epsv";
     if (!options.masquerade.empty())
       args << "--masquerade" << QString::fromStdString(options.masquerade);
+    if (options.refuseAfter) args << "--refuse-after" << QString::number(options.refuseAfter);
+    if (options.dropAfter) args << "--drop-after" << QString::number(options.dropAfter);
+    if (options.noRename) args << "--no-rename";
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start("/usr/bin/python3", args);
     QElapsedTimer clock;

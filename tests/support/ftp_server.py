@@ -12,6 +12,10 @@ Options:
   --throttle BYTES   the server reads uploads at most BYTES per second
   --no-epsv          no EPSV: clients must use PASV
   --masquerade ADDR  the PASV reply names ADDR instead of 127.0.0.1
+  --refuse-after BYTES  an upload beyond BYTES is refused as over quota (552), the data
+                     connection closed
+  --drop-after BYTES an upload beyond BYTES loses its connections, as when a server goes away
+  --no-rename        the login may not rename files
 """
 
 import argparse
@@ -21,7 +25,7 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -33,12 +37,16 @@ def main():
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--no-epsv", action="store_true")
     parser.add_argument("--masquerade", default="")
+    parser.add_argument("--refuse-after", type=int, default=0)
+    parser.add_argument("--drop-after", type=int, default=0)
+    parser.add_argument("--no-rename", action="store_true")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
     os.makedirs(os.path.join(args.root, "home"), exist_ok=True)
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    perm = "elradmwMT" if args.no_rename else "elradfmwMT"
+    authorizer.add_user(args.user, args.password, args.root, perm=perm)
 
     class Handler(FTPHandler):
         def on_login(self, username):
@@ -52,12 +60,32 @@ def main():
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "EPSV"}
     if args.masquerade:
         Handler.masquerade_address = args.masquerade
+    base = DTPHandler
     if args.throttle:
         class Throttled(ThrottledDTPHandler):
             read_limit = args.throttle
             ac_in_buffer_size = 4096
 
-        Handler.dtp_handler = Throttled
+        base = Throttled
+    if args.refuse_after or args.drop_after:
+        reader = base
+
+        class Limited(reader):
+            def handle_read(self):
+                reader.handle_read(self)
+                if self._closed or not self.receive:
+                    return
+                if args.refuse_after and self.tot_bytes_received > args.refuse_after:
+                    self._resp = ("552 Disk quota exceeded.", logging.info)
+                    self.close()
+                elif args.drop_after and self.tot_bytes_received > args.drop_after:
+                    self._resp = None
+                    self.cmd_channel.close()
+
+            handle_read_event = handle_read
+
+        base = Limited
+    Handler.dtp_handler = base
 
     server = FTPServer(("127.0.0.1", 0), Handler)
     print("PORT %d" % server.address[1], flush=True)
