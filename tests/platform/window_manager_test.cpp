@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
@@ -90,6 +91,43 @@ TEST(UnderOpenbox, AKeyIsFoundOnALayoutChosenWhileTheProgramRuns) {
   EXPECT_EQ(KeyOfCharacter('Q'), key::kQ);
 }
 
+class CaptureLikeWindow : public platform::Window {
+ public:
+  CaptureLikeWindow() : platform::Window("capturelikewindow") {}
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::Document);
+    SetResizable(false);
+    SetWidth(720);
+    SetHeight(581);
+  }
+};
+
+// A window put partly off the screen, and one that grows there, lie wholly on it, the frame
+// openbox draws around them included.
+TEST(UnderOpenbox, AWindowLiesWhollyOnTheScreenWithItsFrame) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  CaptureLikeWindow& w = platform::MakeWindow<CaptureLikeWindow>();
+  w.SetLeft(900);
+  w.SetTop(800);
+  w.Show();
+  QWidget* top = platform::qt::WidgetOf(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+  QTest::qWait(500);  // framed, then put on the screen again with its frame
+  const QRect screen = top->screen()->availableGeometry();
+  EXPECT_GT(top->frameGeometry().height(), 581) << "no frame";
+  EXPECT_TRUE(screen.contains(top->frameGeometry())) << top->frameGeometry().y();
+  EXPECT_EQ(top->frameGeometry().bottom(), screen.bottom());
+
+  w.SetWidth(900);
+  w.SetHeight(700);
+  QTest::qWait(500);
+  EXPECT_TRUE(screen.contains(top->frameGeometry())) << top->frameGeometry().x();
+  EXPECT_EQ(top->frameGeometry().right(), screen.right());
+  w.Close();
+}
+
 TEST(WindowManager, Openbox) {
   if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
   for (const char* program : {"Xvfb", "openbox", "xdotool", "setxkbmap"})
@@ -122,7 +160,7 @@ TEST(WindowManager, Openbox) {
   xvfb.waitForFinished(5000);
   ASSERT_TRUE(finished) << output;
   EXPECT_EQ(checks.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 4 tests"), std::string::npos) << output;
   EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
