@@ -258,18 +258,28 @@ class RuntimeFilter : public QObject {
             QGuiApplication::platformName() != QLatin1String("offscreen"))
           QTimer::singleShot(0, qApp, RaisePalettes);
         break;
-      case QEvent::WindowStateChange:
-        // A window manager may still minimise a modal window (openbox always offers to); the
-        // program would then wait for a window no one can reach. It comes straight back.
-        if (auto* w = qobject_cast<QWidget*>(obj);
-            w && w->isWindow() && w->isMinimized() && HoldsTheProgram(w)) {
+      case QEvent::WindowStateChange: {
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w || !w->isWindow() || !w->isMinimized()) break;
+        if (HoldsTheProgram(w)) {
+          // A window manager may still minimise a modal window (openbox always offers to); the
+          // program would then wait for a window no one can reach. It comes straight back.
           QTimer::singleShot(0, w, [w] {
             w->showNormal();
             w->raise();
             w->activateWindow();
           });
+        } else if (IsPalette(w)) {
+          // So does a floating window (a palette, the FTP Status window): it is in no task bar,
+          // so nothing would bring it back, and showing it again leaves it minimised. It takes
+          // no focus, and one hidden meanwhile stays hidden.
+          QTimer::singleShot(0, w, [w] {
+            if (w->isVisible() && w->isMinimized())
+              w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+          });
         }
         break;
+      }
       case QEvent::ShortcutOverride:
         if (auto* w = qobject_cast<QWidget*>(obj); w && dynamic_cast<WindowWidget*>(w->window()))
           UpdateMenus();
