@@ -67,7 +67,7 @@ void PrefsWindow::savedirectory_Open() {
 }
 
 void PrefsWindow::PushButton3_Action() {
-  const std::string folder = platform::SelectFolder();
+  const std::string folder = platform::SelectFolder({}, TheApp().defaultsavedir);
   if (folder.empty()) return;
   TheApp().defaultsavedir = folder;
   savedirectory->SetText(save::FolderText(folder));

@@ -445,6 +445,8 @@ struct HostWindow::Impl {
     r.defaultName = (dot == std::string::npos ? name : name.substr(0, dot)) + ".psd";
     r.types = {{"Photoshop document", ".psd", "8BPS", "8BIM"}};
     r.process = platform::kHostCreator;
+    // The document's own folder, where it has one.
+    r.folder = doc.path.substr(0, doc.path.find_last_of('/') + 1);
     const std::string path = platform::ShowFileDialog(r);
     if (path.empty()) return false;
     std::string error;
@@ -551,6 +553,24 @@ HostWindow::HostWindow(ImageHost& host) : d_(std::make_unique<Impl>(host)) {
                                    [this, picked] { MoveLayer(picked(), -1); });
   d_->deleteLayer =
       layer->addAction(QStringLiteral("Delete Layer"), [this, picked] { DeleteLayer(picked()); });
+
+  // The open documents, in the order they were opened; the chosen one comes to the front, and
+  // with it the document the palette's tools act on.
+  QMenu* windows = w.menuBar()->addMenu(QStringLiteral("&Window"));
+  windows->setObjectName(QStringLiteral("windowMenu"));
+  QObject::connect(windows, &QMenu::aboutToShow, [this, windows] {
+    windows->clear();
+    const Document* front = d_->host.Front();
+    for (Document* doc : d_->host.InOpenOrder()) {
+      QString name = QString::fromStdString(doc->name);
+      QAction* a = windows->addAction(name.replace(u'&', QStringLiteral("&&")),
+                                      [this, doc] { d_->host.BringToFront(doc); });
+      a->setCheckable(true);
+      a->setChecked(doc == front);
+    }
+    if (windows->isEmpty())
+      windows->addAction(QStringLiteral("No document is open."))->setEnabled(false);
+  });
 
   QObject::connect(d_->rename, &QPushButton::clicked, d_->renameLayer, &QAction::trigger);
   QObject::connect(d_->up, &QPushButton::clicked, d_->upLayer, &QAction::trigger);

@@ -29,7 +29,8 @@ struct NewTextLayer {
 NewTextLayer DefaultTextLayer(const Document& doc);
 
 // The image host's window ("8BIM"): the front document at its pixel aspect with its guides,
-// its layer list, a File menu (Open..., Save As..., Close, Quit) and a Layer menu. The title
+// its layer list, a File menu (Open..., Save As..., Close, Quit), a Layer menu and a Window
+// menu that brings any open document to the front. The title
 // shows the front document's name and whether it has unsaved changes. It repaints whenever
 // the host tells of a change. Its dialogs and messages go through the runtime's services,
 // marked as the host's.

@@ -73,6 +73,7 @@ std::string ImageHost::RunScript(const platform::ScriptRun& run) {
 Document& ImageHost::Add(Document doc) {
   if (doc.name.empty()) doc.name = "Untitled-" + platform::FormatInt(++untitledCount_);
   documents_.push_back(std::make_unique<Document>(std::move(doc)));
+  opened_.push_back(documents_.back().get());
   NotifyChanged();
   return *documents_.back();
 }
@@ -150,6 +151,7 @@ void ImageHost::BringToFront(const Document* doc) {
 }
 
 void ImageHost::Close(const Document* doc) {
+  std::erase(opened_, doc);
   std::erase_if(documents_, [doc](const auto& d) { return d.get() == doc; });
   NotifyChanged();
 }

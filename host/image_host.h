@@ -33,6 +33,8 @@ class ImageHost : public platform::ScriptEngine {
   // Documents, front last.
   const std::vector<std::unique_ptr<Document>>& Documents() const { return documents_; }
   Document* Front() { return documents_.empty() ? nullptr : documents_.back().get(); }
+  // The same documents in the order they were made or opened, as a Window menu lists them.
+  const std::vector<Document*>& InOpenOrder() const { return opened_; }
   // Adds a document in front and gives it an "Untitled-N" name when it has none.
   Document& Add(Document doc);
   Document& NewDocument(int width, int height, double pixelAspect = 1.0);
@@ -57,6 +59,7 @@ class ImageHost : public platform::ScriptEngine {
  private:
   std::map<int, ScriptHandler> handlers_;
   std::vector<std::unique_ptr<Document>> documents_;
+  std::vector<Document*> opened_;
   int untitledCount_ = 0;
   bool lastOpenFailed_ = false;
   std::function<void(const std::string&)> log_;

@@ -149,12 +149,12 @@ void photovideowindow::PushButton2_Action() {
 
 void photovideowindow::PushButton3_Action() {
   // The chooser's answer replaces the folder, a cancel included; the field keeps its text then.
-  source = platform::SelectFolder("Choose the folder of photos to convert");
+  source = platform::SelectFolder("Choose the folder of photos to convert", source);
   if (!source.empty()) sourcefield->SetText(FolderFieldText(source));
 }
 
 void photovideowindow::PushButton4_Action() {
-  destination = platform::SelectFolder("Choose the folder for the video frames");
+  destination = platform::SelectFolder("Choose the folder for the video frames", destination);
   if (!destination.empty()) destinationfield->SetText(FolderFieldText(destination));
 }
 

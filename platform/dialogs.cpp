@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <map>
 
+#include "platform/file_items.h"
 #include "platform/process.h"
 #include "platform/qt_internal.h"
 #include "platform/runtime.h"
@@ -92,6 +94,7 @@ class DesktopFileDialogs : public FileDialogService {
     QStringList filters;
     for (const FileType& t : r.types) filters << NameFilter(t);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!r.folder.empty()) dialog.setDirectory(Q(r.folder));
     switch (r.kind) {
       case FileDialogRequest::Open:
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -138,6 +141,28 @@ ServiceSlot<FileDialogService> gFiles{
 ServiceSlot<ColorPickerService> gColors{
     []() -> ColorPickerService* { return new DesktopColorPicker; }};
 std::vector<FileType> gTypes;
+// The folder last chosen for each purpose, for the next dialog of that purpose.
+std::map<std::string, std::string> gChosenFolders;
+
+std::string Purpose(const FileDialogRequest& r) {
+  std::string purpose = r.process + (r.kind == FileDialogRequest::Folder ? "|folder|" : "|file|");
+  if (r.kind == FileDialogRequest::Folder) return purpose + r.prompt;
+  for (const FileType& t : r.types) purpose += t.Name + ";";
+  return purpose;
+}
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The folder a dialog starts in: the one asked for, else the one chosen last for its purpose,
+// else the home folder; only one that is there.
+std::string StartFolder(const FileDialogRequest& r) {
+  for (const std::string& folder : {r.folder, gChosenFolders[Purpose(r)]})
+    if (!folder.empty() && FolderExists(folder)) return WithSlash(folder);
+  return WithSlash(QDir::homePath().toStdString());
+}
 
 MessageBoxService& Messages() {
   return gMessages.Get();
@@ -185,13 +210,25 @@ FileDialogService* SetFileDialogService(FileDialogService* service) {
 }
 
 std::string ShowFileDialog(const FileDialogRequest& request) {
+  FileDialogRequest asked = request;
+  asked.folder = StartFolder(request);
   std::string answer;
   {
     ModalScope modal;
-    answer = Files().Show(request);
+    answer = Files().Show(asked);
+  }
+  if (!answer.empty()) {
+    const std::string folder = request.kind == FileDialogRequest::Folder
+                                   ? answer
+                                   : answer.substr(0, answer.find_last_of('/') + 1);
+    if (!folder.empty()) gChosenFolders[Purpose(request)] = WithSlash(folder);
   }
   NotifyRuntime(RuntimeEvent::FileDialogShown, request.prompt, answer);
   return answer;
+}
+
+void ForgetChosenFolders() {
+  gChosenFolders.clear();
 }
 
 ColorPickerService* SetColorPickerService(ColorPickerService* service) {
@@ -219,19 +256,21 @@ std::string GetOpenFile(const std::vector<FileType>& types, const std::string& p
 }
 
 std::string GetSaveFile(const std::string& prompt, const std::string& defaultName,
-                        const std::vector<FileType>& types) {
+                        const std::vector<FileType>& types, const std::string& folder) {
   FileDialogRequest r;
   r.kind = FileDialogRequest::Save;
   r.prompt = prompt;
   r.defaultName = defaultName;
   r.types = types;
+  r.folder = folder;
   return ShowFileDialog(r);
 }
 
-std::string SelectFolder(const std::string& prompt) {
+std::string SelectFolder(const std::string& prompt, const std::string& folder) {
   FileDialogRequest r;
   r.kind = FileDialogRequest::Folder;
   r.prompt = prompt;
+  r.folder = folder;
   return ShowFileDialog(r);
 }
 

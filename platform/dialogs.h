@@ -50,6 +50,11 @@ struct FileDialogRequest {
   std::string defaultName;       // Save: the name offered
   std::vector<FileType> types;   // Open and Save: the types offered; empty: any file
   std::string process = "vxmp";  // whose dialog it is
+  // The folder it starts in: that of what it is about (a document's, the current save folder).
+  // Empty, or a folder that is not there: the folder last chosen in a dialog for the same
+  // purpose (the same types of file, or for a folder chooser the same prompt), else the home
+  // folder. The service is given the folder so chosen.
+  std::string folder;
 };
 
 class FileDialogService {
@@ -63,7 +68,7 @@ FileDialogService* SetFileDialogService(FileDialogService* service);
 // The chosen file's path, "" when cancelled.
 std::string GetOpenFile(const std::vector<FileType>& types = {}, const std::string& prompt = {});
 std::string GetSaveFile(const std::string& prompt, const std::string& defaultName,
-                        const std::vector<FileType>& types = {});
+                        const std::vector<FileType>& types = {}, const std::string& folder = {});
 // The colour picker.
 class ColorPickerService {
  public:
@@ -76,9 +81,12 @@ ColorPickerService* SetColorPickerService(ColorPickerService* service);
 // The runtime's colour picker (a nested loop), as ColorPickerService::Pick.
 bool SelectColor(Color& color, const std::string& prompt);
 
-// The chosen folder's path ending with "/", "" when cancelled.
-std::string SelectFolder(const std::string& prompt = {});
+// The chosen folder's path ending with "/", "" when cancelled; it starts in `folder` (see
+// FileDialogRequest::folder).
+std::string SelectFolder(const std::string& prompt = {}, const std::string& folder = {});
 // Runs any request through the installed service (with the nested-loop guard and the report).
 std::string ShowFileDialog(const FileDialogRequest& request);
+// Forgets the folders chosen so far (tests start afresh).
+void ForgetChosenFolders();
 
 }  // namespace platform

@@ -269,7 +269,21 @@ int KeyOfCharacter(char32_t c) {
           qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
     if (Display* d = x11->display()) {
       const KeySym sym = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-      const int code = XKeysymToKeycode(d, sym);
+      // The layout as the server has it now. Xlib's own copy (XKeysymToKeycode) is brought up
+      // to date only by events the toolkit reads itself, so it would keep a layout chosen
+      // while the program runs from being seen.
+      int first = 0, last = 0, perKey = 0;
+      XDisplayKeycodes(d, &first, &last);
+      KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &perKey);
+      if (!map) return -1;
+      int code = 0;
+      for (int column = 0; column < perKey && code == 0; ++column)
+        for (int k = first; k <= last; ++k)
+          if (map[(k - first) * perKey + column] == sym) {
+            code = k;
+            break;
+          }
+      XFree(map);
       if (code <= 8) return -1;
       for (const auto& [mac, evdev] : MacToEvdev())
         if (evdev == code - 8) return mac;

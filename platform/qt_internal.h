@@ -6,6 +6,8 @@
 
 #include "platform/controls.h"
 
+class QWidget;
+
 namespace platform::internal {
 
 inline QString Q(const std::string& s) {
@@ -28,6 +30,19 @@ inline constexpr const char* kProcessProperty = "vxm_process";
 
 // Whether the window exists still (open, or closed and not yet destroyed).
 bool WindowExists(const Window* window);
+
+// Puts a top-level window wholly on the screen that holds most of it, moved the least needed,
+// its frame included where the window manager's frame is known; a resizable window larger than
+// the screen is made smaller. With `choosePlace` the runtime first chooses where it opens
+// (window_placement.cpp). True when its size changed.
+bool PlaceOnScreen(QWidget* window, bool choosePlace);
+// Once the window manager has framed a window that was placed before its frame was known (at
+// its first paint), SettleOnScreen puts it on its screen again, frame included, once; true when
+// its size changed. AwaitsFrame tells whether the window is such a window.
+bool AwaitsFrame(const QWidget* window);
+bool SettleOnScreen(QWidget* window);
+// Centres a top-level window on the main screen's free area.
+void CentreOnMainScreen(QWidget* window);
 
 // Makes sure the runtime's application-wide event filter is installed.
 void InstallEventFilter();

@@ -18,8 +18,8 @@ class DesktopScreens : public ScreenService {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary) screens.removeAll(primary), screens.prepend(primary);
     for (QScreen* s : screens) {
-      const QRect g = s->geometry();
-      out.push_back({g.x(), g.y(), g.width(), g.height()});
+      const QRect g = s->geometry(), a = s->availableGeometry();
+      out.push_back({g.x(), g.y(), g.width(), g.height(), a.x(), a.y(), a.width(), a.height()});
     }
     return out;
   }
@@ -39,6 +39,10 @@ ScreenService* SetScreenService(ScreenService* service) {
 
 int ScreenCount() {
   return static_cast<int>(Service().Screens().size());
+}
+
+std::vector<ScreenInfo> Screens() {
+  return Service().Screens();
 }
 
 ScreenInfo Screen(int i) {

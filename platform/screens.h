@@ -7,6 +7,9 @@ namespace platform {
 
 struct ScreenInfo {
   int left = 0, top = 0, width = 0, height = 0;
+  // The part of the screen that windows may take, without the desktop's panels and docks; an
+  // empty one is the whole screen.
+  int availLeft = 0, availTop = 0, availWidth = 0, availHeight = 0;
 };
 
 class ScreenService {
@@ -20,5 +23,7 @@ ScreenService* SetScreenService(ScreenService* service);
 int ScreenCount();
 // Screen i; an empty rectangle when there is no such screen.
 ScreenInfo Screen(int i);
+// Every screen, the main one first.
+std::vector<ScreenInfo> Screens();
 
 }  // namespace platform

@@ -114,6 +114,7 @@ FakeRuntime::FakeRuntime()
       oldModals_(SetModalWindowService(&modals)),
       observer_(AddRuntimeObserver([this](const RuntimeEvent& e) { events.push_back(e); })) {
   SelectVideoInput({});
+  ForgetChosenFolders();
 }
 
 FakeRuntime::~FakeRuntime() {

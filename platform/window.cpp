@@ -144,6 +144,7 @@ class WindowWidget : public QWidget {
     content->setGeometry(0, mh, width(), std::max(0, height() - mh));
   }
   void Forget() { owner_ = nullptr; }
+  Window* Owner() const { return owner_; }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -230,6 +231,20 @@ void KeepFloatingWindowsBelowHolders(const QWidget* hiding) {
 class RuntimeFilter : public QObject {
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
+    // The image host's own windows are shown by the same rule as the runtime's (SetVisible).
+    if (e->type() == QEvent::Show && !e->spontaneous())
+      if (auto* w = qobject_cast<QWidget*>(obj);
+          w && w->isWindow() && w->windowType() == Qt::Window && !dynamic_cast<WindowWidget*>(w) &&
+          w->property(internal::kProcessProperty).isValid())
+        internal::PlaceOnScreen(w, !w->testAttribute(Qt::WA_Moved));
+    // Framed by now: put on the screen again once the paint is over.
+    if (e->type() == QEvent::Paint)
+      if (auto* w = qobject_cast<QWidget*>(obj); w && w->isWindow() && internal::AwaitsFrame(w))
+        QTimer::singleShot(0, w, [w] {
+          if (!internal::SettleOnScreen(w)) return;
+          if (auto* ours = dynamic_cast<WindowWidget*>(w); ours && ours->Owner())
+            Dispatch(ours->Owner(), [o = ours->Owner()] { o->Event_Resized(); });
+        });
     if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
       if (auto* w = qobject_cast<QWidget*>(obj); w && w->isWindow())
         KeepFloatingWindowsBelowHolders(e->type() == QEvent::Hide ? w : nullptr);
@@ -243,18 +258,28 @@ class RuntimeFilter : public QObject {
             QGuiApplication::platformName() != QLatin1String("offscreen"))
           QTimer::singleShot(0, qApp, RaisePalettes);
         break;
-      case QEvent::WindowStateChange:
-        // A window manager may still minimise a modal window (openbox always offers to); the
-        // program would then wait for a window no one can reach. It comes straight back.
-        if (auto* w = qobject_cast<QWidget*>(obj);
-            w && w->isWindow() && w->isMinimized() && HoldsTheProgram(w)) {
+      case QEvent::WindowStateChange: {
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w || !w->isWindow() || !w->isMinimized()) break;
+        if (HoldsTheProgram(w)) {
+          // A window manager may still minimise a modal window (openbox always offers to); the
+          // program would then wait for a window no one can reach. It comes straight back.
           QTimer::singleShot(0, w, [w] {
             w->showNormal();
             w->raise();
             w->activateWindow();
           });
+        } else if (IsPalette(w)) {
+          // So does a floating window (a palette, the FTP Status window): it is in no task bar,
+          // so nothing would bring it back, and showing it again leaves it minimised. It takes
+          // no focus, and one hidden meanwhile stays hidden.
+          QTimer::singleShot(0, w, [w] {
+            if (w->isVisible() && w->isMinimized())
+              w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+          });
         }
         break;
+      }
       case QEvent::ShortcutOverride:
         if (auto* w = qobject_cast<QWidget*>(obj); w && dynamic_cast<WindowWidget*>(w->window()))
           UpdateMenus();
@@ -398,13 +423,7 @@ void Window::Construct() {
   CreateControls();
   AddMenuHandlers();
   UpdateControlVisibility();
-  if (d_->placement == Placement::MainScreenCentre) {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QRect a = s->availableGeometry();
-      const QSize t = d_->widget->size();
-      d_->widget->move(a.x() + (a.width() - t.width()) / 2, a.y() + (a.height() - t.height()) / 2);
-    }
-  }
+  if (d_->placement == Placement::MainScreenCentre) internal::CentreOnMainScreen(d_->widget);
   d_->built = true;
   Dispatch(this, [this] { Event_Open(); });
   if (d_->visibleAtCreation && !d_->closed) SetVisible(true);
@@ -524,6 +543,10 @@ bool Window::Visible() const {
 void Window::SetVisible(bool visible) {
   if (d_->closed || visible == Visible()) return;
   if (visible) {
+    // A window that the program placed nowhere (it never moved it) is placed by the runtime.
+    if (internal::PlaceOnScreen(d_->widget, !d_->widget->testAttribute(Qt::WA_Moved)) && d_->built)
+      Dispatch(this, [this] { Event_Resized(); });
+    if (d_->closed) return;
     d_->widget->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) d_->widget->raise();
     // Shown last, in front: where no window manager says which window is active (offscreen).
@@ -615,12 +638,18 @@ void Window::SetTop(int top) {
 void Window::SetWidth(int width) {
   if (width == Width()) return;
   d_->ApplySize(QSize(width, Height()));
-  if (d_->built) Dispatch(this, [this] { Event_Resized(); });
+  Resized();
 }
 
 void Window::SetHeight(int height) {
   if (height == Height()) return;
   d_->ApplySize(QSize(Width(), height));
+  Resized();
+}
+
+void Window::Resized() {
+  // A window that grows where it shows stays wholly on its screen.
+  if (Visible()) internal::PlaceOnScreen(d_->widget, false);
   if (d_->built) Dispatch(this, [this] { Event_Resized(); });
 }
 

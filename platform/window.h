@@ -162,6 +162,8 @@ class Window {
   // when its layout asked for that. Once per window, when the runtime takes it.
   void Construct();
   void Adopt(std::unique_ptr<Control> control);
+  // After the program changed the window's size.
+  void Resized();
   void TellClosed();
   struct Impl;
   std::unique_ptr<Impl> d_;

@@ -172,7 +172,7 @@ void savewindow::savedirectory_Open() {
 }
 
 void savewindow::PushButton3_Action() {
-  const std::string folder = platform::SelectFolder();
+  const std::string folder = platform::SelectFolder({}, VXMModule::docloc);
   if (folder.empty()) return;
   VXMModule::docloc = folder;
   ShowFolderText();

@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
   // However the program is asked to quit, documents with unsaved changes are asked about first,
   // then an FTP delivery still sending.
   platform::SetQuitConfirmation([&window] { return window.ConfirmQuit() && shell::ConfirmQuit(); });
+  // The host's window first shows when start-up brings the host forward, once the palette it
+  // is placed beside exists.
   platform::RegisterProcess(platform::kHostCreator, [&window] { window.BringForward(); });
-  window.BringForward();
 
   const int code = shell::_Main();
 

@@ -119,6 +119,36 @@ TEST_F(CaptureTest, WithoutASignalItSaysSoAndEnableVideoTriesAgain) {
   EXPECT_FALSE(w->checkvideobutton->Enabled());
 }
 
+TEST_F(CaptureTest, LiesWhollyOnTheScreenAsItOpensAndAsItGrows) {
+  auto whole = [](platform::Window& w) {
+    QCoreApplication::processEvents();  // framed
+    QCoreApplication::processEvents();
+    return platform::qt::WidgetOf(w)->frameGeometry();
+  };
+  for (const QRect screen : {QRect(0, 0, 1920, 1080), QRect(0, 0, 1024, 768)}) {
+    rt_.screens.screens = {{0, 0, screen.width(), screen.height()}};
+    platform::SelectVideoInput(Pattern(720, 486));
+    class CaptureWindow& w = Open();
+    EXPECT_TRUE(screen.contains(whole(w))) << screen.width();
+    w.Close();
+    platform::DestroyClosedWindows();
+  }
+
+  // Opened without a signal and moved low on the screen, it grows when the cable comes.
+  rt_.screens.screens = {{0, 0, 1920, 1080}};
+  platform::SelectVideoInput(Pattern(720, 486, false));
+  class CaptureWindow& w = Open();
+  whole(w);
+  w.SetLeft(1400);
+  w.SetTop(580);
+  ASSERT_EQ(w.Width(), 500);
+  platform::SelectVideoInput(Pattern(720, 486));
+  w.checkvideobutton->Push();
+  EXPECT_EQ(w.Height(), 486 + 95);
+  const QRect now = whole(w);
+  EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(now)) << now.x() << "," << now.y();
+}
+
 TEST_F(CaptureTest, GrabPlacesTheFrameAtTheSourceSizeAndPreparesItWhenAsked) {
   platform::SelectVideoInput(Pattern(720, 486));
   TheApp().grabpref = 1;

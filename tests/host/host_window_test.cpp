@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -301,6 +303,48 @@ TEST_F(HostWindowTest, SaveAsKeepsANameWithQuotesWhole) {
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(TempPath(name + ".psd"))));
 }
 
+// Save As, also when quitting asks for it, proposes the document's own folder; a new document
+// the folder last saved into.
+TEST_F(HostWindowTest, SaveAsStartsInTheDocumentsFolder) {
+  host::HostWindow window(host_);
+  ASSERT_TRUE(QDir(tmp_.path()).mkpath("photos"));
+  const std::string photos = TempPath("photos/");
+  QImage img(64, 48, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  ASSERT_TRUE(img.save(QString::fromStdString(photos + "beach.jpg")));
+  host::Document* beach = host_.Open(photos + "beach.jpg");
+  ASSERT_NE(beach, nullptr);
+  beach->modified = true;
+
+  rt_.messages.answers = {"Save"};
+  EXPECT_FALSE(window.ConfirmQuit());  // Save As... cancelled
+  ASSERT_EQ(rt_.files.asked.size(), 1u);
+  EXPECT_EQ(rt_.files.asked[0].folder, photos);
+  EXPECT_EQ(rt_.files.asked[0].defaultName, "beach.psd");
+
+  rt_.files.answers = {TempPath("beach.psd")};
+  ASSERT_TRUE(window.SaveAsCommand());
+  EXPECT_EQ(rt_.files.asked[1].folder, photos);
+  host_.NewDocument(40, 30);
+  window.SaveAsCommand();
+  EXPECT_EQ(rt_.files.asked[2].folder, TempPath(""));
+
+  // The desktop's own dialog opens there.
+  host_.BringToFront(beach);
+  beach->path = photos + "beach.jpg";
+  platform::FileDialogService* fake = platform::SetFileDialogService(nullptr);
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  window.SaveAsCommand();
+  platform::SetFileDialogService(fake);
+  EXPECT_EQ(shown.toStdString() + "/", photos);
+}
+
 TEST_F(HostWindowTest, CommandsUseTheHostsDialogsAndSayWhatFailed) {
   host::HostWindow window(host_);
   // No document: nothing to put a layer on.
@@ -344,6 +388,49 @@ TEST_F(HostWindowTest, CommandsUseTheHostsDialogsAndSayWhatFailed) {
   EXPECT_EQ(rt_.messages.shown.size(), 3u);
   window.CloseCommand();
   EXPECT_EQ(host_.Front(), nullptr);
+}
+
+// After New Image the photo opened before is behind it; the Window menu brings it forward, and
+// the palette's tools (scripts on the front document) then work on it.
+TEST_F(HostWindowTest, TheWindowMenuBringsADocumentBehindToTheFront) {
+  host::HostWindow window(host_);
+  const std::string photo = TempPath("photo & more.png");
+  QImage img(64, 48, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(QString::fromStdString(photo)));
+  host::Document* opened = host_.Open(photo);
+  ASSERT_NE(opened, nullptr);
+  host::Document& made = host_.NewDocument(720, 486, 0.9);
+  auto* menu = window.Widget()->findChild<QMenu*>(QStringLiteral("windowMenu"));
+  ASSERT_NE(menu, nullptr);
+  // The entries as the user sees them when the menu opens: name, and "*" for the ticked one.
+  auto entries = [menu] {
+    emit menu->aboutToShow();
+    std::vector<std::string> rows;
+    for (QAction* a : menu->actions())
+      rows.push_back(a->text().replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString() +
+                     (a->isChecked() ? " *" : ""));
+    return rows;
+  };
+  EXPECT_EQ(entries(), (Rows{"photo & more.png", "Untitled-1 *"}));
+
+  menu->actions().front()->trigger();
+  EXPECT_EQ(host_.Front(), opened);
+  EXPECT_EQ(window.Widget()->windowTitle(), QStringLiteral("photo & more.png[*] — Image Host"));
+  // The order stays the order of opening; the tick follows the front.
+  EXPECT_EQ(entries(), (Rows{"photo & more.png *", "Untitled-1"}));
+
+  mkalpha({});
+  EXPECT_TRUE(opened->alpha.has_value());
+  EXPECT_FALSE(made.alpha.has_value());
+
+  rt_.messages.answers = {"Don't Save"};  // the alpha channel changed it
+  window.CloseCommand();
+  EXPECT_EQ(entries(), Rows{"Untitled-1 *"});
+  window.CloseCommand();
+  const std::vector<std::string> none = entries();
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_FALSE(menu->actions().front()->isEnabled());
 }
 
 TEST_F(HostWindowTest, ViewShowsTheDocumentAtItsPixelAspectWithItsGuides) {

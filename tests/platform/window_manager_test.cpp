@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/keyboard.h"
 #include "platform/qt_access.h"
 #include "platform/window.h"
 
@@ -32,15 +34,24 @@ class SaveLikeWindow : public platform::Window {
   }
 };
 
-// Openbox offers to minimise every window, a modal one included; minimised by it, the window that
-// holds the program comes straight back.
-TEST(UnderOpenbox, AModalWindowMinimisedByTheWindowManagerComesBack) {
-  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
-  SaveLikeWindow& w = platform::MakeWindow<SaveLikeWindow>();
+class PaletteLikeWindow : public platform::Window {
+ public:
+  PaletteLikeWindow() : platform::Window("palettelikewindow") {}
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::GlobalFloating);
+    SetResizable(false);
+    SetWidth(220);
+    SetHeight(239);
+  }
+};
+
+// As its minimise button does: the window manager iconifies the window, which then comes back.
+void ExpectBackWhenMinimised(platform::Window& w) {
   w.Show();
   QWidget* top = platform::qt::WidgetOf(w);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
-  // As its minimise button does: the window manager iconifies the window.
   const QString id = QString::number(top->winId());
   ASSERT_EQ(QProcess::execute("xdotool", {"windowminimize", id}), 0);
   QTest::qWait(1500);
@@ -49,9 +60,77 @@ TEST(UnderOpenbox, AModalWindowMinimisedByTheWindowManagerComesBack) {
   w.Close();
 }
 
+// Openbox offers to minimise every window, a modal one included; minimised by it, the window that
+// holds the program comes straight back.
+TEST(UnderOpenbox, AModalWindowMinimisedByTheWindowManagerComesBack) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  ExpectBackWhenMinimised(platform::MakeWindow<SaveLikeWindow>());
+}
+
+// A floating window (a palette, the FTP Status window) belongs in no task bar where it could be
+// found again once minimised: it comes straight back too.
+TEST(UnderOpenbox, AFloatingWindowMinimisedByTheWindowManagerComesBack) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  ExpectBackWhenMinimised(platform::MakeWindow<PaletteLikeWindow>());
+}
+
+// The host's menu keys are looked up by the key that types them; a layout chosen while the
+// program runs (a layout switcher, a desktop that sets it after log-in) moves them.
+TEST(UnderOpenbox, AKeyIsFoundOnALayoutChosenWhileTheProgramRuns) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  namespace key = platform::key;
+  using platform::Keyboard::KeyOfCharacter;
+  ASSERT_EQ(QProcess::execute("setxkbmap", {"us"}), 0);
+  EXPECT_EQ(KeyOfCharacter('Q'), key::kQ);
+  // On a French keyboard Q and A trade places; O stays where it was.
+  ASSERT_EQ(QProcess::execute("setxkbmap", {"fr"}), 0);
+  EXPECT_EQ(KeyOfCharacter('Q'), key::kA);
+  EXPECT_EQ(KeyOfCharacter('a'), key::kQ);
+  EXPECT_EQ(KeyOfCharacter('O'), key::kO);
+  ASSERT_EQ(QProcess::execute("setxkbmap", {"us"}), 0);
+  EXPECT_EQ(KeyOfCharacter('Q'), key::kQ);
+}
+
+class CaptureLikeWindow : public platform::Window {
+ public:
+  CaptureLikeWindow() : platform::Window("capturelikewindow") {}
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::Document);
+    SetResizable(false);
+    SetWidth(720);
+    SetHeight(581);
+  }
+};
+
+// A window put partly off the screen, and one that grows there, lie wholly on it, the frame
+// openbox draws around them included.
+TEST(UnderOpenbox, AWindowLiesWhollyOnTheScreenWithItsFrame) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  CaptureLikeWindow& w = platform::MakeWindow<CaptureLikeWindow>();
+  w.SetLeft(900);
+  w.SetTop(800);
+  w.Show();
+  QWidget* top = platform::qt::WidgetOf(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+  QTest::qWait(500);  // framed, then put on the screen again with its frame
+  const QRect screen = top->screen()->availableGeometry();
+  EXPECT_GT(top->frameGeometry().height(), 581) << "no frame";
+  EXPECT_TRUE(screen.contains(top->frameGeometry())) << top->frameGeometry().y();
+  EXPECT_EQ(top->frameGeometry().bottom(), screen.bottom());
+
+  w.SetWidth(900);
+  w.SetHeight(700);
+  QTest::qWait(500);
+  EXPECT_TRUE(screen.contains(top->frameGeometry())) << top->frameGeometry().x();
+  EXPECT_EQ(top->frameGeometry().right(), screen.right());
+  w.Close();
+}
+
 TEST(WindowManager, Openbox) {
   if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
-  for (const char* program : {"Xvfb", "openbox", "xdotool"})
+  for (const char* program : {"Xvfb", "openbox", "xdotool", "setxkbmap"})
     if (QStandardPaths::findExecutable(program).isEmpty())
       GTEST_SKIP() << program << " is not installed";
 
@@ -81,7 +160,7 @@ TEST(WindowManager, Openbox) {
   xvfb.waitForFinished(5000);
   ASSERT_TRUE(finished) << output;
   EXPECT_EQ(checks.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 4 tests"), std::string::npos) << output;
   EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 

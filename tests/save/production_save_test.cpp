@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 
 #include "app/vxm_module.h"
@@ -228,6 +229,19 @@ TEST_F(ProductionSaveTest, ATypedNameIsKeptUntilTheNextSave) {
   w.Hide();
   Production();
   EXPECT_EQ(w.prodfilename->Text(), "promo");
+}
+
+TEST_F(ProductionSaveTest, TheFolderChooserStartsAtTheSaveFolder) {
+  class savewindow& w = *Production();
+  std::filesystem::create_directory(Folder() + "sub");
+  VXMModule::docloc = Folder() + "sub/";
+  rt_.files.answers.push_back(Folder());
+  w.PushButton3->Push();
+  EXPECT_EQ(rt_.files.asked.back().folder, Folder() + "sub/");
+  // A save folder that has gone since: the folder chosen last.
+  VXMModule::docloc = Folder() + "gone/";
+  w.PushButton3->Push();
+  EXPECT_EQ(rt_.files.asked.back().folder, Folder());
 }
 
 TEST_F(ProductionSaveTest, SaveNeedsANameAndSeparateFilesFollowsSaveAlpha) {
