@@ -228,6 +228,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (VIPS_INIT(argv[0])) return 1;
   vips_cache_set_max(0);
+  // Starting the engine here set VIPSHOME in this process's environment; the processes this
+  // bench runs start without it, as they do from a shell (with it the host loads every plug-in
+  // module of the engine at its start).
+  unsetenv("VIPSHOME");
 
   std::string tmpl = (std::filesystem::temp_directory_path() / "vexmoor-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) {

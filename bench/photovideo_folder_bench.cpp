@@ -1,17 +1,30 @@
 // A Photo-Video folder run of 50 photos of 3000 x 2000 into 1920 x 1080 frames with a border,
-// through the program's own run and the image host, beside ImageMagick's mogrify doing the same
-// fit-and-border on the same folder, in the same run. Prints both times and the throughput
-// ratio (mogrify's time / the program's time: above 1, the program is faster).
+// through the program's own run and the image host, beside two peers doing the same
+// fit-and-border on the same folder, in the same run:
 //
-//   photovideo_folder_bench [PHOTOS] [BORDER]
+//  - ImageMagick's mogrify, one process for the folder, the photos one after another;
+//  - libvips' command line, `vips thumbnail` then `vips gravity` for each photo, 8 photos at a
+//    time (xargs -P 8).
+//
+// The program's run is counted twice: with the photos strictly one after another (the host
+// reads no file ahead), and as it runs for a user, the host decoding the next photos while the
+// current one is converted and written. Each round runs all four; the figures are the medians
+// of the rounds, and the ratios (the peer's time over the program's: above 1, the program is
+// faster) are each round's own, so a busy machine slows both sides of a ratio alike.
+//
+//   photovideo_folder_bench [PHOTOS] [ROUNDS] [BORDER]
 #include <stdlib.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/image_host.h"
 #include "photovideo/runs.h"
@@ -22,9 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ImageMagick's own commands, by their full paths: others may come first on the PATH.
+// The peers' commands by their full paths: others may come first on the PATH.
 const char* const kConvert = "/usr/bin/convert";
 const char* const kMogrify = "/usr/bin/mogrify";
+const char* const kVips = "/usr/bin/vips";
 
 int Shell(const std::string& command) {
   return std::system(command.c_str());
@@ -34,17 +48,45 @@ double Seconds(const std::chrono::steady_clock::time_point& since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-int CountFiles(const std::string& folder) {
-  int n = 0;
-  for (const auto& e : fs::directory_iterator(folder)) n += e.is_regular_file();
-  return n;
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::vector<std::string> Files(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.is_regular_file()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Whether two folders hold the same files, byte for byte.
+bool SameFiles(const std::string& a, const std::string& b) {
+  const std::vector<std::string> names = Files(a);
+  if (names != Files(b)) return false;
+  for (const std::string& n : names)
+    if (Contents(a + "/" + n) != Contents(b + "/" + n)) return false;
+  return true;
+}
+
+void Empty(const std::string& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int photos = argc > 1 ? std::atoi(argv[1]) : 50;
-  const int border = argc > 2 ? std::atoi(argv[2]) : 20;
+  const int photos = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int border = argc > 3 ? std::atoi(argv[3]) : 20;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
@@ -53,9 +95,10 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 1;
   }
-  const std::string dir = tmpl, src = dir + "/photos", ours = dir + "/ours",
-                    theirs = dir + "/mogrify";
-  for (const std::string& d : {src, ours, theirs}) fs::create_directories(d);
+  const std::string dir = tmpl, src = dir + "/photos";
+  const std::string sequential = dir + "/one-by-one", overlapped = dir + "/overlapped",
+                    mogrified = dir + "/mogrify", vipsed = dir + "/vips", scratch = dir + "/mid";
+  fs::create_directories(src);
 
   // A photo with detail everywhere (JPEG work depends on it), copied under 50 names.
   std::printf("making %d photos of 3000 x 2000...\n", photos);
@@ -76,38 +119,104 @@ int main(int argc, char** argv) {
   host::ImageHost host;
   host.SetLogSink([](const std::string&) {});
   platform::ScriptEngine* previous = platform::SetScriptEngine(&host);
-  p2v::Settings settings{"HD1080", "square", std::to_string(border), p2v::ColourOf(16, 32, 96),
-                         false};
-  auto start = std::chrono::steady_clock::now();
-  const bool ran = p2v::Run([&] { return settings; }, {true, false, src, ours});
-  const double ourTime = Seconds(start);
-  platform::SetScriptEngine(previous);
-  if (!ran || !desktop.messages.Texts().empty() || CountFiles(ours) != photos) {
-    std::fprintf(stderr, "the folder run did not convert every photo\n");
-    for (const std::string& m : desktop.messages.Texts()) std::fprintf(stderr, "  %s\n", m.c_str());
-    return 1;
-  }
+  const p2v::Settings settings{"HD1080", "square", std::to_string(border),
+                               p2v::ColourOf(16, 32, 96), false};
+  const int readAhead = host.ReadAheadDepth();
+  auto runProgram = [&](const std::string& out, int depth) {
+    Empty(out);
+    host.SetReadAheadDepth(depth);
+    const auto start = std::chrono::steady_clock::now();
+    const bool ran = p2v::Run([&] { return settings; }, {true, false, src, out});
+    const double t = Seconds(start);
+    if (!ran || !desktop.messages.Texts().empty() || Files(out).size() != size_t(photos)) {
+      std::fprintf(stderr, "the folder run did not convert every photo\n");
+      for (const std::string& m : desktop.messages.Texts())
+        std::fprintf(stderr, "  %s\n", m.c_str());
+      std::exit(1);
+    }
+    return t;
+  };
 
   // The same fit inside the border, centred on the border colour, Lanczos, JPEG quality 95.
   const int w = 1920 - 2 * border, h = 1080 - 2 * border;
-  start = std::chrono::steady_clock::now();
-  const int mogrified =
-      Shell(std::string(kMogrify) + " -path '" + theirs + "' -filter Lanczos -resize " +
-            std::to_string(w) + "x" + std::to_string(h) +
-            " -background 'rgb(16,32,96)' -gravity center -extent 1920x1080 -quality 95 '" + src +
-            "'/*.jpg");
-  const double theirTime = Seconds(start);
-  if (mogrified != 0 || CountFiles(theirs) != photos) {
-    std::fprintf(stderr, "mogrify failed\n");
-    return 1;
-  }
+  auto runMogrify = [&] {
+    Empty(mogrified);
+    const auto start = std::chrono::steady_clock::now();
+    const int failed =
+        Shell(std::string(kMogrify) + " -path '" + mogrified + "' -filter Lanczos -resize " +
+              std::to_string(w) + "x" + std::to_string(h) +
+              " -background 'rgb(16,32,96)' -gravity center -extent 1920x1080 -quality 95 '" + src +
+              "'/*.jpg");
+    const double t = Seconds(start);
+    if (failed || Files(mogrified).size() != size_t(photos)) {
+      std::fprintf(stderr, "mogrify failed\n");
+      std::exit(1);
+    }
+    return t;
+  };
+  // libvips' command line does one operation a process: the fit (Lanczos 3, as the host), then
+  // the border; eight photos at a time.
+  auto runVips = [&] {
+    Empty(vipsed);
+    Empty(scratch);
+    const std::string script = dir + "/vips-one-photo.sh";
+    std::ofstream(script) << "name=$(basename \"$1\")\n"
+                          << kVips << " thumbnail \"$1\" '" << scratch << "'/\"$name\".v " << w
+                          << " --height " << h << " &&\n"
+                          << kVips << " gravity '" << scratch << "'/\"$name\".v '" << vipsed
+                          << "'/\"$name\"[Q=95] centre 1920 1080 --extend background"
+                          << " --background '16 32 96'\n";
+    const auto start = std::chrono::steady_clock::now();
+    const int failed = Shell("ls '" + src + "'/*.jpg | xargs -P 8 -n 1 sh '" + script + "'");
+    const double t = Seconds(start);
+    if (failed || Files(vipsed).size() != size_t(photos)) {
+      std::fprintf(stderr, "the vips loop failed\n");
+      std::exit(1);
+    }
+    return t;
+  };
 
-  std::printf("cores: %u\n", std::thread::hardware_concurrency());
-  std::printf("program's folder run: %8.2f s  (%6.1f ms a photo)\n", ourTime,
-              ourTime * 1000 / photos);
-  std::printf("mogrify:              %8.2f s  (%6.1f ms a photo)\n", theirTime,
-              theirTime * 1000 / photos);
-  std::printf("throughput, program / mogrify: %.2f (goal: 4)\n", theirTime / ourTime);
+  std::map<std::string, std::vector<double>> times;
+  std::vector<double> seqOverMogrify, overlappedOverVips, overlappedOverMogrify;
+  bool same = true;
+  for (int round = 0; round < rounds; ++round) {
+    std::printf("round %d of %d...\n", round + 1, rounds);
+    std::fflush(stdout);
+    const double seq = runProgram(sequential, 0);
+    const double mog = runMogrify();
+    const double ovl = runProgram(overlapped, readAhead);
+    const double vip = runVips();
+    same = same && SameFiles(sequential, overlapped);
+    times["seq"].push_back(seq);
+    times["ovl"].push_back(ovl);
+    times["mogrify"].push_back(mog);
+    times["vips"].push_back(vip);
+    seqOverMogrify.push_back(mog / seq);
+    overlappedOverMogrify.push_back(mog / ovl);
+    overlappedOverVips.push_back(vip / ovl);
+  }
+  platform::SetScriptEngine(previous);
+
+  auto line = [&](const char* what, const char* key) {
+    const double t = Median(times[key]);
+    std::printf("  %-52s %8.2f s  (%6.1f ms a photo)\n", what, t, t * 1000 / photos);
+  };
+  std::printf("\ncores: %u; %d photos; medians of %d rounds\n", std::thread::hardware_concurrency(),
+              photos, rounds);
+  line("program, one photo after another:", "seq");
+  char overlappedName[80];
+  std::snprintf(overlappedName, sizeof overlappedName,
+                "program, up to %d photos read ahead:", readAhead);
+  line(overlappedName, "ovl");
+  line("mogrify:", "mogrify");
+  line("vips thumbnail + vips gravity, 8 at a time:", "vips");
+  std::printf("throughput, program one after another / mogrify: %.2f (goal: 4)\n",
+              Median(seqOverMogrify));
+  std::printf("throughput, program read ahead / mogrify:        %.2f\n",
+              Median(overlappedOverMogrify));
+  std::printf("throughput, program read ahead / 8-wide vips:    %.2f (goal: 1)\n",
+              Median(overlappedOverVips));
+  std::printf("the two runs of the program wrote the same files: %s\n", same ? "yes" : "NO");
   fs::remove_all(dir);
-  return 0;
+  return same ? 0 : 1;
 }

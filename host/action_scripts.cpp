@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/conform.h"
+#include "host/engine.h"
 #include "host/filters.h"
 #include "host/image_host.h"
 #include "host/text_render.h"
@@ -175,11 +176,21 @@ std::string PhotoVideo(ImageHost& host, const platform::ScriptRun& run) {
   const Raster& picture = VisiblePicture(*doc, composite);
   const Area area{borderX, borderY, W - 2 * borderX, H - 2 * borderY};
   const Area at = FitInside(doc->width, doc->height, doc->pixelAspect, area, pa);
-  const Raster placed = PlaceRaster(picture, W, H, at, Pixel{});
-  Channel alpha(W, H);
-  for (size_t i = 0; i < alpha.values().size(); ++i) alpha.values()[i] = placed.pixels()[i].a;
-  Raster frame(W, H, fill);
-  BlendOver(frame, placed);
+  Raster frame;
+  // The alpha channel is made only when it is asked for.
+  Channel alpha(withAlpha ? W : 0, withAlpha ? H : 0);
+  if (engine::Opaque(picture)) {
+    // A photo: fitted straight onto the border colour; it covers its place wholly.
+    frame = PlaceRaster(picture, W, H, at, fill);
+    if (withAlpha)
+      for (int y = at.y; y < at.y + at.h; ++y) std::fill_n(&alpha.at(at.x, y), at.w, 255);
+  } else {
+    const Raster placed = PlaceRaster(picture, W, H, at, Pixel{});
+    if (withAlpha)
+      for (size_t i = 0; i < alpha.values().size(); ++i) alpha.values()[i] = placed.pixels()[i].a;
+    frame = Raster(W, H, fill);
+    BlendOver(frame, placed);
+  }
 
   Layer background;
   background.name = "Background";

@@ -37,4 +37,14 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
   }
 }
 
+std::optional<DecodedImage> ReadPhotoStraight(const std::string& path) {
+  double ppi = 0;
+  std::optional<Raster> pixels = engine::DecodeStraight(path, &ppi);
+  if (!pixels) return std::nullopt;
+  DecodedImage out;
+  out.pixels = std::move(*pixels);
+  if (ppi > 0) out.resolution = ppi;
+  return out;
+}
+
 }  // namespace host

@@ -16,6 +16,10 @@ struct DecodedImage {
 // nothing and says why in the host's words (a picture beyond the host's limit is refused from
 // its header, before any raster is made).
 std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* error = nullptr);
+// The same for a photo the JPEG library decodes straight into the raster, on the caller's
+// thread alone; nothing for any other file, or one that this way cannot read (ReadImageFile
+// then reads it and judges it). Never throws.
+std::optional<DecodedImage> ReadPhotoStraight(const std::string& path);
 
 // The extension of a path's file name, lower case, without the dot ("" when there is none).
 std::string LowerExtension(const std::string& path);

@@ -31,7 +31,7 @@ Raster Composite(const Document& doc) {
   return out;
 }
 
-const Raster& VisiblePicture(const Document& doc, Raster& storage) {
+const Raster* OnlyVisiblePixels(const Document& doc) {
   const Layer* only = nullptr;
   int visible = 0;
   for (const Layer& l : doc.layers)
@@ -39,7 +39,11 @@ const Raster& VisiblePicture(const Document& doc, Raster& storage) {
       ++visible;
       only = &l;
     }
-  if (visible == 1 && DrawsAsItIs(doc, *only)) return only->pixels;
+  return visible == 1 && DrawsAsItIs(doc, *only) ? &only->pixels : nullptr;
+}
+
+const Raster& VisiblePicture(const Document& doc, Raster& storage) {
+  if (const Raster* only = OnlyVisiblePixels(doc)) return *only;
   storage = Composite(doc);
   return storage;
 }

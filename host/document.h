@@ -63,6 +63,8 @@ Raster Composite(const Document& doc);
 // The same picture without a copy where it can: the one visible layer itself when it is the
 // only one and at full opacity (a photo), else the composite, made in `storage`.
 const Raster& VisiblePicture(const Document& doc, Raster& storage);
+// That one visible layer's pixels, drawn as they are; nullptr when the picture is a composite.
+const Raster* OnlyVisiblePixels(const Document& doc);
 
 // A document of the given size with one white layer named "Background".
 Document MakeDocument(int width, int height, double pixelAspect = 1.0);

@@ -1,9 +1,14 @@
 #include "host/engine.h"
 
 #include <gmodule.h>
+#include <jpeglib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -91,6 +96,62 @@ vips::VImage Wrap(const Raster& raster) {
       .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
+namespace {
+
+// Gives the engine the colour of a region of the raster's rows, three bytes a pixel.
+int ColourOfRows(VipsRegion* region, void*, void* a, void*, gboolean*) {
+  const Raster& raster = *static_cast<const Raster*>(a);
+  const VipsRect& area = region->valid;
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    const Pixel* from = raster.row(y) + area.left;
+    auto* to = reinterpret_cast<uint8_t*>(VIPS_REGION_ADDR(region, area.left, y));
+    // Whole pixels, each store's fourth byte overwritten by the next; the last alone.
+    const int last = area.width - 1;
+    for (int x = 0; x < last; ++x, to += 3) std::memcpy(to, &from[x], 4);
+    std::memcpy(to, &from[last], 3);
+  }
+  return 0;
+}
+
+// Puts a block of three bands the engine has computed into the raster, opaque.
+static_assert(std::endian::native == std::endian::little, "alpha is taken as the fourth byte");
+int PlaceOpaque(VipsRegion* region, void*, void* a, void*, gboolean*) {
+  Raster& raster = *static_cast<Raster*>(a);
+  const VipsRect& area = region->valid;
+  Pixel* const first = raster.pixels().data();
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    const auto* from = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, area.left, y));
+    Pixel* to = first + static_cast<size_t>(y) * raster.width() + area.left;
+    // Four bytes read a pixel, the fourth (the next pixel's) replaced by 255; the last alone.
+    const int last = area.width - 1;
+    for (int x = 0; x < last; ++x, from += 3) {
+      uint32_t v;
+      std::memcpy(&v, from, 4);
+      v |= 0xFF000000u;  // little-endian: the fourth byte is alpha
+      std::memcpy(&to[x], &v, 4);
+    }
+    to[last] = Pixel{from[0], from[1], from[2], 255};
+  }
+  return 0;
+}
+
+}  // namespace
+
+vips::VImage WrapColour(const Raster& raster) {
+  Start();
+  if (raster.empty()) throw std::invalid_argument("the engine got an empty picture");
+  VipsImage* image = vips_image_new();
+  vips_image_init_fields(image, raster.width(), raster.height(), 3, VIPS_FORMAT_UCHAR,
+                         VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
+  if (vips_image_pipelinev(image, VIPS_DEMAND_STYLE_ANY, nullptr) ||
+      vips_image_generate(image, nullptr, ColourOfRows, nullptr, const_cast<Raster*>(&raster),
+                          nullptr)) {
+    g_object_unref(image);
+    throw vips::VError();
+  }
+  return vips::VImage(image);
+}
+
 vips::VImage Wrap(const Channel& channel) {
   return WrapBytes(channel.values().data(), channel.values().size(), channel.width(),
                    channel.height(), 1)
@@ -104,6 +165,16 @@ Raster ToRaster(const vips::VImage& image) {
   return out;
 }
 
+Raster ToOpaqueRaster(const vips::VImage& image) {
+  if (image.bands() != 3 || image.format() != VIPS_FORMAT_UCHAR)
+    throw std::logic_error("the engine's result is not of the expected kind");
+  Raster out = Raster::Unset(image.width(), image.height());
+  if (vips_sink(image.get_image(), nullptr, PlaceOpaque, nullptr, &out, nullptr))
+    throw vips::VError();
+  out.SetKnownOpaque();
+  return out;
+}
+
 Channel ToChannel(const vips::VImage& image) {
   Channel out(image.width(), image.height());
   ComputeInto(image, out.values().data(), out.values().size(), 1);
@@ -111,6 +182,7 @@ Channel ToChannel(const vips::VImage& image) {
 }
 
 bool Opaque(const Raster& raster) {
+  if (raster.KnownOpaque()) return true;
   // In blocks without a branch inside, which the compiler turns into vector code.
   const Pixel* p = raster.pixels().data();
   const size_t n = raster.pixels().size();
@@ -127,13 +199,13 @@ namespace {
 
 // How a picture stored on its side or mirrored is set upright: where each stored pixel lands.
 struct Upright {
-  Pixel* out;       // the upright raster
-  int outWidth;     // its width
-  int width;        // the stored picture's size
+  Pixel* out;    // the upright raster
+  int outWidth;  // its width
+  int width;     // the stored picture's size
   int height;
-  bool swap;        // stored rows become upright columns
-  bool flipX;       // mirrored left to right, after the swap
-  bool flipY;       // mirrored top to bottom, after the swap
+  bool swap;   // stored rows become upright columns
+  bool flipX;  // mirrored left to right, after the swap
+  bool flipY;  // mirrored top to bottom, after the swap
 };
 
 // Puts a block of the stored picture the engine has computed in its upright place. The
@@ -196,47 +268,147 @@ int StatedOrientation(const vips::VImage& image) {
   return vips_image_get_orientation(im);
 }
 
-}  // namespace
+// A file as the engine reads its header: the picture's size, resolution and orientation,
+// before any pixel is decoded.
+struct Header {
+  vips::VImage image;
+  int orientation = 1;
+};
 
-Raster Decode(const std::string& path, double* ppi) {
+// `jpeg`: the file is known to begin as a JPEG, so the engine is not asked to find its loader.
+Header ReadHeader(const std::string& path, double* ppi, bool jpeg = false) {
   Start();
-  const char* loader = FindLoader(path);
+  const char* loader = jpeg ? "VipsForeignLoadJpegFile" : FindLoader(path);
   // A JPEG whose data stops early is only warned of by its decoder, which fills the rest with
   // grey; every warning of that decoder is about damaged data, so any of them fails the read.
   const VipsFailOn failOn = loader && g_str_has_prefix(loader, "VipsForeignLoadJpeg")
                                 ? VIPS_FAIL_ON_WARNING
                                 : VIPS_FAIL_ON_TRUNCATED;
   // Read top to bottom in one pass, straight into the raster: the picture is held once.
-  vips::VImage image =
-      loader
-          ? vips::VImage::new_from_file(path.c_str(), vips::VImage::option()
-                                                          ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                                                          ->set("fail_on", failOn))
-          // Types with no signature (Targa) the ImageMagick loader knows by the extension.
-          : vips::VImage::magickload(path.c_str(), vips::VImage::option()->set("fail_on", failOn));
+  const auto options = [failOn] {
+    return vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", failOn);
+  };
+  Header h;
+  if (jpeg)
+    h.image = vips::VImage::jpegload(path.c_str(), options());
+  else if (loader)
+    h.image = vips::VImage::new_from_file(path.c_str(), options());
+  else  // Types with no signature (Targa) the ImageMagick loader knows by the extension.
+    h.image =
+        vips::VImage::magickload(path.c_str(), vips::VImage::option()->set("fail_on", failOn));
   // So far only the header is read: a picture too large to hold goes no further.
-  if (!FitsTheHost(image.width(), image.height())) throw TooLarge(image.width(), image.height());
+  if (!FitsTheHost(h.image.width(), h.image.height()))
+    throw TooLarge(h.image.width(), h.image.height());
   if (ppi) {
     // The engine's own default, 1 pixel a millimetre, stands for a file that gives none.
-    const double xres = image.xres();
+    const double xres = h.image.xres();
     *ppi = xres > 0 && xres != 1.0 ? std::round(xres * 25.4 * 1000) / 1000 : 0;
   }
-  const int orientation = StatedOrientation(image);
+  h.orientation = StatedOrientation(h.image);
+  return h;
+}
+
+// A colour JPEG stored upright, the photo a camera writes: the JPEG library can decode it
+// straight into the raster.
+bool IsPlainJpeg(const Header& h) {
+  VipsImage* im = h.image.get_image();
+  const char* loader = nullptr;
+  return h.orientation == 1 && vips_image_get_typeof(im, "vips-loader") &&
+         vips_image_get_string(im, "vips-loader", &loader) == 0 && loader &&
+         g_str_has_prefix(loader, "jpegload") && h.image.bands() == 3 &&
+         h.image.format() == VIPS_FORMAT_UCHAR &&
+         h.image.interpretation() == VIPS_INTERPRETATION_sRGB;
+}
+
+// What a decode with the JPEG library holds, on the heap: it must keep its values across the
+// jump back from the library, and it lets go of them however the decode ends.
+struct JpegReader {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  std::jmp_buf failed;
+  bool created = false;
+  std::FILE* file = nullptr;
+  Raster out;
+  ~JpegReader() {
+    if (created) jpeg_destroy_decompress(&info);
+    if (file) std::fclose(file);
+  }
+};
+
+// Decodes a plain JPEG with the JPEG library, four bytes a pixel, alpha 255, as the rows come:
+// the engine's own loader uses the same library with the same settings (and then joins the
+// fourth band, a second pass). Nothing at the library's first warning or error, or when the file
+// is not the one the header described: the engine's loader then reads it and decides, as it
+// does for every other file.
+std::optional<Raster> DecodeJpeg(const std::string& path, int width, int height) {
+  const auto r = std::make_unique<JpegReader>();
+  r->info.err = jpeg_std_error(&r->errors);
+  r->errors.error_exit = [](j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegReader*>(info->client_data)->failed, 1);
+  };
+  r->errors.emit_message = [](j_common_ptr info, int level) {
+    // Level -1 is a warning (data cut short or spoilt); the others only trace.
+    if (level < 0) std::longjmp(reinterpret_cast<JpegReader*>(info->client_data)->failed, 1);
+  };
+  r->file = std::fopen(path.c_str(), "rb");
+  if (!r->file) return std::nullopt;
+  jpeg_create_decompress(&r->info);
+  r->created = true;
+  r->info.client_data = r.get();
+  if (setjmp(r->failed) != 0) return std::nullopt;
+  jpeg_stdio_src(&r->info, r->file);
+  jpeg_read_header(&r->info, TRUE);
+  if (r->info.num_components != 3 || static_cast<int>(r->info.image_width) != width ||
+      static_cast<int>(r->info.image_height) != height ||
+      (r->info.jpeg_color_space != JCS_YCbCr && r->info.jpeg_color_space != JCS_RGB))
+    return std::nullopt;
+  r->info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&r->info);
+  r->out = Raster::Unset(width, height);
+  Pixel* const first = r->out.row(0);
+  while (r->info.output_scanline < r->info.output_height) {
+    JSAMPROW rows[16];
+    const JDIMENSION at = r->info.output_scanline;
+    const JDIMENSION n = std::min<JDIMENSION>(16, r->info.output_height - at);
+    for (JDIMENSION i = 0; i < n; ++i)
+      rows[i] = reinterpret_cast<JSAMPROW>(first + static_cast<size_t>(at + i) * width);
+    jpeg_read_scanlines(&r->info, rows, n);
+  }
+  jpeg_finish_decompress(&r->info);
+  r->out.SetKnownOpaque();
+  return std::move(r->out);
+}
+
+}  // namespace
+
+Raster Decode(const std::string& path, double* ppi) {
+  Header h = ReadHeader(path, ppi);
+  if (IsPlainJpeg(h))
+    if (std::optional<Raster> direct = DecodeJpeg(path, h.image.width(), h.image.height()))
+      return std::move(*direct);
+  vips::VImage image = h.image;
+  const int orientation = h.orientation;
   if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);
   if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+  // A picture of one or three bands has no alpha: it says so, and nobody looks at it again.
+  const bool opaque = image.bands() == 1 || image.bands() == 3;
+  const bool upright = !(orientation >= 2 && orientation <= 8);
   if (image.bands() == 1) image = image.bandjoin({image, image});
   if (image.bands() == 2) image = image[0].bandjoin({image[0], image[0], image[1]});
-  if (image.bands() == 3) image = image.bandjoin_const({255});
+  // An opaque picture stored upright goes into the raster as its colour; the raster adds alpha.
+  if (image.bands() == 3 && !upright) image = image.bandjoin_const({255});
   if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
   // The loaders decode one strip after the other: a second thread puts the decoded strips in
   // place meanwhile; more would only hold more strips of the picture in their buffers.
   const int threads = vips_concurrency_get();
   vips_concurrency_set(2);
   try {
-    Raster out = orientation >= 2 && orientation <= 8 ? ToUprightRaster(image, orientation)
-                                                      : ToRaster(image);
+    Raster out = !upright             ? ToUprightRaster(image, orientation)
+                 : image.bands() == 3 ? ToOpaqueRaster(image)
+                                      : ToRaster(image);
     vips_concurrency_set(threads);
+    if (opaque) out.SetKnownOpaque();
     return out;
   } catch (...) {
     vips_concurrency_set(threads);
@@ -244,12 +416,27 @@ Raster Decode(const std::string& path, double* ppi) {
   }
 }
 
+std::optional<Raster> DecodeStraight(const std::string& path, double* ppi) {
+  // Only a file that begins as a JPEG does (its start of image, then a marker).
+  unsigned char start[3] = {};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  const size_t n = std::fread(start, 1, 3, f);
+  std::fclose(f);
+  if (n != 3 || start[0] != 0xFF || start[1] != 0xD8 || start[2] != 0xFF) return std::nullopt;
+  try {
+    const Header h = ReadHeader(path, ppi, true);
+    if (IsPlainJpeg(h)) return DecodeJpeg(path, h.image.width(), h.image.height());
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // The picture's colour, and its alpha `withAlpha`, at its resolution (the engine's is per mm).
 vips::VImage ForSaving(const Raster& picture, bool withAlpha, double ppi) {
-  vips::VImage image = Wrap(picture);
-  if (!withAlpha) image = image.extract_band(0, vips::VImage::option()->set("n", 3));
+  const vips::VImage image = withAlpha ? Wrap(picture) : WrapColour(picture);
   const double perMm = (ppi > 0 ? ppi : 72.0) / 25.4;
   return image.copy(vips::VImage::option()->set("xres", perMm)->set("yres", perMm));
 }

@@ -3,6 +3,7 @@
 // sources include this.
 #include <vips/vips8>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -16,15 +17,24 @@ void Start();
 // The raster as an engine image of four 8-bit bands, reading the raster's own memory (no
 // copy): the raster must stay alive and unchanged until the image has been computed.
 vips::VImage Wrap(const Raster& raster);
+// The colour of an opaque raster as an engine image of three 8-bit bands, read from the raster
+// as the engine asks for it (no copy): the fourth band of a picture that needs none is never
+// carried through the engine's work. The raster must stay alive and unchanged until the image
+// has been computed.
+vips::VImage WrapColour(const Raster& raster);
 // The channel as a one-band image, the same way.
 vips::VImage Wrap(const Channel& channel);
 
 // Computes an image of four 8-bit bands into a new raster, on all cores.
 Raster ToRaster(const vips::VImage& image);
+// Computes an image of three 8-bit bands into a new raster, opaque (and known to be), on all
+// cores.
+Raster ToOpaqueRaster(const vips::VImage& image);
 // Computes a one-band 8-bit image into a new channel.
 Channel ToChannel(const vips::VImage& image);
 
-// Whether every pixel is opaque: such a picture is filtered without weighting by alpha.
+// Whether every pixel is opaque: such a picture is filtered without weighting by alpha. A
+// raster known to be opaque (a decoded picture without alpha) is not looked at.
 bool Opaque(const Raster& raster);
 
 // The picture (four bands, or one) scaled to exactly width x height with the engine's
@@ -45,8 +55,14 @@ struct TooLarge : std::runtime_error {
 // alpha is opaque. A picture the file says is stored on its side or mirrored (an EXIF or TIFF
 // orientation) comes upright, at its upright size. `ppi` gets the file's resolution in pixels
 // per inch, 0 when it gives none. Throws TooLarge for a picture beyond the host's limit, and
-// vips::VError when the file cannot be read, also when its data stops early or is spoilt.
+// vips::VError when the file cannot be read, also when its data stops early or is spoilt. A
+// picture without alpha comes known to be opaque. A colour JPEG stored upright goes from the
+// JPEG library straight into the raster.
 Raster Decode(const std::string& path, double* ppi = nullptr);
+// The same for the pictures that go straight into the raster, on the caller's thread alone (the
+// engine's loaders share the engine's threads with the host's work); nothing for any other
+// file, or one that the straight way cannot read, which Decode then reads and judges.
+std::optional<Raster> DecodeStraight(const std::string& path, double* ppi = nullptr);
 
 // The bytes of a PNG (RGB, or RGBA `withAlpha`) or a JPEG (RGB, quality 95) of the picture,
 // with its resolution in pixels per inch.

@@ -88,6 +88,10 @@ std::string EncodeAs(const Document& doc, FileType type, bool withAlpha, const F
     case FileType::Png:
       return EncodePng(FlatAtFrame(doc, withAlpha, g));
     case FileType::Jpeg:
+      // A photo at its own size is written from its layer: opaque, it is its own flattening.
+      if (const Raster* only = OnlyVisiblePixels(doc);
+          only && only->KnownOpaque() && g.Identity(doc.width, doc.height))
+        return EncodeOpaqueJpeg(*only, doc.resolution);
       return EncodeJpeg(FlatAtFrame(doc, false, g));
   }
   return {};

@@ -39,20 +39,20 @@ vips::VImage GaussianMask(double sigma) {
 
 void GaussianBlur(Raster& picture, double pixels) {
   if (picture.empty() || !(pixels > 0)) return;
-  const vips::VImage in = engine::Wrap(picture);
   const vips::VImage mask = GaussianMask(pixels);
-  vips::VImage out;
   if (engine::Opaque(picture)) {
-    // In 8 bits on all cores; the picture's edges are extended, so no dark fringe appears.
-    out = in.convsep(mask, vips::VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
-  } else {
-    // Colours weighted by their alpha, so a transparent neighbour lends no colour.
-    out = engine::To8Bit(
-        in.premultiply()
-            .convsep(mask, vips::VImage::option()->set("precision", VIPS_PRECISION_FLOAT))
-            .unpremultiply());
+    // In 8 bits on all cores; the picture's edges are extended, so no dark fringe appears. The
+    // weights add up to one, so an opaque picture stays opaque: only its colour is blurred.
+    picture = engine::ToOpaqueRaster(engine::WrapColour(picture).convsep(
+        mask, vips::VImage::option()->set("precision", VIPS_PRECISION_INTEGER)));
+    return;
   }
-  picture = engine::ToRaster(out);
+  // Colours weighted by their alpha, so a transparent neighbour lends no colour.
+  picture = engine::ToRaster(engine::To8Bit(
+      engine::Wrap(picture)
+          .premultiply()
+          .convsep(mask, vips::VImage::option()->set("precision", VIPS_PRECISION_FLOAT))
+          .unpremultiply()));
 }
 
 void Deinterlace(Raster& picture, bool keepEven) {

@@ -84,9 +84,11 @@ Document& ImageHost::NewDocument(int width, int height, double pixelAspect) {
 
 namespace {
 
-// A picture read by the engine, as a document of one layer; else why it was not read.
-std::optional<Document> FlatDocument(const std::string& path, std::string& problem) {
-  std::optional<DecodedImage> decoded = ReadImageFile(path, &problem);
+// A picture read by the engine (or read ahead already), as a document of one layer; else why
+// it was not read.
+std::optional<Document> FlatDocument(const std::string& path, std::optional<DecodedImage> decoded,
+                                     std::string& problem) {
+  if (!decoded) decoded = ReadImageFile(path, &problem);
   if (!decoded) return std::nullopt;
   Document doc;
   doc.width = decoded->pixels.width();
@@ -126,7 +128,7 @@ Document* ImageHost::Open(const std::string& path, std::string* error) {
     if (oversize.layers > 0)
       problem = TooLargeMessage(path, oversize.width, oversize.height, oversize.layers);
   }
-  if (!doc && !damaged && problem.empty()) doc = FlatDocument(path, problem);
+  if (!doc && !damaged && problem.empty()) doc = FlatDocument(path, ahead_.Take(path), problem);
   lastOpenFailed_ = !doc;
   if (!doc) {
     const std::string message = problem.empty() ? OpenFailureMessage(path, damaged) : problem;

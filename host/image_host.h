@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/decode_ahead.h"
 #include "host/document.h"
 #include "platform/script_runtime.h"
 
@@ -21,6 +22,11 @@ class ImageHost : public platform::ScriptEngine {
   ~ImageHost() override;
 
   std::string RunScript(const platform::ScriptRun& run) override;
+  // The photos a folder run opens next are decoded meanwhile, up to the read-ahead depth.
+  void ReadAhead(const std::vector<std::string>& paths) override { ahead_.Expect(paths); }
+  // How many photos beyond the one opened next are decoded ahead; 0 reads none ahead.
+  int ReadAheadDepth() const { return ahead_.Depth(); }
+  void SetReadAheadDepth(int depth) { ahead_.SetDepth(depth); }
   void Register(int number, ScriptHandler handler);
   bool Implements(int number) const { return handlers_.count(number) != 0; }
 
@@ -58,6 +64,9 @@ class ImageHost : public platform::ScriptEngine {
   bool lastOpenFailed_ = false;
   std::function<void(const std::string&)> log_;
   std::function<void()> changed_;
+  // Two photos ahead: the photo being converted and written, and the two decoding meanwhile,
+  // keep the cores busy; each more holds one more picture.
+  DecodeAhead ahead_{2};
 };
 
 // Reading a run's parameters: the text of parameter i (an integer as its decimal text, a

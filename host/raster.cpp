@@ -12,8 +12,9 @@ namespace host {
 namespace {
 
 constexpr std::size_t kHugePage = 2u << 20;
-// Below this a picture is small enough for the ordinary heap.
-constexpr std::size_t kLarge = 8 * kHugePage;
+// Below this a picture is small enough for the ordinary heap. From two huge pages up (a
+// 1920 x 1080 layer is four) a fresh raster costs a handful of faults instead of thousands.
+constexpr std::size_t kLarge = 2 * kHugePage;
 
 }  // namespace
 
@@ -50,6 +51,7 @@ Raster Raster::Unset(int width, int height) {
 }
 
 void Raster::Fill(Pixel p) {
+  opaque_ = p.a == 255;
   if (pixels_.empty()) return;
   if (p == Pixel{})
     std::memset(pixels_.data(), 0, pixels_.size() * sizeof(Pixel));
@@ -91,7 +93,7 @@ void BlendOver(Raster& dst, const Raster& src, uint8_t opacity) {
       }
       // Straight-alpha "over": out = s*sa + d*da*(1-sa), divided by the resulting alpha.
       const unsigned da = d[x].a;
-      const unsigned dw = da * (255 - sa);   // scaled by 255
+      const unsigned dw = da * (255 - sa);  // scaled by 255
       const unsigned oa255 = OverAlpha255(sa, da);
       auto mix = [&](uint8_t sc, uint8_t dc) {
         return static_cast<uint8_t>((sc * sa * 255u + dc * dw + oa255 / 2) / oa255);

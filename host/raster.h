@@ -65,16 +65,34 @@ class Raster {
   int width() const { return width_; }
   int height() const { return height_; }
   bool empty() const { return width_ <= 0 || height_ <= 0; }
-  Pixel& at(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+  // Writable access forgets what was known of the pixels (see KnownOpaque).
+  Pixel& at(int x, int y) {
+    opaque_ = false;
+    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+  }
   const Pixel& at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-  Pixel* row(int y) { return &pixels_[static_cast<std::size_t>(y) * width_]; }
+  Pixel* row(int y) {
+    opaque_ = false;
+    return &pixels_[static_cast<std::size_t>(y) * width_];
+  }
   const Pixel* row(int y) const { return &pixels_[static_cast<std::size_t>(y) * width_]; }
-  Pixels& pixels() { return pixels_; }
+  Pixels& pixels() {
+    opaque_ = false;
+    return pixels_;
+  }
   const Pixels& pixels() const { return pixels_; }
   void Fill(Pixel p);
 
+  // Whether every pixel is known to be opaque without looking: said by whoever set the pixels
+  // (a decoder of a picture without alpha, an opaque fill) and forgotten at any writable
+  // access. False says nothing.
+  bool KnownOpaque() const { return opaque_; }
+  // Said by a writer that has just set every pixel opaque.
+  void SetKnownOpaque() { opaque_ = true; }
+
  private:
   int width_ = 0, height_ = 0;
+  bool opaque_ = false;
   Pixels pixels_;
 };
 

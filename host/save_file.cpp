@@ -54,4 +54,8 @@ std::string EncodeJpeg(const FlatPicture& picture) {
   return engine::EncodeJpeg(picture.pixels, picture.resolution);
 }
 
+std::string EncodeOpaqueJpeg(const Raster& picture, double resolution) {
+  return engine::EncodeJpeg(picture, resolution);
+}
+
 }  // namespace host

@@ -29,6 +29,8 @@ std::string EncodePict(const FlatPicture& picture);
 // PNG and JPEG through the engine (JPEG never carries alpha).
 std::string EncodePng(const FlatPicture& picture);
 std::string EncodeJpeg(const FlatPicture& picture);
+// An opaque picture as a JPEG, as it is, at its resolution in pixels per inch.
+std::string EncodeOpaqueJpeg(const Raster& picture, double resolution);
 
 // What a PSD holds besides the layers.
 struct PsdOptions {

@@ -5,6 +5,7 @@
 #include "platform/file_items.h"
 #include "platform/folders.h"
 #include "platform/keyboard.h"
+#include "platform/script_runtime.h"
 #include "platform/text.h"
 #include "scripts/bridge.h"
 
@@ -101,6 +102,10 @@ bool Run(const SettingsReader& settings, const RunChoice& choice, const FileProg
   // The folder the user chose is walked even when it was reached through a link; links inside
   // it are never followed.
   const std::string source = platform::ResolvedPath(choice.source);
+  // However the walk ends, the host is told that no more files are coming.
+  struct EndReadAhead {
+    ~EndReadAhead() { platform::ScriptReadAhead({}); }
+  } endReadAhead;
   Batch batch(settings, source, choice.destination);
   batch.progress = progress;
   if (choice.subfolders)
@@ -132,6 +137,7 @@ void Batch::OpenFiles(const std::string& folder) {
   for (size_t i = items.size(); i >= 1; --i) {
     const platform::FolderItem& item = items[i - 1];
     if (item.kind != platform::FolderItem::File || !item.visible) continue;
+    NoteComing(items, i, false);
     if (!runfrombatch(item.path, item.name)) return;
   }
 }
@@ -147,7 +153,20 @@ void Batch::OpenFileswithSubFolders(const platform::FolderItem& item) {
   if (!ReadFolder(item.path, items)) return;
   for (size_t i = items.size(); i >= 1; --i) {
     if (EscapeDown()) return;
+    NoteComing(items, i, true);
     OpenFileswithSubFolders(items[i - 1]);
+  }
+}
+
+void Batch::NoteComing(const std::vector<platform::FolderItem>& items, size_t i,
+                       bool entersFolders) {
+  // A few more than the host reads ahead.
+  constexpr size_t kNoted = 8;
+  coming_.clear();
+  for (; i >= 1 && coming_.size() < kNoted; --i) {
+    const platform::FolderItem& item = items[i - 1];
+    if (entersFolders && item.kind == platform::FolderItem::Folder) break;
+    if (item.kind == platform::FolderItem::File && item.visible) coming_.push_back(item.path);
   }
 }
 
@@ -161,6 +180,9 @@ bool Batch::runfrombatch(const std::string& path, const std::string& name) {
     Skip(path, "its frame would be saved over it.");
     return true;
   }
+  // While this file is converted and saved, the host may decode the next ones.
+  if (coming_.empty() || coming_.front() != path) coming_ = {path};
+  platform::ScriptReadAhead(coming_);
   if (const std::string why = OpenDocument(path); !why.empty()) {
     Skip(path, why);
     return true;

@@ -81,12 +81,16 @@ class Batch {
  private:
   std::string Within(const std::string& path) const;
   void Skip(const std::string& path, const std::string& why);
+  // Notes the files the walk comes to from items[i - 1] on, in its order, for the host to read
+  // ahead; a walk that enters folders stops at the first, whose files come first.
+  void NoteComing(const std::vector<platform::FolderItem>& items, size_t i, bool entersFolders);
   bool ReadFolder(const std::string& folder, std::vector<platform::FolderItem>& items);
 
   SettingsReader settings_;
   std::string source_;
   std::string destination_;
   std::vector<std::string> skipped_;
+  std::vector<std::string> coming_;  // the file opened next, then those after it
   int files_ = 0;
 };
 

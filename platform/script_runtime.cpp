@@ -62,6 +62,10 @@ ScriptEngine* CurrentScriptEngine() {
   return gEngine;
 }
 
+void ScriptReadAhead(const std::vector<std::string>& paths) {
+  if (gEngine) gEngine->ReadAhead(paths);
+}
+
 int AddScriptObserver(ScriptObserver observer) {
   return gObservers.Add(std::move(observer));
 }

@@ -27,11 +27,18 @@ class ScriptEngine {
   virtual ~ScriptEngine() = default;
   // Runs the script to its end; returns its answer ("" for a procedure). May raise RuntimeError.
   virtual std::string RunScript(const ScriptRun& run) = 0;
+  // Told which files the coming scripts will open, the next one first, so that the engine may
+  // start reading them meanwhile; an empty list ends any reading ahead. A hint only: what every
+  // script does and answers stays the same, and observers do not see it.
+  virtual void ReadAhead(const std::vector<std::string>& paths) {}
 };
 
 // Installs the engine that receives every run; nullptr removes it. Returns the previous one.
 ScriptEngine* SetScriptEngine(ScriptEngine* engine);
 ScriptEngine* CurrentScriptEngine();
+// Passes the files the coming scripts will open to the installed engine (see
+// ScriptEngine::ReadAhead).
+void ScriptReadAhead(const std::vector<std::string>& paths);
 
 // A finished run as observers see it: the answer, or the error the run raised.
 struct ScriptRecord {

@@ -61,3 +61,29 @@ TEST(PlaceRasterTest, ScalingKeepsFlatColoursAndWeighsByAlpha) {
 }
 
 }  // namespace
+
+namespace {
+
+// An opaque picture on an opaque fill goes through the engine as its colour alone; it must be
+// exactly the picture placed on transparency and drawn over the fill, reduced or enlarged.
+TEST(PlaceRasterTest, OpaquePicturesOnAnOpaqueFillAreThePictureDrawnOverIt) {
+  host::Raster photo(301, 199);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x)
+      photo.at(x, y) = Pixel{static_cast<uint8_t>(x * 7 ^ y * 3), static_cast<uint8_t>(y),
+                             static_cast<uint8_t>((x * y) % 251), 255};
+  photo.SetKnownOpaque();
+  const Pixel fill{16, 32, 96, 255};
+  const host::Area places[] = {{20, 10, 150, 99}, {3, 0, 700, 460}, {0, 5, 301, 120}};
+  for (const host::Area& at : places) {
+    SCOPED_TRACE(std::to_string(at.w) + " x " + std::to_string(at.h));
+    const int W = at.x + at.w + 11, H = at.y + at.h + 4;
+    const host::Raster placed = host::PlaceRaster(photo, W, H, at, fill);
+    host::Raster drawn(W, H, fill);
+    host::BlendOver(drawn, host::PlaceRaster(photo, W, H, at, Pixel{}));
+    EXPECT_TRUE(placed.pixels() == drawn.pixels());
+    EXPECT_TRUE(placed.KnownOpaque());
+  }
+}
+
+}  // namespace

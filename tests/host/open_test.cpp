@@ -123,9 +123,20 @@ void WriteCameraJpeg(const std::string& path, int orientation) {
   std::string jpeg(static_cast<const char*>(blob.data()), blob.length());
   if (orientation) {
     // APP1 "Exif": a big-endian TIFF header and one directory holding the orientation tag.
-    const std::string exif = std::string("\xFF\xE1\x00\x22" "Exif\0\0" "MM\0\x2A\0\0\0\x08", 18) +
-                             std::string("\0\x01" "\x01\x12\0\x03\0\0\0\x01\0", 11) +
-                             static_cast<char>(orientation) + std::string("\0\0" "\0\0\0\0", 6);
+    const std::string exif = std::string(
+                                 "\xFF\xE1\x00\x22"
+                                 "Exif\0\0"
+                                 "MM\0\x2A\0\0\0\x08",
+                                 18) +
+                             std::string(
+                                 "\0\x01"
+                                 "\x01\x12\0\x03\0\0\0\x01\0",
+                                 11) +
+                             static_cast<char>(orientation) +
+                             std::string(
+                                 "\0\0"
+                                 "\0\0\0\0",
+                                 6);
     jpeg.insert(2, exif);
   }
   std::ofstream(path, std::ios::binary) << jpeg;
@@ -161,12 +172,11 @@ TEST_F(OpenTest, PhotosOpenUprightByTheirStatedOrientation) {
     Corner red;
   };
   std::vector<Case> cases;
-  const Corner redAt[] = {kTopLeft,  kTopLeft,    kTopRight,    kBottomRight, kBottomLeft,
-                          kTopLeft,  kTopRight,   kBottomRight, kBottomLeft};
+  const Corner redAt[] = {kTopLeft, kTopLeft,  kTopRight,    kBottomRight, kBottomLeft,
+                          kTopLeft, kTopRight, kBottomRight, kBottomLeft};
   for (int o = 0; o <= 8; ++o)
     cases.push_back({"camera" + std::to_string(o) + ".jpg",
-                     [o](const std::string& path) { WriteCameraJpeg(path, o); }, o >= 5,
-                     redAt[o]});
+                     [o](const std::string& path) { WriteCameraJpeg(path, o); }, o >= 5, redAt[o]});
   auto magick = [](const char* coder, Magick::OrientationType orientation) {
     return [=](const std::string& path) {
       Magick::Image img = MarkedPicture();
@@ -178,8 +188,7 @@ TEST_F(OpenTest, PhotosOpenUprightByTheirStatedOrientation) {
   cases.push_back({"side.tif", magick("TIFF", Magick::RightTopOrientation), true, kTopRight});
   cases.push_back({"plain.tif", magick("TIFF", Magick::UndefinedOrientation), false, kTopLeft});
   cases.push_back({"plain.png", magick("PNG", Magick::UndefinedOrientation), false, kTopLeft});
-  cases.push_back({"bottom-up.tga", magick("TGA", Magick::UndefinedOrientation), false,
-                   kTopLeft});
+  cases.push_back({"bottom-up.tga", magick("TGA", Magick::UndefinedOrientation), false, kTopLeft});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = TempPath(c.name);
@@ -261,17 +270,47 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
       {"gone.png", "\" does not exist."},
       {"private.png", "\" cannot be read: no permission."},
   };
-  for (const auto& [name, words] : cases) {
-    if (name == "private.png" && geteuid() == 0) continue;  // root reads any file
-    const std::string path = TempPath(name);
-    std::string error;
-    EXPECT_EQ(host_.Open(path, &error), nullptr) << name;
-    EXPECT_EQ(error, "\"" + path + words);
-    EXPECT_TRUE(host_.LastOpenFailed());
-    opendoc({path});  // raises nothing
-    EXPECT_TRUE(host_.LastOpenFailed());
-  }
+  // Each file also as a folder run opens it: told beforehand that it comes next.
+  for (const bool ahead : {false, true})
+    for (const auto& [name, words] : cases) {
+      if (name == "private.png" && geteuid() == 0) continue;  // root reads any file
+      const std::string path = TempPath(name);
+      if (ahead) host_.ReadAhead({path, TempPath("cut-camera.jpg"), TempPath("cut.JPEG")});
+      std::string error;
+      EXPECT_EQ(host_.Open(path, &error), nullptr) << name;
+      EXPECT_EQ(error, "\"" + path + words);
+      EXPECT_TRUE(host_.LastOpenFailed());
+      opendoc({path});  // raises nothing
+      EXPECT_TRUE(host_.LastOpenFailed());
+    }
   EXPECT_EQ(host_.Documents().size(), 1u);
+}
+
+// A photo decoded ahead opens as the file is when it is opened: the same picture as without
+// reading ahead, and a newer one when the file was saved over meanwhile.
+TEST_F(OpenTest, PhotosReadAheadOpenAsTheFileIsThen) {
+  const std::string photo = TempPath("photo.jpg"), other = TempPath("other.jpg");
+  WriteSample(photo, "JPEG");
+  host::Document* plain = host_.Open(photo);
+  ASSERT_NE(plain, nullptr);
+  const host::Raster expected = plain->layers[0].pixels;
+
+  host_.ReadAhead({photo});
+  const host::Document* read = host_.Open(photo);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->layers[0].pixels.pixels() == expected.pixels());
+  EXPECT_EQ(read->resolution, plain->resolution);
+
+  // Saved over after it was read ahead: a new file renamed into place, as every save is.
+  host_.ReadAhead({photo});
+  Magick::Image green(Magick::Geometry(6, 4), Magick::Color("green"));
+  green.magick("JPEG");
+  green.write(other);
+  ASSERT_EQ(std::rename(other.c_str(), photo.c_str()), 0);
+  const host::Document* replaced = host_.Open(photo);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_GT(replaced->layers[0].pixels.at(0, 1).g, 100);
+  EXPECT_LT(replaced->layers[0].pixels.at(0, 1).r, 60);
 }
 
 // A file whose header promises more pixels than the host holds is refused from its header,
@@ -295,6 +334,7 @@ TEST_F(OpenTest, PicturesBeyondTheLimitAreRefusedNamingTheirSize) {
   for (const auto& c : cases) {
     const std::string path = TempPath(c.name);
     Write(path, SeedBytes(c.seed));
+    host_.ReadAhead({path});  // as a folder run opens it: nothing is made ahead either
     std::string error;
     EXPECT_EQ(host_.Open(path, &error), nullptr) << c.name;
     EXPECT_EQ(error, "\"" + path + "\" is too large to open: " + c.words);

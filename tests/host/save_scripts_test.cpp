@@ -353,6 +353,31 @@ TEST_F(SaveTest, ThirtyTwoBitsWithoutAlphaChannelIsOpaque) {
   }
 }
 
+// A photo is written from its layer as it is; the file is the one its flattening gives.
+TEST_F(SaveTest, APhotoIsWrittenAsItsFlatteningWouldBe) {
+  const std::string photo = TempPath("photo.png");
+  {
+    host::Document& d = host_.NewDocument(333, 222);
+    for (int y = 0; y < 222; ++y)
+      for (int x = 0; x < 333; ++x)
+        d.layers[0].pixels.at(x, y) = host::Pixel{static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                                  static_cast<uint8_t>(x ^ y), 255};
+    closewithsave({photo});
+  }
+  std::string bytes[2];
+  for (int known = 0; known < 2; ++known) {
+    opendoc({photo});
+    host::Raster& layer = host_.Front()->layers[0].pixels;
+    ASSERT_TRUE(layer.KnownOpaque());
+    if (!known) layer.pixels();  // a writable touch: no longer known to be opaque
+    const std::string path = TempPath("out" + std::to_string(known) + ".jpg");
+    closewithsave({path});
+    bytes[known] = readback::Slurp(path);
+  }
+  EXPECT_FALSE(bytes[0].empty());
+  EXPECT_TRUE(bytes[0] == bytes[1]);
+}
+
 TEST_F(SaveTest, FailedSavesRaiseAndLeaveNothing) {
   host::Document& d = Fixture(40, 30, 1.0);
   // No such folder: the bridge passes the host's words on unchanged.

@@ -44,9 +44,17 @@ class RunsRecorder : public platform::ScriptEngine {
     return answer;
   }
 
+  // Kept apart from the scripts: one line a hint, "ahead src/c.jpg src/b.jpg".
+  void ReadAhead(const std::vector<std::string>& paths) override {
+    std::string line = "ahead";
+    for (const std::string& p : paths) line += " " + Short(p);
+    ahead.push_back(line);
+  }
+
   std::vector<std::string> Take() { return std::exchange(log, {}); }
 
   std::vector<std::string> log;
+  std::vector<std::string> ahead;  // the files the runs said come next
   int documents = 0;
   std::set<std::string> unopenable;  // paths as the log writes them
   std::set<std::string> unsavable;

@@ -104,6 +104,28 @@ TEST_F(PhotoVideoRunTest, FolderWalksGoFromTheLastNameToTheFirstAndNeverFollowAL
   EXPECT_TRUE(rt_.messages.Texts().empty());
 }
 
+// Before each file the host is told the files that follow it in the walk's order, so it can
+// decode them meanwhile; a walk that enters folders looks no further than the next folder. At
+// the end, nothing more is coming.
+TEST_F(PhotoVideoRunTest, TheHostIsToldWhichFilesComeNext) {
+  EXPECT_TRUE(Run(Folders(false)));
+  EXPECT_EQ(recorder_.ahead, (Log{"ahead src/same.jpg src/c.jpg src/B.jpg src/a.jpg",
+                                  "ahead src/c.jpg src/B.jpg src/a.jpg",
+                                  "ahead src/B.jpg src/a.jpg", "ahead src/a.jpg", "ahead"}));
+  recorder_.ahead.clear();
+  EXPECT_TRUE(Run(Folders(true)));
+  EXPECT_EQ(recorder_.ahead,
+            (Log{"ahead src/sub/d.jpg src/sub/a.jpg", "ahead src/sub/a.jpg",
+                 "ahead src/same.jpg src/c.jpg src/B.jpg src/a.jpg",
+                 "ahead src/c.jpg src/B.jpg src/a.jpg", "ahead src/B.jpg src/a.jpg",
+                 "ahead src/a.jpg", "ahead src/.inv/f.jpg", "ahead"}));
+  // Esc before the first file: nothing is opened, and nothing is left coming.
+  recorder_.ahead.clear();
+  rt_.keyboard.Press({platform::key::kEscape});
+  EXPECT_TRUE(Run(Folders(false)));
+  EXPECT_EQ(recorder_.ahead, (Log{"ahead"}));
+}
+
 TEST_F(PhotoVideoRunTest, EachFileTakesTheSettingsOfItsMomentAndIsAnnounced) {
   tree_.Make({"one/x.png", "one/y.png"});
   int reads = 0;
