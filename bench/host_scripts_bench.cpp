@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_run.h"
 #include "host/guides.h"
 #include "host/image_host.h"
 #include "platform/script_runtime.h"
@@ -66,59 +67,6 @@ double Median(std::vector<double> v) {
 }
 
 // A whole process: its wall time and its peak resident memory.
-struct ProcessRun {
-  double seconds = NAN;
-  double peakMb = NAN;
-  bool ok = false;
-};
-
-// The peak resident memory of a running process so far, in kB (0 once it has ended).
-long PeakKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string word;
-  while (status >> word)
-    if (word == "VmHWM:") {
-      long kb = 0;
-      status >> kb;
-      return kb;
-    }
-  return 0;
-}
-
-// Runs a command to its end. With `watchMemory` its peak memory is read while it runs. The
-// command is started without copying this process (posix_spawn), whose large pictures would
-// otherwise make every start slower and count in the command's own peak.
-ProcessRun RunProcess(const std::vector<std::string>& argv, bool watchMemory = false) {
-  ProcessRun run;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const double start = Now();
-  pid_t pid = 0;
-  // posix_spawn returns once the child runs the command.
-  const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return run;
-  int status = 0;
-  long peakKb = 0;
-  if (watchMemory) {
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      peakKb = std::max(peakKb, PeakKb(pid));
-      usleep(500);
-    }
-  } else if (waitpid(pid, &status, 0) != pid) {
-    return run;
-  }
-  run.seconds = Now() - start;
-  run.peakMb = peakKb / 1024.0;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
 // Several processes one after the other (a job the command line does in steps).
 ProcessRun RunProcesses(const std::vector<std::vector<std::string>>& commands) {
   ProcessRun total{0, 0, true};

@@ -1,17 +1,13 @@
 // How long the program takes to start, as whole processes, beside ImageMagick's `convert`
 // starting in the same run: the scenario harness with an empty scenario (the process, its
 // libraries and the toolkit, then out), and the harness starting the program to its first
-// windows and quitting it. The rounds interleave the three, so a busy machine slows them alike;
-// every figure is the median. The goal is 40 ms for each of the program's rows.
+// windows and quitting it; beside them, the toolkit's own floor for a first window (a Qt
+// program with the program's Qt libraries showing one window of tabs). The rounds interleave the
+// three, so a busy machine slows them alike; every figure is the median. The goal is 40 ms for each
+// of the program's rows.
 //
 //   startup_bench [ROUNDS]     (31 unless told)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +15,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/process_run.h"
 
 namespace {
 
@@ -27,23 +23,8 @@ constexpr double kGoalMs = 40.0;
 
 // The wall time of one run in milliseconds, its output thrown away; negative when it failed.
 double RunMs(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  const ProcessRun run = RunProcess(argv);
+  return run.ok ? run.seconds * 1000.0 : -1;
 }
 
 double Median(std::vector<double> v) {
@@ -74,6 +55,7 @@ int main(int argc, char** argv) {
   std::vector<Row> rows = {
       {"empty scenario", {VXM_SCENARIO_BIN, empty}, {}},
       {"program to its first windows", {VXM_SCENARIO_BIN, start}, {}},
+      {"toolkit window, same Qt libs", {VXM_TOOLKIT_WINDOW_BIN}, {}},
       {"convert -version", {"/usr/bin/convert", "-version"}, {}},
   };
   for (Row& r : rows) RunMs(r.argv);  // warm the file cache
@@ -92,7 +74,7 @@ int main(int argc, char** argv) {
   std::printf("%-30s %10s %12s %s\n", "start-up (median of rounds)", "ms", "x convert", "goal");
   for (const Row& r : rows) {
     const double ms = Median(r.ms);
-    const bool ours = &r != &rows.back();
+    const bool ours = &r - rows.data() < 2;
     std::printf("%-30s %10.1f %12.2f %s\n", r.name, ms, ms / peer,
                 ours ? (ms <= kGoalMs ? "at most 40 ms: met" : "at most 40 ms: NOT met") : "");
   }
