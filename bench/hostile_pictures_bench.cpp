@@ -2,8 +2,10 @@
 // its own, which reports what the host said and how long it took; its peak memory is the
 // process's. The files are whole: a JPEG header claiming 60000 x 60000 (its data a 16 x 16
 // picture's), a complete 1-bit PNG of 60000 x 60000 (437 KB), a complete PSD of 30000 x 30000
-// with three empty layers (42 MB), and for comparison a 16K frame (15360 x 8640 JPEG), which
-// opens. Prints one line a case: seconds, peak memory in MB, what the host said.
+// with three empty layers (42 MB), gzip data of 1 GB of zeros named as a photo (1 MB), which
+// one of the engine's loaders would unpack whole only to look at it, and for comparison a 16K frame
+// (15360 x 8640 JPEG), which opens. Prints one line a case: seconds, peak memory in MB, what the
+// host said.
 #include <zlib.h>
 
 #include <cstdio>
@@ -111,6 +113,14 @@ void WritePsdBomb(const std::string& path) {
   for (uint32_t i = 0; i < 3 * side; ++i) out << row;
 }
 
+// A gzip file of one gigabyte of zeros (about 1 MB), named as a photo.
+void WriteGzipBomb(const std::string& path) {
+  gzFile out = gzopen(path.c_str(), "wb9");
+  const std::string zeros(1 << 20, '\0');
+  for (int i = 0; i < 1000; ++i) gzwrite(out, zeros.data(), static_cast<unsigned>(zeros.size()));
+  gzclose(out);
+}
+
 void Write16KFrame(const std::string& path) {
   host::engine::Start();
   (vips::VImage::black(15360, 8640, vips::VImage::option()->set("bands", 3)) + 90)
@@ -144,6 +154,7 @@ int main() {
     WriteJpegHeaderBomb(root + "header-60000.jpg");
     WritePngBomb(root + "bomb-60000.png");
     WritePsdBomb(root + "bomb-30000-3-layers.psd");
+    WriteGzipBomb(root + "packed-1gb.jpg");
     Write16KFrame(root + "16k-frame.jpg");
     _exit(0);
   }
@@ -151,6 +162,7 @@ int main() {
   RunCase("JPEG header of 60000 x 60000", root + "header-60000.jpg");
   RunCase("PNG of 60000 x 60000 (437 KB)", root + "bomb-60000.png");
   RunCase("PSD of 30000 x 30000, 3 layers", root + "bomb-30000-3-layers.psd");
+  RunCase("gzip of 1 GB named .jpg (1 MB)", root + "packed-1gb.jpg");
   RunCase("JPEG of 15360 x 8640 (16K frame)", root + "16k-frame.jpg");
   std::filesystem::remove_all(folder);
   return 0;

@@ -275,9 +275,27 @@ struct Header {
   int orientation = 1;
 };
 
+// Whether the file begins as data packed by gzip, zip, compress, pack or bzip2. No picture the
+// host opens does, but the engine's FITS loader unpacks such a file whole into memory only to
+// see whether it is its own: a file of one megabyte took a gigabyte and seconds before it was
+// found to be no picture at all.
+bool PackedData(const std::string& path) {
+  unsigned char head[3] = {};
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  if (got >= 2 && head[0] == 0x1f &&
+      (head[1] == 0x8b || head[1] == 0x9d || head[1] == 0x1e || head[1] == 0xa0))
+    return true;
+  if (got >= 2 && head[0] == 'P' && head[1] == 'K') return true;
+  return got == 3 && std::memcmp(head, "BZh", 3) == 0;
+}
+
 // `jpeg`: the file is known to begin as a JPEG, so the engine is not asked to find its loader.
 Header ReadHeader(const std::string& path, double* ppi, bool jpeg = false) {
   Start();
+  if (!jpeg && PackedData(path)) throw std::runtime_error("packed data, not a picture");
   const char* loader = jpeg ? "VipsForeignLoadJpegFile" : FindLoader(path);
   // A JPEG whose data stops early is only warned of by its decoder, which fills the rest with
   // grey; every warning of that decoder is about damaged data, so any of them fails the read.

@@ -242,6 +242,8 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
   Write(TempPath("cut-camera.jpg"), camera.substr(0, camera.size() - 100));
   // Its data stops early but the file ends as a JPEG does: the decoder only warns of it.
   Write(TempPath("stopped.jpg"), SeedBytes("picture_reader/jpeg_data_stops_early.jpg"));
+  // Packed data whose header claims gigabytes unpacked, named as a photo.
+  Write(TempPath("packed.jpg"), SeedBytes("picture_reader/packed_claims_4gb"));
   Write(TempPath("notes.txt"), "not a picture at all\n");
   Write(TempPath("notes.png"), "not a picture at all\n");
   Write(TempPath("empty.jpg"), "");
@@ -263,6 +265,7 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
       {"cut-camera.jpg", damaged},
       {"stopped.jpg", damaged},
       {"empty.jpg", damaged},
+      {"packed.jpg", "\" is not a picture the host can read."},
       {"notes.txt", "\" is not a picture the host can read."},
       {"notes.png", "\" is not a picture the host can read."},
       {"riff.webp", "\" is not a picture the host can read."},
