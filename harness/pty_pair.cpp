@@ -71,8 +71,18 @@ void PtyPair::End() {
   if (peer_ >= 0) close(peer_);
   peer_ = -1;
   if (socat_ > 0) {
+    // socat now and then defers a SIGTERM that comes at the wrong moment and then sleeps on in
+    // its select: give it a second, then end it for good.
     kill(socat_, SIGTERM);
-    waitpid(socat_, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (waitpid(socat_, nullptr, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(socat_, SIGKILL);
+        waitpid(socat_, nullptr, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   socat_ = -1;
 }
