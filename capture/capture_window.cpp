@@ -39,43 +39,16 @@ const char* kResetMessage =
     "The Zorvane window will now close and reset your video devices.  Click the Zorvane button "
     "again in the the main Vexmoor window to continue";
 
-// The capture settings file: the grabber's settings bytes, after a record of the deck's serial
-// port name when one was chosen ("VXMD", a one-byte length, the name). A file without the
-// record is the grabber's bytes alone, as files written before the name was kept.
-constexpr char kDeckPortTag[4] = {'V', 'X', 'M', 'D'};
-
-struct CaptureSettings {
-  std::string deckPort;
-  std::string grabber;
-};
-
 CaptureSettings ReadCaptureSettings() {
-  CaptureSettings settings;
   std::string bytes;
   if (!platform::ReadWholeFile(CaptureSettingsPath(), bytes, nullptr, kSettingsReadLimit))
-    return settings;
-  const bool tagged = bytes.size() >= 5 && bytes.compare(0, 4, kDeckPortTag, 4) == 0 &&
-                      bytes.size() >= 5u + static_cast<uint8_t>(bytes[4]);
-  if (!tagged) {
-    settings.grabber = std::move(bytes);
-    return settings;
-  }
-  const size_t length = static_cast<uint8_t>(bytes[4]);
-  settings.deckPort = bytes.substr(5, length);
-  settings.grabber = bytes.substr(5 + length);
-  return settings;
+    return {};
+  return DecodeCaptureSettings(bytes);
 }
 
 // Nothing is said when the file cannot be written: the settings only stay unstored.
 void WriteCaptureSettings(const CaptureSettings& settings) {
-  std::string bytes;
-  if (!settings.deckPort.empty()) {
-    const std::string name = settings.deckPort.substr(0, 255);
-    bytes.assign(kDeckPortTag, 4);
-    bytes += static_cast<char>(name.size());
-    bytes += name;
-  }
-  platform::WriteFileReplacing(CaptureSettingsPath(), bytes + settings.grabber);
+  platform::WriteFileReplacing(CaptureSettingsPath(), EncodeCaptureSettings(settings));
 }
 
 const char* kChooseAnotherPort =
@@ -98,6 +71,35 @@ class CaptureWindow& CaptureWindow() {
 
 class CaptureWindow* ExistingCaptureWindow() {
   return TheInstance().Peek();
+}
+
+// The record of the deck's serial port name: "VXMD", a one-byte length, the name.
+constexpr char kDeckPortTag[4] = {'V', 'X', 'M', 'D'};
+
+CaptureSettings DecodeCaptureSettings(const std::string& bytes) {
+  CaptureSettings settings;
+  const bool tagged = bytes.size() >= 5 && bytes.compare(0, 4, kDeckPortTag, 4) == 0 &&
+                      bytes.size() >= 5u + static_cast<uint8_t>(bytes[4]);
+  if (!tagged) {
+    settings.grabber = bytes;
+    return settings;
+  }
+  const size_t length = static_cast<uint8_t>(bytes[4]);
+  settings.deckPort = bytes.substr(5, length);
+  settings.grabber = bytes.substr(5 + length);
+  return settings;
+}
+
+std::string EncodeCaptureSettings(const CaptureSettings& settings) {
+  std::string bytes;
+  // Grabber's bytes that begin as the record would be read as one: they get an empty record.
+  if (!settings.deckPort.empty() || settings.grabber.compare(0, 4, kDeckPortTag, 4) == 0) {
+    const std::string name = settings.deckPort.substr(0, 255);
+    bytes.assign(kDeckPortTag, 4);
+    bytes += static_cast<char>(name.size());
+    bytes += name;
+  }
+  return bytes + settings.grabber;
 }
 
 std::string CaptureSettingsPath() {

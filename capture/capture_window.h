@@ -139,6 +139,15 @@ class CaptureWindow* ExistingCaptureWindow();
 
 // The capture settings file "Zorvane 2.2" of the preferences folder.
 std::string CaptureSettingsPath();
+// Its bytes: the grabber's settings, after a record of the deck's serial port name when one was
+// chosen. A file without the record is the grabber's bytes alone, as files written before the
+// name was kept.
+struct CaptureSettings {
+  std::string deckPort;
+  std::string grabber;
+};
+CaptureSettings DecodeCaptureSettings(const std::string& bytes);
+std::string EncodeCaptureSettings(const CaptureSettings& settings);
 // The name of the deck's serial port, kept in the capture settings beside its number
 // (`myserialport`): empty when none was kept.
 std::string DeckPortName();

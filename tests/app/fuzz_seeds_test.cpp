@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fuzz/capture_settings_check.h"
 #include "fuzz/favourites_check.h"
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/list_fuzz_entries.h"
@@ -49,6 +50,10 @@ TEST(FuzzSeeds, PictureReader) {
 
 TEST(FuzzSeeds, CaptureSettingsReader) {
   ReplaySeeds("video_settings_reader", CheckVideoSettingsReader);
+}
+
+TEST(FuzzSeeds, DeckPortRecordReader) {
+  ReplaySeeds("capture_settings_reader", CheckCaptureSettingsReader);
 }
 
 TEST(FuzzSeeds, FtpFavouritesReader) {
