@@ -88,8 +88,9 @@ std::optional<DecodedImage> DecodeAhead::Take(const std::string& path) {
   slot.decoding.join();
   std::optional<DecodedImage> picture = std::move(slot.picture);
   const std::optional<Stamp> now = StampOf(path);
+  const bool unchanged = now && *now == slot.stamp;
   slots_.erase(it);
-  if (!picture || !now || !(*now == slot.stamp)) return std::nullopt;
+  if (!picture || !unchanged) return std::nullopt;
   return picture;
 }
 

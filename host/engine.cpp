@@ -115,13 +115,19 @@ int ColourOfRows(VipsRegion* region, void*, void* a, void*, gboolean*) {
 
 // Puts a block of three bands the engine has computed into the raster, opaque.
 static_assert(std::endian::native == std::endian::little, "alpha is taken as the fourth byte");
+// Where the engine's threads put an opaque picture: taken once, before they start, since the
+// raster's own accessor marks it as changed and is not for several threads at once.
+struct OpaqueTarget {
+  Pixel* first;
+  int width;
+};
+
 int PlaceOpaque(VipsRegion* region, void*, void* a, void*, gboolean*) {
-  Raster& raster = *static_cast<Raster*>(a);
+  const OpaqueTarget& target = *static_cast<const OpaqueTarget*>(a);
   const VipsRect& area = region->valid;
-  Pixel* const first = raster.pixels().data();
   for (int y = area.top; y < area.top + area.height; ++y) {
     const auto* from = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, area.left, y));
-    Pixel* to = first + static_cast<size_t>(y) * raster.width() + area.left;
+    Pixel* to = target.first + static_cast<size_t>(y) * target.width + area.left;
     // Four bytes read a pixel, the fourth (the next pixel's) replaced by 255; the last alone.
     const int last = area.width - 1;
     for (int x = 0; x < last; ++x, from += 3) {
@@ -169,7 +175,8 @@ Raster ToOpaqueRaster(const vips::VImage& image) {
   if (image.bands() != 3 || image.format() != VIPS_FORMAT_UCHAR)
     throw std::logic_error("the engine's result is not of the expected kind");
   Raster out = Raster::Unset(image.width(), image.height());
-  if (vips_sink(image.get_image(), nullptr, PlaceOpaque, nullptr, &out, nullptr))
+  OpaqueTarget target{out.pixels().data(), out.width()};
+  if (vips_sink(image.get_image(), nullptr, PlaceOpaque, nullptr, &target, nullptr))
     throw vips::VError();
   out.SetKnownOpaque();
   return out;
@@ -370,10 +377,11 @@ std::optional<Raster> DecodeJpeg(const std::string& path, int width, int height)
   };
   r->file = std::fopen(path.c_str(), "rb");
   if (!r->file) return std::nullopt;
-  jpeg_create_decompress(&r->info);
-  r->created = true;
+  // Before the decoder is made: making it may fail too, and its failure jumps back here.
   r->info.client_data = r.get();
   if (setjmp(r->failed) != 0) return std::nullopt;
+  jpeg_create_decompress(&r->info);
+  r->created = true;
   jpeg_stdio_src(&r->info, r->file);
   jpeg_read_header(&r->info, TRUE);
   if (r->info.num_components != 3 || static_cast<int>(r->info.image_width) != width ||
