@@ -146,7 +146,11 @@ bool CreateTemporary(const std::string& folder, const std::string& base, mode_t 
                      TemporaryFile& temp, int& err) {
   if (unnamed) {
     temp.fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (temp.fd >= 0) return true;
+    if (temp.fd >= 0) {
+      // Locked now, so that once it has its name another save does not take it for stale.
+      flock(temp.fd, LOCK_EX);
+      return true;
+    }
     // Where the folder's file system cannot make an unnamed file, make a named one.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       err = errno;
@@ -289,7 +293,14 @@ std::string KeepDamagedCopy(const std::string& path, std::string* error) {
     // A second name for the same bytes costs nothing, whatever the file's size; the next write
     // of the file puts a new file under its name and leaves this one as it is.
     if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0) return copy;
-    if (errno == EEXIST) continue;
+    if (errno == EEXIST) {
+      // The same damaged file kept before (its sound one could not be written): not again.
+      struct stat kept, damaged;
+      if (stat(copy.c_str(), &kept) == 0 && stat(path.c_str(), &damaged) == 0 &&
+          kept.st_dev == damaged.st_dev && kept.st_ino == damaged.st_ino)
+        return copy;
+      continue;
+    }
     std::error_code ec;
     if (fs::copy_file(path, copy, fs::copy_options::none, ec)) return copy;
     if (ec == std::errc::file_exists) continue;
