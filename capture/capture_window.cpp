@@ -281,9 +281,13 @@ bool CaptureWindow::_FileClose_Action() {
 bool CaptureWindow::_ResetVideoDevices_Action() {
   // The deck's port is no video device: its name stays when one was kept.
   const std::string deckPort = DeckPortName();
-  std::error_code ec;
-  std::filesystem::remove(CaptureSettingsPath(), ec);
-  if (!deckPort.empty()) WriteCaptureSettings({deckPort, ""});
+  if (deckPort.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(CaptureSettingsPath(), ec);
+  } else {
+    // Written whole over the old file: the name is never lost between two steps.
+    WriteCaptureSettings({deckPort, ""});
+  }
   // The grabbers that follow start from the platform's own choice of input again.
   platform::ResetVideoInput();
   platform::MsgBox(kResetMessage);
