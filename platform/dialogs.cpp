@@ -22,6 +22,11 @@ using internal::Q;
 
 namespace {
 
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
 class DesktopMessageBoxes : public MessageBoxService {
  public:
   int Show(const MessageBoxRequest& r) override {
@@ -113,9 +118,8 @@ class DesktopFileDialogs : public FileDialogService {
     if (dialog.exec() != QDialog::Accepted) return {};
     if (!dialog.chosen.empty()) return dialog.chosen;
     if (dialog.selectedFiles().isEmpty()) return {};
-    std::string path = dialog.selectedFiles().first().toStdString();
-    if (r.kind == FileDialogRequest::Folder && !path.empty() && path.back() != '/') path += '/';
-    return path;
+    const std::string path = dialog.selectedFiles().first().toStdString();
+    return r.kind == FileDialogRequest::Folder ? WithSlash(path) : path;
   }
 };
 
@@ -149,11 +153,6 @@ std::string Purpose(const FileDialogRequest& r) {
   if (r.kind == FileDialogRequest::Folder) return purpose + r.prompt;
   for (const FileType& t : r.types) purpose += t.Name + ";";
   return purpose;
-}
-
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
 }
 
 // The folder a dialog starts in: the one asked for, else the one chosen last for its purpose,

@@ -122,14 +122,14 @@ bool IsHostCharacter(unsigned char c) {
   return IsUnreserved(c) || c >= 0x80;  // letters of international names pass to curl whole
 }
 
-// "host", "host:port", "1.2.3.4:21", "[::1]:21" or a bare IPv6 address. False when the text is
-// not an address: nothing of it may change what the address says (no "/", "@", "?" ...).
 std::string WithoutOuterSpaces(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
   return text;
 }
 
+// "host", "host:port", "1.2.3.4:21", "[::1]:21" or a bare IPv6 address. False when the text is
+// not an address: nothing of it may change what the address says (no "/", "@", "?" ...).
 bool SplitServer(std::string server, std::string& host, long& port) {
   server = WithoutOuterSpaces(std::move(server));
   port = 21;
