@@ -282,21 +282,26 @@ struct Header {
   int orientation = 1;
 };
 
+// The first `count` bytes of a file, fewer when it is shorter; none when it cannot be read.
+std::string FileStart(const std::string& path, size_t count) {
+  std::string head(count, '\0');
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {};
+  head.resize(std::fread(head.data(), 1, count, file));
+  std::fclose(file);
+  return head;
+}
+
 // Whether the file begins as data packed by gzip, zip, compress, pack or bzip2. No picture the
 // host opens does, but the engine's FITS loader unpacks such a file whole into memory only to
 // see whether it is its own: a file of one megabyte took a gigabyte and seconds before it was
 // found to be no picture at all.
 bool PackedData(const std::string& path) {
-  unsigned char head[3] = {};
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  const size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  if (got >= 2 && head[0] == 0x1f &&
-      (head[1] == 0x8b || head[1] == 0x9d || head[1] == 0x1e || head[1] == 0xa0))
+  const std::string head = FileStart(path, 3);
+  if (head.size() >= 2 && head[0] == '\x1f' &&
+      (head[1] == '\x8b' || head[1] == '\x9d' || head[1] == '\x1e' || head[1] == '\xa0'))
     return true;
-  if (got >= 2 && head[0] == 'P' && head[1] == 'K') return true;
-  return got == 3 && std::memcmp(head, "BZh", 3) == 0;
+  return head.starts_with("PK") || head == "BZh";
 }
 
 // `jpeg`: the file is known to begin as a JPEG, so the engine is not asked to find its loader.
@@ -444,12 +449,7 @@ Raster Decode(const std::string& path, double* ppi) {
 
 std::optional<Raster> DecodeStraight(const std::string& path, double* ppi) {
   // Only a file that begins as a JPEG does (its start of image, then a marker).
-  unsigned char start[3] = {};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  const size_t n = std::fread(start, 1, 3, f);
-  std::fclose(f);
-  if (n != 3 || start[0] != 0xFF || start[1] != 0xD8 || start[2] != 0xFF) return std::nullopt;
+  if (FileStart(path, 3) != "\xFF\xD8\xFF") return std::nullopt;
   try {
     const Header h = ReadHeader(path, ppi, true);
     if (IsPlainJpeg(h)) return DecodeJpeg(path, h.image.width(), h.image.height());
