@@ -176,8 +176,13 @@ std::string LeafName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The longest file name servers take, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+
 // The name an upload has on the server until it is whole: beside the file's own name, marked
-// as a part, and different at every upload, so that two uploads of one name never meet.
+// as a part, and different at every upload, so that two uploads of one name never meet. A name
+// that fits the servers' limit gives a part name that fits too: the stem is cut, at a whole
+// UTF-8 character, where the mark would take it beyond.
 std::string PartNameFor(const std::string& name) {
   static std::mutex mutex;
   static std::mt19937_64 random{std::random_device{}()};
@@ -185,7 +190,14 @@ std::string PartNameFor(const std::string& name) {
   static const char* hex = "0123456789abcdef";
   std::string tag;
   for (uint64_t bits = random(), i = 0; i < 8; ++i, bits >>= 4) tag += hex[bits & 15];
-  return name + "." + tag + ".part";
+  const std::string mark = "." + tag + ".part";
+  std::string stem = name;
+  if (stem.size() + mark.size() > kMaxNameBytes && name.size() <= kMaxNameBytes) {
+    size_t cut = kMaxNameBytes - mark.size();
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return stem + mark;
 }
 
 std::string Quoted(const std::string& text) {

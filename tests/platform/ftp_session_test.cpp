@@ -217,6 +217,25 @@ TEST_F(FtpSessionTest, FoldersModesAndNamesAddressTheRightFile) {
   }
 }
 
+TEST_F(FtpSessionTest, ANameAtTheServersLimitHasAPartNameWithinItToo) {
+  // 250 bytes, the part's mark would cut a two-byte letter in half.
+  std::string name;
+  while (name.size() < 246) name += "\xC3\xA9";  // é
+  name += ".tga";
+  ASSERT_EQ(name.size(), 250u);
+  const std::string bytes = RandomBytes(50000, 7);
+  auto s = Session("");
+  s->SetLocalFolderItem(LocalFile(name, bytes));
+  const std::string part = s->PartName();
+  EXPECT_LE(part.size(), 255u);
+  EXPECT_EQ(QString::fromUtf8(part.c_str()).toUtf8().toStdString(), part);  // whole letters
+  EXPECT_EQ(part.rfind(name.substr(0, 200), 0), 0u);
+  s->StartPutFile();
+  ASSERT_TRUE(WaitForFinal(s.get()));
+  ExpectOneFinal(s.get(), "successful", platform::kFtpTransferComplete);
+  EXPECT_TRUE(ReadFile(server_->Home() + name) == bytes);
+}
+
 TEST_F(FtpSessionTest, DeleteRemovesEveryListedNameAndReportsOneMissing) {
   const std::string folder = server_->Home() + "del/";
   for (const char* n : {"one.psd", "two #2.psd", "keep.psd"}) WriteFile(folder + n, "x");
