@@ -314,6 +314,12 @@ TEST_F(ServerTest, ACancelWhileConnectingEndsTheDeliveryAtOnce) {
   ASSERT_TRUE(ftp::UploadRunning());
   QTest::qWait(200);
 
+  // The quit question says what a quit would do now: nothing has been sent.
+  rt_.messages.answers.push_back("Go On Sending");
+  EXPECT_FALSE(shell::ConfirmQuit());
+  EXPECT_EQ(Messages(), std::vector<std::string>{ftp::kQuitBeforeSendingMessage});
+  rt_.messages.shown.clear();
+
   quickftpwindow().BevelButton1->Push();
   // Nothing reached the server, so there is nothing to clean up: the delivery is over.
   EXPECT_FALSE(ftp::Delivering());
