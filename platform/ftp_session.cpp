@@ -246,6 +246,8 @@ struct Job {
   // refusal that curl recovered from (EPSV, then PASV) is forgotten with the next command.
   std::string refusedCommand, refusal;
   std::string pendingDelete, failedDelete, failedDeleteReply;
+  std::string deleted;      // the last name the server confirmed deleted
+  bool quietSteps = false;  // the commands' step texts are not shown
 
   // The event loop's own.
   bool ended = false;
@@ -286,6 +288,7 @@ void TakeCommand(Job& job, std::string line) {
   job.pendingDelete = verb == "DELE" ? argument : "";
   if (verb == "STOR") job.partSent = true;
   Post(job, ReportKind::Response, line);
+  if (job.quietSteps) return;
   // The user knows the file by its own name, not by the one it has until it is whole.
   const std::string step = StepText(verb, verb == "STOR" ? job.name : argument);
   if (!step.empty()) Post(job, ReportKind::Status, step);
@@ -308,6 +311,8 @@ void TakeReply(Job& job, const std::string& line) {
       job.failedDelete = job.pendingDelete;
       job.failedDeleteReply = text;
     }
+  } else if (line[0] == '2' && !job.pendingDelete.empty()) {
+    job.deleted = job.pendingDelete;
   }
   job.pendingDelete.clear();
 }
@@ -351,9 +356,14 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
   return n;
 }
 
-std::string ServerSays(const Job& job) {
-  if (!job.refusal.empty()) return " The server said: " + job.refusal;
+// The server's own words after a message, "" when it said none.
+std::string Says(const std::string& reply) {
+  if (!reply.empty()) return "  The server said: " + reply;
   return {};
+}
+
+std::string ServerSays(const Job& job) {
+  return Says(job.refusal);
 }
 
 // The failure of a transfer in the user's words.
@@ -433,22 +443,59 @@ int StopWhenAborted(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) 
   return static_cast<Job*>(user)->abort ? 1 : 0;
 }
 
-// After a failed upload: the partial file goes from the server, over a connection of its own
-// (the transfer's may be gone), quietly and briefly; a cancel or a quit stops it.
-void DeletePart(Job& job) {
+// Commands sent in the session's folder over a connection of their own (the transfer's may be
+// gone), stopped by a cancel or a quit. Traced: their commands and replies are taken as the
+// transfer's are; otherwise they go quietly.
+CURLcode RunCommands(Job& job, const std::vector<std::string>& commands, long timeout,
+                     bool traced) {
   CURL* easy = curl_easy_init();
-  if (!easy) return;
+  if (!easy) return CURLE_OUT_OF_MEMORY;
   curl_easy_setopt(easy, CURLOPT_URL, job.folderUrl.c_str());
-  SetCommonOptions(easy, job, std::min(job.timeoutSeconds, 10));
+  SetCommonOptions(easy, job, timeout);
+  if (traced) {
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, OnDebug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &job);
+  }
   curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, StopWhenAborted);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
-  curl_slist* commands = curl_slist_append(nullptr, ("DELE " + job.part).c_str());
-  curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
-  curl_easy_perform(easy);
+  curl_slist* list = nullptr;
+  for (const std::string& command : commands) list = curl_slist_append(list, command.c_str());
+  curl_easy_setopt(easy, CURLOPT_POSTQUOTE, list);
+  const CURLcode result = curl_easy_perform(easy);
   curl_easy_cleanup(easy);
-  curl_slist_free_all(commands);
+  curl_slist_free_all(list);
+  return result;
+}
+
+// After a failed upload: the partial file goes from the server, quietly and briefly.
+void DeletePart(Job& job) {
+  RunCommands(job, {"DELE " + job.part}, std::min(job.timeoutSeconds, 10), false);
+}
+
+// Some servers refuse to rename onto a name that exists. The file is whole on the server under
+// its part name, so the earlier file is deleted and the rename tried again: no torn file is ever
+// seen under the name. "" when the file took its name; else why not, the part deleted when the
+// earlier file is still there.
+std::string ReplaceEarlierFile(Job& job) {
+  const std::string refused = job.refusal;
+  job.quietSteps = true;
+  Post(job, ReportKind::Status, "Replacing " + job.name);
+  job.deleted.clear();
+  const CURLcode result = RunCommands(
+      job, {"DELE " + job.name, "RNFR " + job.part, "RNTO " + job.name}, job.timeoutSeconds, true);
+  if (job.abort || result == CURLE_OK) return {};
+  const std::string sentWhole = "The file " + Quoted(job.name) +
+                                " was sent whole, but the server did not let it take its name.";
+  if (job.deleted != job.name) {
+    DeletePart(job);
+    return sentWhole + Says(refused);
+  }
+  return sentWhole +
+         "  The earlier file of that name was deleted, and the new one is on the server as " +
+         Quoted(job.part) + "." + ServerSays(job);
 }
 
 // The transfer. CURLE_OK only when curl says the transfer is done and well; a run that could
@@ -520,10 +567,19 @@ void RunJob(Job& job) {
     std::fseek(file, 0, SEEK_SET);
   }
   curl_off_t uploaded = 0;
-  const CURLcode result = Transfer(job, file, size, uploaded);
+  CURLcode result = Transfer(job, file, size, uploaded);
   if (file) std::fclose(file);
   if (job.abort) return;  // ended by the event loop, which has made the final report
 
+  if (result == CURLE_QUOTE_ERROR && job.put && job.refusedCommand == "RNTO") {
+    const std::string failure = ReplaceEarlierFile(job);
+    if (job.abort) return;
+    if (!failure.empty()) {
+      Post(job, ReportKind::Error, failure);
+      return;
+    }
+    result = CURLE_OK;
+  }
   if (result != CURLE_OK) {
     // A failed upload takes its partial file with it; the error follows once it is gone.
     if (job.put && job.partSent) DeletePart(job);
@@ -535,8 +591,8 @@ void RunJob(Job& job) {
     Post(job, ReportKind::Successful, kFtpTransferComplete);
   } else if (!job.failedDelete.empty()) {
     Post(job, ReportKind::Error,
-         "The file " + Quoted(job.failedDelete) + " could not be deleted on the server. " +
-             "The server said: " + job.failedDeleteReply);
+         "The file " + Quoted(job.failedDelete) + " could not be deleted on the server." +
+             Says(job.failedDeleteReply));
   } else {
     Post(job, ReportKind::Successful, kFtpFileDeleted);
   }

@@ -247,12 +247,12 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
       {"over quota",
        {.refuseAfter = 1024 * 1024},
        false,
-       {lost, "The server has no room for the file. The server said: Disk quota exceeded."}},
+       {lost, "The server has no room for the file.  The server said: Disk quota exceeded."}},
       {"rename refused",
        {.noRename = true},
        false,
        {"The file \"promo.tga\" was sent whole, but the server did not let it take its name. "
-        "The server said: Not enough privileges."}},
+        " The server said: Not enough privileges."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

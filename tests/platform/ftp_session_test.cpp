@@ -326,10 +326,50 @@ TEST_F(FtpSessionTest, ARefusedRenameQuotesItsOwnReplyAndLeavesNoPart) {
   ASSERT_TRUE(WaitForFinal(s.get()));
   ExpectOneFinal(s.get(), "error",
                  "The file \"r.psd\" was sent whole, but the server did not let it take its "
-                 "name. The server said: Not enough privileges.");
+                 "name.  The server said: Not enough privileges.");
   EXPECT_EQ(Finals(s.get())[0].text.find("EPSV"), std::string::npos);
   EXPECT_EQ(ReadFile(strict.Home() + "r.psd"), "earlier");
   EXPECT_FALSE(fs::exists(strict.Home() + s->PartName()));
+}
+
+TEST_F(FtpSessionTest, AServerThatWillNotRenameOntoANameGetsTheEarlierFileDeletedFirst) {
+  const std::string bytes = RandomBytes(200000, 4);
+  {
+    LocalFtpServer strict({.noReplace = true});
+    ASSERT_TRUE(strict.Running());
+    WriteFile(strict.Home() + "r.psd", "earlier");
+    auto s = Session("", &strict);
+    s->SetLocalFolderItem(LocalFile("r.psd", bytes));
+    s->StartPutFile();
+    ASSERT_TRUE(WaitForFinal(s.get()));
+    ExpectOneFinal(s.get(), "successful", platform::kFtpTransferComplete);
+    EXPECT_TRUE(ReadFile(strict.Home() + "r.psd") == bytes);
+    EXPECT_FALSE(fs::exists(strict.Home() + s->PartName()));
+    // The part took the name only once the earlier file had gone.
+    std::vector<std::string> commands;
+    for (const Report& r : Of(s.get(), "response"))
+      if (r.text.rfind("DELE ", 0) == 0 || r.text.rfind("RN", 0) == 0) commands.push_back(r.text);
+    const std::string part = s->PartName();
+    EXPECT_EQ(commands, (std::vector<std::string>{"RNFR " + part, "RNTO r.psd", "DELE r.psd",
+                                                  "RNFR " + part, "RNTO r.psd"}));
+  }
+  // Refused again once the earlier file has gone: the new file is kept under its part name,
+  // which the message gives.
+  LocalFtpServer stricter({.noRnto = true});
+  ASSERT_TRUE(stricter.Running());
+  WriteFile(stricter.Home() + "r.psd", "earlier");
+  auto s = Session("", &stricter);
+  s->SetLocalFolderItem(LocalFile("r.psd", bytes));
+  s->StartPutFile();
+  ASSERT_TRUE(WaitForFinal(s.get()));
+  ExpectOneFinal(
+      s.get(), "error",
+      "The file \"r.psd\" was sent whole, but the server did not let it take its name.  "
+      "The earlier file of that name was deleted, and the new one is on the server as \"" +
+          s->PartName() +
+          "\".  The server said: Cannot create a file when that file already exists.");
+  EXPECT_FALSE(fs::exists(stricter.Home() + "r.psd"));
+  EXPECT_TRUE(ReadFile(stricter.Home() + s->PartName()) == bytes);
 }
 
 TEST_F(FtpSessionTest, PassiveReplyNamingAnotherAddressIsNotFollowed) {

@@ -30,6 +30,8 @@ class LocalFtpServer {
     int refuseAfter = 0;     // an upload beyond this many bytes is refused as over quota
     int dropAfter = 0;       // an upload beyond this many bytes loses its connections
     bool noRename = false;   // the login may not rename files
+    bool noReplace = false;  // a rename onto a name that exists is refused
+    bool noRnto = false;     // every rename is refused at its new name
   };
 
   LocalFtpServer() : LocalFtpServer(Options{}) {}
@@ -48,6 +50,8 @@ class LocalFtpServer {
     if (options.refuseAfter) args << "--refuse-after" << QString::number(options.refuseAfter);
     if (options.dropAfter) args << "--drop-after" << QString::number(options.dropAfter);
     if (options.noRename) args << "--no-rename";
+    if (options.noReplace) args << "--no-replace";
+    if (options.noRnto) args << "--no-rnto";
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start("/usr/bin/python3", args);
     QElapsedTimer clock;

@@ -16,6 +16,8 @@ Options:
                      connection closed
   --drop-after BYTES an upload beyond BYTES loses its connections, as when a server goes away
   --no-rename        the login may not rename files
+  --no-replace       a rename onto a name that exists is refused (550), as some servers do
+  --no-rnto          every rename is refused at its new name (550)
 """
 
 import argparse
@@ -40,6 +42,8 @@ def main():
     parser.add_argument("--refuse-after", type=int, default=0)
     parser.add_argument("--drop-after", type=int, default=0)
     parser.add_argument("--no-rename", action="store_true")
+    parser.add_argument("--no-replace", action="store_true")
+    parser.add_argument("--no-rnto", action="store_true")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -51,6 +55,13 @@ def main():
     class Handler(FTPHandler):
         def on_login(self, username):
             self.fs.cwd = "/home"
+
+        def ftp_RNTO(self, path):
+            if args.no_rnto or (args.no_replace and self._rnfr and os.path.lexists(path)):
+                self._rnfr = None
+                self.respond("550 Cannot create a file when that file already exists.")
+                return None
+            return FTPHandler.ftp_RNTO(self, path)
 
     Handler.authorizer = authorizer
     Handler.banner = "Test server ready."
