@@ -1,12 +1,16 @@
 #include "platform/ftp_session.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QObject>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -244,7 +248,7 @@ struct Job {
   std::string lastCommand;  // the verb of the last command sent
   // The last command sent, when the server refused it, and its reply: what a failure quotes. A
   // refusal that curl recovered from (EPSV, then PASV) is forgotten with the next command.
-  std::string refusedCommand, refusal;
+  std::string refusedCommand, refusal, refusalCode;
   std::string pendingDelete, failedDelete, failedDeleteReply;
   std::string deleted;      // the last name the server confirmed deleted
   bool quietSteps = false;  // the commands' step texts are not shown
@@ -253,8 +257,15 @@ struct Job {
   bool ended = false;
   int64_t reported = -1;
 
+  // A copy of the control connection taken as the upload starts: a server that stops the
+  // upload (a full disk) says why there, which curl does not wait to read.
+  int controlCopy = -1;
+  // The transfer's open sockets, oldest first: the control connection, then the data one.
+  std::vector<curl_socket_t> sockets;
+
   ~Job() {
     if (multi) curl_multi_cleanup(multi);
+    if (controlCopy >= 0) close(controlCopy);
   }
 };
 
@@ -283,6 +294,7 @@ void TakeCommand(Job& job, std::string line) {
   if (verb != "QUIT") {
     job.refusedCommand.clear();
     job.refusal.clear();
+    job.refusalCode.clear();
   }
   if (verb == "PASS") line = "PASS ****";  // the password is never shown, nor kept
   job.pendingDelete = verb == "DELE" ? argument : "";
@@ -307,6 +319,7 @@ void TakeReply(Job& job, const std::string& line) {
     if (job.pendingDelete.empty()) {
       job.refusedCommand = job.lastCommand;
       job.refusal = text;
+      job.refusalCode = line.substr(0, 3);
     } else if (job.failedDelete.empty()) {
       job.failedDelete = job.pendingDelete;
       job.failedDeleteReply = text;
@@ -315,6 +328,22 @@ void TakeReply(Job& job, const std::string& line) {
     job.deleted = job.pendingDelete;
   }
   job.pendingDelete.clear();
+}
+
+int OnSocketOpen(void* user, curl_socket_t socket, curlsocktype) {
+  static_cast<Job*>(user)->sockets.push_back(socket);
+  return CURL_SOCKOPT_OK;
+}
+
+int OnSocketClose(void* user, curl_socket_t socket) {
+  std::erase(static_cast<Job*>(user)->sockets, socket);
+  return close(socket);
+}
+
+// Keeps a copy of the control connection once the upload's STOR has gone out.
+void KeepControlConnection(Job& job) {
+  if (job.controlCopy >= 0 || job.lastCommand != "STOR" || job.sockets.empty()) return;
+  job.controlCopy = fcntl(job.sockets.front(), F_DUPFD_CLOEXEC, 0);
 }
 
 int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
@@ -328,9 +357,10 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) {
-      if (type == CURLINFO_HEADER_OUT)
+      if (type == CURLINFO_HEADER_OUT) {
         TakeCommand(job, line);
-      else
+        if (job.put) KeepControlConnection(job);
+      } else
         TakeReply(job, line);
     }
     start = end + 1;
@@ -366,6 +396,57 @@ std::string ServerSays(const Job& job) {
   return Says(job.refusal);
 }
 
+// After the data connection failed: the reply the server gave the upload on the control
+// connection, when curl has not read one, taken as the STOR's refusal. Waits briefly (a server
+// that went away gives none); a cancel or a quit stops the wait.
+void ReadStoreReply(Job& job) {
+  if (job.controlCopy < 0 || job.refusedCommand == "STOR") return;
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::seconds(std::min(job.timeoutSeconds, 3));
+  std::string received;
+  while (!job.abort && std::chrono::steady_clock::now() < until) {
+    pollfd p{job.controlCopy, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[1024];
+    const ssize_t n = read(job.controlCopy, buffer, sizeof buffer);
+    if (n <= 0) break;
+    received.append(buffer, static_cast<size_t>(n));
+    size_t start = 0, end;
+    while ((end = received.find('\n', start)) != std::string::npos) {
+      std::string line = received.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      start = end + 1;
+      // The last line of a refusal ("552 text"); the lines of "552-" before it continue it.
+      if (line.size() >= 3 && (line[0] == '4' || line[0] == '5') &&
+          (line.size() == 3 || line[3] == ' ')) {
+        job.refusedCommand = "STOR";
+        job.refusalCode = line.substr(0, 3);
+        job.refusal = line.size() > 4 ? line.substr(4) : line;
+        return;
+      }
+    }
+  }
+}
+
+bool DataConnectionFailed(CURLcode code) {
+  return code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_PARTIAL_FILE ||
+         code == CURLE_GOT_NOTHING || code == CURLE_WEIRD_SERVER_REPLY;
+}
+
+bool ContainsWord(std::string text, const char* word) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text.find(word) != std::string::npos;
+}
+
+// Whether the server refused the upload for want of room: 452 and 552 say so, and a 426 that
+// names a quota or a full disk.
+bool NoRoom(const Job& job) {
+  if (job.refusalCode == "452" || job.refusalCode == "552") return true;
+  return job.refusalCode == "426" &&
+         (ContainsWord(job.refusal, "quota") || ContainsWord(job.refusal, "space") ||
+          ContainsWord(job.refusal, "full"));
+}
+
 // The failure of a transfer in the user's words.
 std::string FailureText(const Job& job, CURLcode code) {
   const std::string seconds =
@@ -392,6 +473,7 @@ std::string FailureText(const Job& job, CURLcode code) {
     case CURLE_FTP_ACCEPT_FAILED:
       return "Could not open the data connection to the server.";
     case CURLE_UPLOAD_FAILED:
+      if (NoRoom(job)) return "The server has no room for the file." + ServerSays(job);
       return "The server did not store the file." + ServerSays(job);
     case CURLE_REMOTE_DISK_FULL:
       return "The server has no room for the file." + ServerSays(job);
@@ -404,7 +486,9 @@ std::string FailureText(const Job& job, CURLcode code) {
     case CURLE_WEIRD_SERVER_REPLY:
       // A server that stops a transfer with a reply (a full disk, a quota) has said why.
       if (job.refusedCommand == "STOR")
-        return "The server did not store the file." + ServerSays(job);
+        return std::string(NoRoom(job) ? "The server has no room for the file."
+                                       : "The server did not store the file.") +
+               ServerSays(job);
       return "The connection to the server was lost.";
     case CURLE_QUOTE_ERROR:
       if (job.put)
@@ -513,6 +597,10 @@ CURLcode Transfer(Job& job, FILE* file, curl_off_t size, curl_off_t& uploaded) {
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, OnSocketOpen);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &job);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, OnSocketClose);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &job);
   curl_slist* commands = nullptr;
   if (job.put) {
     // Stored under its part name, and given its own name only once it is whole: an earlier
@@ -579,6 +667,11 @@ void RunJob(Job& job) {
       return;
     }
     result = CURLE_OK;
+  }
+  if (job.put && DataConnectionFailed(result)) ReadStoreReply(job);
+  if (job.controlCopy >= 0) {
+    close(job.controlCopy);
+    job.controlCopy = -1;
   }
   if (result != CURLE_OK) {
     // A failed upload takes its partial file with it; the error follows once it is gone.

@@ -236,9 +236,8 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
     const char* what;
     LocalFtpServer::Options server;
     bool cancel;
-    // The FTP Status window's last words, any of these (whether curl reads a quota reply before
-    // it notices the closed data connection is up to the moment); none: closed by the cancel.
-    std::vector<std::string> statusLines;
+    // The FTP Status window's last words; none: closed by the cancel.
+    std::string statusLine;
   };
   const std::string lost = "The connection to the server was lost.";
   const Case cases[] = {
@@ -247,7 +246,7 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
       {"over quota",
        {.refuseAfter = 1024 * 1024},
        false,
-       {lost, "The server has no room for the file.  The server said: Disk quota exceeded."}},
+       {"The server has no room for the file.  The server said: Disk quota exceeded."}},
       {"rename refused",
        {.noRename = true},
        false,
@@ -269,9 +268,7 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
     EXPECT_EQ(OnServer(), std::vector<std::string>{"promo.tga"});
     EXPECT_TRUE(Read(Home() + "promo.tga") == earlier);
     const std::string line = quickftpwindow().statuslabel->Text();
-    if (!c.statusLines.empty())
-      EXPECT_NE(std::find(c.statusLines.begin(), c.statusLines.end(), line), c.statusLines.end())
-          << line;
+    if (!c.statusLine.empty()) EXPECT_EQ(line, c.statusLine);
     quickftpwindow().Close();
     platform::DestroyClosedWindows();
   }

@@ -372,6 +372,26 @@ TEST_F(FtpSessionTest, AServerThatWillNotRenameOntoANameGetsTheEarlierFileDelete
   EXPECT_TRUE(ReadFile(stricter.Home() + s->PartName()) == bytes);
 }
 
+TEST_F(FtpSessionTest, AServerOutOfRoomIsQuotedNotTakenForALostConnection) {
+  // The server stops the upload mid-file, closing the data connection, and says why on the
+  // control connection.
+  const std::string bytes = RandomBytes(8 * 1024 * 1024, 6);
+  const std::string file = LocalFile("q.psd", bytes);
+  for (const std::string reply : {"552 Disk quota exceeded.", "452 Insufficient storage space.",
+                                  "426 Disk quota exceeded."}) {
+    SCOPED_TRACE(reply);
+    LocalFtpServer full({.refuseAfter = 1024 * 1024, .refuseReply = reply});
+    ASSERT_TRUE(full.Running());
+    auto s = Session("", &full);
+    s->SetLocalFolderItem(file);
+    s->StartPutFile();
+    ASSERT_TRUE(WaitForFinal(s.get()));
+    ExpectOneFinal(s.get(), "error",
+                   "The server has no room for the file.  The server said: " + reply.substr(4));
+    EXPECT_EQ(Finals(s.get())[0].text.find("The server has"), 0u);
+  }
+}
+
 TEST_F(FtpSessionTest, PassiveReplyNamingAnotherAddressIsNotFollowed) {
   LocalFtpServer liar({.noEpsv = true, .masquerade = "10.255.255.1"});
   ASSERT_TRUE(liar.Running());

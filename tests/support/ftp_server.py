@@ -14,6 +14,8 @@ Options:
   --masquerade ADDR  the PASV reply names ADDR instead of 127.0.0.1
   --refuse-after BYTES  an upload beyond BYTES is refused as over quota (552), the data
                      connection closed
+  --refuse-reply TEXT  the reply of that refusal (the code first), "552 Disk quota exceeded."
+                     unless given
   --drop-after BYTES an upload beyond BYTES loses its connections, as when a server goes away
   --no-rename        the login may not rename files
   --no-replace       a rename onto a name that exists is refused (550), as some servers do
@@ -40,6 +42,7 @@ def main():
     parser.add_argument("--no-epsv", action="store_true")
     parser.add_argument("--masquerade", default="")
     parser.add_argument("--refuse-after", type=int, default=0)
+    parser.add_argument("--refuse-reply", default="552 Disk quota exceeded.")
     parser.add_argument("--drop-after", type=int, default=0)
     parser.add_argument("--no-rename", action="store_true")
     parser.add_argument("--no-replace", action="store_true")
@@ -87,7 +90,7 @@ def main():
                 if self._closed or not self.receive:
                     return
                 if args.refuse_after and self.tot_bytes_received > args.refuse_after:
-                    self._resp = ("552 Disk quota exceeded.", logging.info)
+                    self._resp = (args.refuse_reply, logging.info)
                     self.close()
                 elif args.drop_after and self.tot_bytes_received > args.drop_after:
                     self._resp = None
