@@ -2,7 +2,11 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -12,6 +16,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -245,6 +250,14 @@ struct Job {
   bool done = false;
 
   // The worker's own.
+  FILE* file = nullptr;    // the file being sent
+  bool draining = false;   // the file read whole, held back while the socket still holds data
+  bool allHanded = false;  // the file's end given to curl, which closes the data connection
+  bool watching = false;   // the data phase has begun: silence there is watched here
+  bool stalled = false;    // nothing left for the time-out's length
+  int64_t handed = 0;      // bytes handed to the data connection
+  int64_t window = -1;     // the receive window the server offers
+  std::chrono::steady_clock::time_point lastMove;
   std::string lastCommand;  // the verb of the last command sent
   // The last command sent, when the server refused it, and its reply: what a failure quotes. A
   // refusal that curl recovered from (EPSV, then PASV) is forgotten with the next command.
@@ -368,22 +381,95 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   return 0;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
-  Job& job = *static_cast<Job*>(user);
-  if (job.abort) return 1;
-  if (ulnow > job.sent) {
-    job.sent = ulnow;
+// What the data connection holds back: the bytes handed to it that have not left (its queue,
+// not sent or not acknowledged: on a thin line tens of seconds of data), and the receive window
+// the server offers (-1 when unknown), which grows back as the server reads what its own
+// buffers took.
+struct DataConnection {
+  int64_t queued = 0;
+  int64_t window = -1;
+  bool closed = false;  // reset or closed by the server: nothing more leaves
+};
+
+// The established state of tcp_info (linux/tcp.h gives the structure, not the states).
+constexpr uint8_t kTcpEstablished = 1;
+
+DataConnection Measure(const Job& job) {
+  DataConnection m;
+  if (job.sockets.size() < 2) return m;  // no data connection beside the control one
+  const curl_socket_t data = job.sockets.back();
+  int queued = 0;
+  if (ioctl(data, SIOCOUTQ, &queued) == 0 && queued > 0) m.queued = queued;
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(data, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+      length >= offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd) {
+    m.window = info.tcpi_snd_wnd;
+    m.closed = info.tcpi_state != kTcpEstablished;
+  }
+  return m;
+}
+
+std::chrono::steady_clock::duration Quiet(const Job& job) {
+  return std::chrono::steady_clock::now() - job.lastMove;
+}
+
+// Progress is what has left: the bytes handed over less those the socket still holds. Bytes
+// handed or leaving, and the server's window growing back as it reads, are no silence.
+void TakeProgress(Job& job, int64_t handed) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!job.watching && job.partSent) {
+    job.watching = true;
+    job.lastMove = now;
+  }
+  const DataConnection m = Measure(job);
+  const int64_t left = handed - m.queued;
+  if (handed > job.handed || m.window > job.window) job.lastMove = now;
+  job.handed = std::max(job.handed, handed);
+  job.window = m.window;
+  if (left > job.sent) {
+    job.sent = left;
+    job.lastMove = now;
     // One progress report waits in the loop at a time; it reports the latest count.
     if (!job.progressPosted.exchange(true)) Post(job, ReportKind::Progress, {}, kLatestCount);
   }
+}
+
+// Whether the file's end may be given: everything has left (what the server's own buffers took
+// it reads within moments), or the server has closed or reset the data connection, which then
+// takes nothing more: curl hears what the server says.
+bool Drained(const Job& job) {
+  const DataConnection m = Measure(job);
+  return m.closed || m.queued == 0;
+}
+
+// Whether the data phase has gone without a byte leaving for the time-out's length. Once the
+// file's end is given, curl waits for the server's reply with the same time-out itself.
+bool Stalled(const Job& job) {
+  return job.watching && !job.allHanded && Quiet(job) > std::chrono::seconds(job.timeoutSeconds);
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+  Job& job = *static_cast<Job*>(user);
+  if (job.abort) return 1;
+  if (job.put) TakeProgress(job, ulnow);
   return 0;
 }
 
+// The file's end is given only once the data connection's queue has left: curl then closes the
+// connection and waits for the server's reply for no longer than the time-out, which a queue of
+// tens of seconds would outlast. Until then the upload pauses, and the worker resumes it.
 size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
-  FILE* file = static_cast<FILE*>(user);
-  const size_t n = std::fread(buffer, 1, size * count, file);
-  if (n == 0 && std::ferror(file)) return CURL_READFUNC_ABORT;
-  return n;
+  Job& job = *static_cast<Job*>(user);
+  const size_t n = std::fread(buffer, 1, size * count, job.file);
+  if (n == 0 && std::ferror(job.file)) return CURL_READFUNC_ABORT;
+  if (n > 0) return n;
+  if (!Drained(job)) {
+    job.draining = true;
+    return CURL_READFUNC_PAUSE;
+  }
+  job.allHanded = true;
+  return 0;
 }
 
 // The server's own words after a message, "" when it said none.
@@ -584,7 +670,7 @@ std::string ReplaceEarlierFile(Job& job) {
 
 // The transfer. CURLE_OK only when curl says the transfer is done and well; a run that could
 // not start or did not finish is an error.
-CURLcode Transfer(Job& job, FILE* file, curl_off_t size, curl_off_t& uploaded) {
+CURLcode Transfer(Job& job, curl_off_t size, curl_off_t& uploaded) {
   if (!job.multi) return CURLE_OUT_OF_MEMORY;
   CURL* easy = curl_easy_init();
   if (!easy) return CURLE_OUT_OF_MEMORY;
@@ -610,8 +696,11 @@ CURLcode Transfer(Job& job, FILE* file, curl_off_t size, curl_off_t& uploaded) {
     curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
     curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, OnRead);
-    curl_easy_setopt(easy, CURLOPT_READDATA, file);
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, size);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &job);
+    // Silence while the data goes is watched by the worker, which counts the bytes still
+    // leaving the socket (and curl would count a pause as silence).
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 0L);
+    // No size given: curl asks for the file's end, which OnRead holds back while data leaves.
     curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
   } else {
     // In the folder, once there: every name is tried ("*": go on when one fails).
@@ -626,7 +715,22 @@ CURLcode Transfer(Job& job, FILE* file, curl_off_t size, curl_off_t& uploaded) {
     int running = 1;
     while (running && !job.abort) {
       if (curl_multi_perform(job.multi, &running) != CURLM_OK) break;
-      if (running) curl_multi_poll(job.multi, nullptr, 0, 1000, nullptr);
+      if (!running) break;
+      if (job.put) {
+        curl_off_t handed = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &handed);
+        TakeProgress(job, handed);
+        if (job.draining && Drained(job)) {
+          job.draining = false;
+          curl_easy_pause(easy, CURLPAUSE_CONT);
+          continue;
+        }
+        if (Stalled(job)) {
+          job.stalled = true;
+          break;
+        }
+      }
+      curl_multi_poll(job.multi, nullptr, 0, job.draining ? 10 : 1000, nullptr);
     }
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(job.multi, &left))
@@ -655,9 +759,12 @@ void RunJob(Job& job) {
     std::fseek(file, 0, SEEK_SET);
   }
   curl_off_t uploaded = 0;
-  CURLcode result = Transfer(job, file, size, uploaded);
+  job.file = file;
+  CURLcode result = Transfer(job, size, uploaded);
+  job.file = nullptr;
   if (file) std::fclose(file);
   if (job.abort) return;  // ended by the event loop, which has made the final report
+  if (job.stalled) result = CURLE_OPERATION_TIMEDOUT;
 
   if (result == CURLE_QUOTE_ERROR && job.put && job.refusedCommand == "RNTO") {
     const std::string failure = ReplaceEarlierFile(job);

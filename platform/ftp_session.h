@@ -63,7 +63,9 @@ class FTPSessionClass {
   bool PartMayBeOnServer() const;
   void SetStatusReporting(bool on);
   bool PassiveMode = true;
-  // Seconds the server may stay silent before the session fails (connect and transfer).
+  // Seconds the server may stay silent before the session fails (connect and transfer). While
+  // a file goes, silence is no byte leaving: the data still leaving the socket's buffers is
+  // progress, and the file's end is given (and the server's reply awaited) once it has left.
   int TimeoutSeconds = 30;
 
   void StartPutFile();

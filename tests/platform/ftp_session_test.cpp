@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTcpServer>
@@ -402,6 +403,33 @@ TEST_F(FtpSessionTest, PassiveReplyNamingAnotherAddressIsNotFollowed) {
   ASSERT_TRUE(WaitForFinal(s.get()));
   ExpectOneFinal(s.get(), "successful", platform::kFtpTransferComplete);
   EXPECT_EQ(ReadFile(liar.Home() + "p.psd"), "passive bytes");
+}
+
+TEST_F(FtpSessionTest, ASlowServerTakesTheWholeFileWhileItsTailStillLeaves) {
+  // The socket's buffers hold far more than the server reads within the time-out: the data
+  // still leaving is progress, and no silence, until the server has taken it all.
+  LocalFtpServer slow({.throttle = 1024 * 1024});
+  ASSERT_TRUE(slow.Running());
+  const std::string bytes = RandomBytes(3 * 1024 * 1024, 8);
+  auto s = Session("", &slow);
+  s->TimeoutSeconds = 1;
+  s->SetLocalFolderItem(LocalFile("tail.psd", bytes));
+  // The progress shows what has left, which the server's reading holds back: never much more
+  // than the server can have read by then (its own buffers allowed for).
+  QElapsedTimer clock;
+  std::vector<std::pair<int64_t, int64_t>> progress;  // milliseconds, bytes
+  hook_ = [&](const Report& r) {
+    if (r.kind == "progress") progress.emplace_back(clock.elapsed(), r.bytes);
+  };
+  clock.start();
+  s->StartPutFile();
+  ASSERT_TRUE(WaitForFinal(s.get(), 30000));
+  ExpectOneFinal(s.get(), "successful", platform::kFtpTransferComplete);
+  EXPECT_TRUE(ReadFile(slow.Home() + "tail.psd") == bytes);
+  ASSERT_GT(progress.size(), 2u);
+  EXPECT_EQ(progress.back().second, static_cast<int64_t>(bytes.size()));
+  for (const auto& [ms, sent] : progress)
+    EXPECT_LE(sent, ms * 1024 + 2 * 1024 * 1024) << sent << " bytes after " << ms << " ms";
 }
 
 // Uploads to a slow server until some bytes are sent.

@@ -27,6 +27,7 @@ import logging
 import os
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
@@ -79,6 +80,26 @@ def main():
         class Throttled(ThrottledDTPHandler):
             read_limit = args.throttle
             ac_in_buffer_size = 4096
+
+            # In tenths of a second, as a thin line takes data: pyftpdlib's own reads a second's
+            # worth at once and then sleeps up to two seconds.
+            def _throttle_bandwidth(self, len_chunk, max_speed):
+                self._datacount += len_chunk
+                if self._datacount < max_speed / 10:
+                    return
+                self._datacount = 0
+                now = time.monotonic()
+                sleepfor = self._timenext - now
+                if sleepfor > 0:
+                    def unsleep():
+                        self.add_channel(events=self.ioloop.READ if self.receive
+                                         else self.ioloop.WRITE)
+
+                    self.del_channel()
+                    self._cancel_throttler()
+                    self._throttler = self.ioloop.call_later(
+                        sleepfor, unsleep, _errback=self.handle_error)
+                self._timenext = max(now, self._timenext) + 0.1
 
         base = Throttled
     if args.refuse_after or args.drop_after:
