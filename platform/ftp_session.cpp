@@ -242,8 +242,9 @@ struct Job {
   std::atomic<bool> abort{false};
   std::atomic<int64_t> sent{0};
   std::atomic<bool> progressPosted{false};
-  std::atomic<bool> partSent{false};  // STOR of the part asked for: it may be on the server
-  CURLM* multi = nullptr;             // made before the worker starts, cleaned up with the job
+  std::atomic<bool> partSent{false};    // STOR of the part asked for: it may be on the server
+  std::atomic<bool> cleaningUp{false};  // the part is being deleted behind the error
+  CURLM* multi = nullptr;               // made before the worker starts, cleaned up with the job
   // Set when the worker's run is over.
   std::mutex doneMutex;
   std::condition_variable doneSignal;
@@ -647,8 +648,8 @@ void DeletePart(Job& job) {
 
 // Some servers refuse to rename onto a name that exists. The file is whole on the server under
 // its part name, so the earlier file is deleted and the rename tried again: no torn file is ever
-// seen under the name. "" when the file took its name; else why not, the part deleted when the
-// earlier file is still there.
+// seen under the name. "" when the file took its name; else why not (the part is to go while the
+// earlier file is still there, job.deleted says).
 std::string ReplaceEarlierFile(Job& job) {
   const std::string refused = job.refusal;
   job.quietSteps = true;
@@ -659,10 +660,7 @@ std::string ReplaceEarlierFile(Job& job) {
   if (job.abort || result == CURLE_OK) return {};
   const std::string sentWhole = "The file " + Quoted(job.name) +
                                 " was sent whole, but the server did not let it take its name.";
-  if (job.deleted != job.name) {
-    DeletePart(job);
-    return sentWhole + Says(refused);
-  }
+  if (job.deleted != job.name) return sentWhole + Says(refused);
   return sentWhole +
          "  The earlier file of that name was deleted, and the new one is on the server as " +
          Quoted(job.part) + "." + ServerSays(job);
@@ -670,7 +668,7 @@ std::string ReplaceEarlierFile(Job& job) {
 
 // The transfer. CURLE_OK only when curl says the transfer is done and well; a run that could
 // not start or did not finish is an error.
-CURLcode Transfer(Job& job, curl_off_t size, curl_off_t& uploaded) {
+CURLcode Transfer(Job& job, curl_off_t& uploaded) {
   if (!job.multi) return CURLE_OUT_OF_MEMORY;
   CURL* easy = curl_easy_init();
   if (!easy) return CURLE_OUT_OF_MEMORY;
@@ -747,45 +745,43 @@ CURLcode Transfer(Job& job, curl_off_t size, curl_off_t& uploaded) {
 // The worker's whole run: the transfer, then its one final report.
 void RunJob(Job& job) {
   FILE* file = nullptr;
-  curl_off_t size = 0;
   if (job.put) {
     file = std::fopen(job.localPath.c_str(), "rb");
     if (!file) {
       Post(job, ReportKind::Error, "The file " + Quoted(job.name) + " to send was not found.");
       return;
     }
-    std::fseek(file, 0, SEEK_END);
-    size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
   }
   curl_off_t uploaded = 0;
   job.file = file;
-  CURLcode result = Transfer(job, size, uploaded);
+  CURLcode result = Transfer(job, uploaded);
   job.file = nullptr;
   if (file) std::fclose(file);
   if (job.abort) return;  // ended by the event loop, which has made the final report
   if (job.stalled) result = CURLE_OPERATION_TIMEDOUT;
 
+  std::string failure;
+  bool partToGo = false;
   if (result == CURLE_QUOTE_ERROR && job.put && job.refusedCommand == "RNTO") {
-    const std::string failure = ReplaceEarlierFile(job);
+    failure = ReplaceEarlierFile(job);
     if (job.abort) return;
-    if (!failure.empty()) {
-      Post(job, ReportKind::Error, failure);
-      return;
-    }
-    result = CURLE_OK;
+    partToGo = !failure.empty() && job.deleted != job.name;
+  } else if (result != CURLE_OK) {
+    if (job.put && DataConnectionFailed(result)) ReadStoreReply(job);
+    failure = result == CURLE_ABORTED_BY_CALLBACK ? std::string("The transfer did not finish.")
+                                                  : FailureText(job, result);
+    partToGo = job.put && job.partSent;
   }
-  if (job.put && DataConnectionFailed(result)) ReadStoreReply(job);
   if (job.controlCopy >= 0) {
     close(job.controlCopy);
     job.controlCopy = -1;
   }
-  if (result != CURLE_OK) {
-    // A failed upload takes its partial file with it; the error follows once it is gone.
-    if (job.put && job.partSent) DeletePart(job);
-    Post(job, ReportKind::Error,
-         result == CURLE_ABORTED_BY_CALLBACK ? std::string("The transfer did not finish.")
-                                             : FailureText(job, result));
+  if (!failure.empty()) {
+    // The error is shown at once; a failed upload's partial file goes from the server behind
+    // it, which can take a fresh connection's time-outs.
+    job.cleaningUp = partToGo;
+    Post(job, ReportKind::Error, failure);
+    if (partToGo) DeletePart(job);
   } else if (job.put) {
     Post(job, ReportKind::Progress, {}, uploaded);
     Post(job, ReportKind::Successful, kFtpTransferComplete);
@@ -843,7 +839,9 @@ void Deliver(const std::weak_ptr<State>& weak, const std::shared_ptr<Job>& job, 
   }
   if (kind == ReportKind::Error || kind == ReportKind::Successful) {
     job->ended = true;
-    impl->Stop(false);  // the worker has posted its last report and is ending
+    // The worker has posted its last report and is ending, unless it deletes a failed upload's
+    // part behind its error: then it is joined when the session goes.
+    if (!job->cleaningUp) impl->Stop(false);
   }
   Dispatch(nullptr, [&] {
     impl->Report([&](FTPStatusClass& sink) {
@@ -927,6 +925,13 @@ void FTPSessionClass::AddFileName(const std::string& remoteName) {
 
 bool FTPSessionClass::Running() const {
   return d_->job && !d_->job->ended;
+}
+
+bool FTPSessionClass::CleaningUp() const {
+  const std::shared_ptr<Job>& job = d_->job;
+  if (!job || !job->cleaningUp) return false;
+  std::lock_guard<std::mutex> lock(job->doneMutex);
+  return !job->done;
 }
 
 FTPStatusClass* FTPSessionClass::Sink() const {

@@ -274,6 +274,22 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
   }
 }
 
+TEST_F(ServerTest, AnErrorShowsAtOnceWhileItsPartIsDeletedBehindIt) {
+  // The server drops the upload, and takes its time over the clean-up's DELE.
+  Serve({.dropAfter = 1024 * 1024, .slowDele = 3});
+  Document(1024, 768, false);
+  QuickToFtp(false);
+  save::QuickSave(VXMModule::docname);
+  const std::string part = FTPGlobals::FTPSession->PartName();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !ftp::Delivering(); }, 20000));
+  EXPECT_EQ(quickftpwindow().statuslabel->Text(), "The connection to the server was lost.");
+  EXPECT_EQ(OnServer(), std::vector<std::string>{part});  // not yet deleted
+  // Quitting gives the clean-up its seconds: once the program has let go, the part is gone.
+  shell::ReleaseAll();
+  EXPECT_EQ(OnServer(), std::vector<std::string>{});
+  shell::PrepareStart();
+}
+
 TEST_F(ServerTest, QuittingDuringADeliveryAsksAndLeavesNoPart) {
   Serve(256 * 1024);
   const std::string earlier = EarlierDelivery();

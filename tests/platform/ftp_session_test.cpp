@@ -330,6 +330,8 @@ TEST_F(FtpSessionTest, ARefusedRenameQuotesItsOwnReplyAndLeavesNoPart) {
                  "name.  The server said: Not enough privileges.");
   EXPECT_EQ(Finals(s.get())[0].text.find("EPSV"), std::string::npos);
   EXPECT_EQ(ReadFile(strict.Home() + "r.psd"), "earlier");
+  EXPECT_TRUE(s->WaitForWork(10000));  // the part goes behind the error
+  EXPECT_FALSE(s->CleaningUp());
   EXPECT_FALSE(fs::exists(strict.Home() + s->PartName()));
 }
 

@@ -33,6 +33,7 @@ class LocalFtpServer {
     bool noRename = false;    // the login may not rename files
     bool noReplace = false;   // a rename onto a name that exists is refused
     bool noRnto = false;      // every rename is refused at its new name
+    int slowDele = 0;         // seconds the server takes over a DELE
   };
 
   LocalFtpServer() : LocalFtpServer(Options{}) {}
@@ -55,6 +56,7 @@ class LocalFtpServer {
     if (options.noRename) args << "--no-rename";
     if (options.noReplace) args << "--no-replace";
     if (options.noRnto) args << "--no-rnto";
+    if (options.slowDele) args << "--slow-dele" << QString::number(options.slowDele);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start("/usr/bin/python3", args);
     QElapsedTimer clock;

@@ -20,6 +20,7 @@ Options:
   --no-rename        the login may not rename files
   --no-replace       a rename onto a name that exists is refused (550), as some servers do
   --no-rnto          every rename is refused at its new name (550)
+  --slow-dele SECONDS  a DELE is answered (and done) only after that long
 """
 
 import argparse
@@ -48,6 +49,7 @@ def main():
     parser.add_argument("--no-rename", action="store_true")
     parser.add_argument("--no-replace", action="store_true")
     parser.add_argument("--no-rnto", action="store_true")
+    parser.add_argument("--slow-dele", type=float, default=0)
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -66,6 +68,10 @@ def main():
                 self.respond("550 Cannot create a file when that file already exists.")
                 return None
             return FTPHandler.ftp_RNTO(self, path)
+
+        def ftp_DELE(self, path):
+            time.sleep(args.slow_dele)  # the whole server waits: one client at a time here
+            return FTPHandler.ftp_DELE(self, path)
 
     Handler.authorizer = authorizer
     Handler.banner = "Test server ready."
