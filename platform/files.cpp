@@ -90,17 +90,31 @@ bool FollowLinks(const std::string& path, std::string& file, int& err) {
 
 // Temporary files are named ".NAME.XXXXXX" beside their target, XXXXXX six letters or digits.
 constexpr size_t kTagLength = 6;
+// The longest name a folder takes, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+
+// ".NAME." of the temporary files of NAME. A name near the limit of a file name has its end cut
+// (at a whole UTF-8 character), so that every name that can be saved has temporary files too.
+std::string TemporaryPrefix(const std::string& base) {
+  std::string stem = base;
+  if (stem.size() + 2 + kTagLength > kMaxNameBytes) {
+    size_t cut = kMaxNameBytes - 2 - kTagLength;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return "." + stem + ".";
+}
 
 std::string TemporaryName(const std::string& base) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 random{std::random_device{}()};
   std::string tag(kTagLength, 'x');
   for (char& c : tag) c = kLetters[random() % (sizeof kLetters - 1)];
-  return "." + base + "." + tag;
+  return TemporaryPrefix(base) + tag;
 }
 
 bool IsTemporaryOf(const std::string& name, const std::string& base) {
-  const std::string prefix = "." + base + ".";
+  const std::string prefix = TemporaryPrefix(base);
   if (name.size() != prefix.size() + kTagLength || name.compare(0, prefix.size(), prefix) != 0)
     return false;
   return std::all_of(name.begin() + prefix.size(), name.end(),

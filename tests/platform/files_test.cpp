@@ -145,6 +145,25 @@ TEST(WriteFileReplacing, NothingOfAKilledSaveOutlivesTheNextSave) {
   close(running);
 }
 
+// A name at the limit of a file name is written and replaced as any other: its temporary files'
+// names are cut to fit, at a whole character, and a stale one is still found.
+TEST(WriteFileReplacing, ANameAtTheLimitIsWrittenToo) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  std::string name;
+  while (name.size() < 248) name += "\xC3\xA9";  // é
+  name += ".tga";
+  ASSERT_EQ(name.size(), 252u);
+  const std::string target = dir + "/" + name;
+  ASSERT_TRUE(platform::WriteFileReplacing(target, "old"));
+  std::ofstream(dir + "/." + name.substr(0, 246) + ".Ab12Cd") << "stale";
+  std::string error;
+  ASSERT_TRUE(platform::WriteFileReplacing(target, "new", &error)) << error;
+  EXPECT_EQ(Contents(target), "new");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{name});
+}
+
 // A replaced file keeps what the user gave it: its mode, its owner (where this process may
 // give it) and its place behind a link; the link stays a link.
 TEST(WriteFileReplacing, TheReplacedFileKeepsItsModeOwnerAndLinks) {
