@@ -410,11 +410,11 @@ TEST_F(FtpSessionTest, PassiveReplyNamingAnotherAddressIsNotFollowed) {
 TEST_F(FtpSessionTest, ASlowServerTakesTheWholeFileWhileItsTailStillLeaves) {
   // The socket's buffers hold far more than the server reads within the time-out: the data
   // still leaving is progress, and no silence, until the server has taken it all.
-  LocalFtpServer slow({.throttle = 1024 * 1024});
+  LocalFtpServer slow({.throttle = 512 * 1024});
   ASSERT_TRUE(slow.Running());
-  const std::string bytes = RandomBytes(3 * 1024 * 1024, 8);
+  const std::string bytes = RandomBytes(2 * 1024 * 1024, 8);
   auto s = Session("", &slow);
-  s->TimeoutSeconds = 1;
+  s->TimeoutSeconds = 2;
   s->SetLocalFolderItem(LocalFile("tail.psd", bytes));
   // The progress shows what has left, which the server's reading holds back: never much more
   // than the server can have read by then (its own buffers allowed for).
@@ -431,7 +431,7 @@ TEST_F(FtpSessionTest, ASlowServerTakesTheWholeFileWhileItsTailStillLeaves) {
   ASSERT_GT(progress.size(), 2u);
   EXPECT_EQ(progress.back().second, static_cast<int64_t>(bytes.size()));
   for (const auto& [ms, sent] : progress)
-    EXPECT_LE(sent, ms * 1024 + 2 * 1024 * 1024) << sent << " bytes after " << ms << " ms";
+    EXPECT_LE(sent, ms * 512 + 1024 * 1024) << sent << " bytes after " << ms << " ms";
 }
 
 // Uploads to a slow server until some bytes are sent.

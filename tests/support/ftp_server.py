@@ -93,8 +93,11 @@ def main():
                 self._datacount += len_chunk
                 if self._datacount < max_speed / 10:
                     return
-                self._datacount = 0
                 now = time.monotonic()
+                # The moment the bytes read so far are due at the rate; time left idle is not
+                # made up for.
+                self._timenext = max(self._timenext, now) + self._datacount / max_speed
+                self._datacount = 0
                 sleepfor = self._timenext - now
                 if sleepfor > 0:
                     def unsleep():
@@ -105,7 +108,6 @@ def main():
                     self._cancel_throttler()
                     self._throttler = self.ioloop.call_later(
                         sleepfor, unsleep, _errback=self.handle_error)
-                self._timenext = max(now, self._timenext) + 0.1
 
         base = Throttled
     if args.refuse_after or args.drop_after:
