@@ -337,14 +337,19 @@ TEST_F(FtpSessionTest, ARefusedRenameQuotesItsOwnReplyAndLeavesNoPart) {
 
 TEST_F(FtpSessionTest, AServerThatWillNotRenameOntoANameGetsTheEarlierFileDeletedFirst) {
   const std::string bytes = RandomBytes(200000, 4);
-  {
-    LocalFtpServer strict({.noReplace = true});
-    ASSERT_TRUE(strict.Running());
-    WriteFile(strict.Home() + "r.psd", "earlier");
-    auto s = Session("", &strict);
+  // r.psd sent again to `server`, which has an earlier one.
+  const auto redeliver = [&](LocalFtpServer& server) {
+    EXPECT_TRUE(server.Running());
+    WriteFile(server.Home() + "r.psd", "earlier");
+    auto s = Session("", &server);
     s->SetLocalFolderItem(LocalFile("r.psd", bytes));
     s->StartPutFile();
-    ASSERT_TRUE(WaitForFinal(s.get()));
+    EXPECT_TRUE(WaitForFinal(s.get()));
+    return s;
+  };
+  {
+    LocalFtpServer strict({.noReplace = true});
+    auto s = redeliver(strict);
     ExpectOneFinal(s.get(), "successful", platform::kFtpTransferComplete);
     EXPECT_TRUE(ReadFile(strict.Home() + "r.psd") == bytes);
     EXPECT_FALSE(fs::exists(strict.Home() + s->PartName()));
@@ -359,12 +364,7 @@ TEST_F(FtpSessionTest, AServerThatWillNotRenameOntoANameGetsTheEarlierFileDelete
   // Refused again once the earlier file has gone: the new file is kept under its part name,
   // which the message gives.
   LocalFtpServer stricter({.noRnto = true});
-  ASSERT_TRUE(stricter.Running());
-  WriteFile(stricter.Home() + "r.psd", "earlier");
-  auto s = Session("", &stricter);
-  s->SetLocalFolderItem(LocalFile("r.psd", bytes));
-  s->StartPutFile();
-  ASSERT_TRUE(WaitForFinal(s.get()));
+  auto s = redeliver(stricter);
   ExpectOneFinal(
       s.get(), "error",
       "The file \"r.psd\" was sent whole, but the server did not let it take its name.  "
