@@ -194,10 +194,12 @@ void PrefsWindow::CreateGeneralPage() {
     c->SetFont(kSmallFont);
     c->SetContainer(GroupBox1);
   }
-  keymodcommand = &Add<platform::RadioButton>("keymodcommand", Rect{150, 226, 140, 20}, "Command");
-  keymodcontrol = &Add<platform::RadioButton>("keymodcontrol", Rect{150, 254, 140, 20}, "Control");
-  keymodshift =
-      &Add<platform::RadioButton>("keymodshift", Rect{150, 282, 140, 20}, "Control + Shift");
+  keymodcommand =
+      &Add<platform::RadioButton>("keymodcommand", Rect{150, 226, 140, 20}, "Command (Ctrl)");
+  keymodcontrol =
+      &Add<platform::RadioButton>("keymodcontrol", Rect{150, 254, 140, 20}, "Control (Super)");
+  keymodshift = &Add<platform::RadioButton>("keymodshift", Rect{150, 282, 140, 20},
+                                            "Control (Super) + Shift");
   for (platform::RadioButton* r : {keymodcommand, keymodcontrol, keymodshift}) {
     r->SetFont(kSmallFont);
     r->SetContainer(modifiergroup);
