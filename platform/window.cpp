@@ -418,11 +418,55 @@ const std::string& Window::ClassName() const {
   return d_->className;
 }
 
+namespace {
+
+// The controls in the order a reader meets them: row by row from the top, each row from the
+// left, and the controls inside a group box or tab panel where their container stands. A
+// control lies in the row of the one above it when it begins above that one's middle, so a
+// label and its field a few pixels lower read as one row.
+void AppendInReadingOrder(const std::vector<Control*>& all, const Control* container,
+                          std::vector<Control*>& out) {
+  std::vector<Control*> here;
+  for (Control* c : all)
+    if (c->Container() == container) here.push_back(c);
+  std::ranges::stable_sort(here, {}, &Control::Top);
+  for (size_t first = 0; first < here.size();) {
+    const int middle = here[first]->Top() + here[first]->Height() / 2;
+    size_t end = first + 1;
+    while (end < here.size() && here[end]->Top() < middle) ++end;
+    std::stable_sort(here.begin() + first, here.begin() + end,
+                     [](const Control* a, const Control* b) { return a->Left() < b->Left(); });
+    first = end;
+  }
+  for (Control* c : here) {
+    out.push_back(c);
+    AppendInReadingOrder(all, c, out);
+  }
+}
+
+}  // namespace
+
+void Window::SetTabOrderByReading() {
+  std::vector<Control*> all;
+  for (const auto& c : d_->controls) all.push_back(c.get());
+  std::vector<Control*> ordered;
+  AppendInReadingOrder(all, nullptr, ordered);
+  QWidget* previous = nullptr;
+  for (Control* c : ordered) {
+    QWidget* w = qt::WidgetOf(*c);
+    if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
 void Window::Construct() {
   Layout();
   CreateControls();
   AddMenuHandlers();
   UpdateControlVisibility();
+  // Tab goes through the controls as the window reads, whatever order they were made in.
+  SetTabOrderByReading();
   if (d_->placement == Placement::MainScreenCentre) internal::CentreOnMainScreen(d_->widget);
   d_->built = true;
   Dispatch(this, [this] { Event_Open(); });

@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 
 #include "app/vxm_module.h"
 #include "palette/palette_fixture.h"
+#include "platform/qt_access.h"
 #include "save/ftp_delivery.h"
 #include "save/production_files.h"
 #include "save/quick_save.h"
@@ -260,6 +262,30 @@ TEST_F(ProductionSaveTest, SaveNeedsANameAndSeparateFilesFollowsSaveAlpha) {
   w.savealpha->SetValue(true);
   EXPECT_TRUE(w.SeparateFiles->Enabled());
   EXPECT_TRUE(w.SeparateFiles->Value());
+}
+
+// The names of the controls that Tab stops at, from the file name round to it again.
+std::vector<std::string> TabStops(const platform::Control& first) {
+  std::vector<std::string> stops;
+  QWidget* const start = platform::qt::WidgetOf(first);
+  QWidget* const top = start->window();
+  QWidget* w = start;
+  do {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(top))
+      if (const platform::Control* c = platform::qt::ControlOf(w)) stops.push_back(c->Name());
+    w = w->nextInFocusChain();
+  } while (w != start && stops.size() < 50);
+  return stops;
+}
+
+TEST_F(ProductionSaveTest, TabGoesDownTheWindowInReadingOrder) {
+  TheApp().autoalpha = 1;
+  class savewindow& w = *Production();
+  w.savealpha->SetValue(true);
+  EXPECT_EQ(TabStops(*w.prodfilename),
+            (std::vector<std::string>{"prodfilename", "prodfiletype", "prodfileformat",
+                                      "savedirectory", "PushButton3", "savealpha", "SeparateFiles",
+                                      "cancelprodfilebutton", "saveprodfilebutton"}));
 }
 
 TEST_F(ProductionSaveTest, SavingAnExistingFileAsksTheReplacePrompt) {
