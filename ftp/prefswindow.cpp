@@ -64,6 +64,9 @@ void PrefsWindow::CreateControls() {
   PushButton1 = &Add<platform::PushButton>("PushButton1", Rect{336, 461, 80, 22}, "Done");
   PushButton1->SetFont(kFont);
   PushButton1->SetDefault(true);
+  // Done is the window's only way out, so Esc does what Done does: it checks and keeps every
+  // setting, as the window keeps them all.
+  PushButton1->SetCancel(true);
   TabPanel1 = &Add<platform::TabPanel>(
       "TabPanel1", Rect{24, 14, 392, 433},
       std::vector<std::string>{"General", "Grids", "Save Options", "FTP Options"});
