@@ -592,7 +592,13 @@ void Window::SetVisible(bool visible) {
       Dispatch(this, [this] { Event_Resized(); });
     if (d_->closed) return;
     d_->widget->show();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) d_->widget->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+      d_->widget->raise();
+      // A window the program shows takes the keyboard: a window manager would give it the
+      // focus, and without one nothing else does (Qt sets it once the window is mapped). The
+      // palettes and the floating windows never take it.
+      if (!d_->widget->testAttribute(Qt::WA_ShowWithoutActivating)) d_->widget->activateWindow();
+    }
     // Shown last, in front: where no window manager says which window is active (offscreen).
     std::erase(gShownOrder, this);
     gShownOrder.push_back(this);
