@@ -202,12 +202,25 @@ bool IsPalette(const QWidget* w) {
   return (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
 }
 
-// Puts the visible palettes back above the other windows. A window manager keeps them there;
-// without one, a window raised later would cover them for good.
+// A dialog-like window that blocks nothing and belongs to no other window (Photo-Video, About):
+// the user may work in a document beside it, and then it must not sink behind the document.
+bool IsFreeDialog(const QWidget* w) {
+  const Qt::WindowFlags f = w->windowFlags();
+  return (f & Qt::WindowType_Mask) == Qt::Dialog && !(f & Qt::FramelessWindowHint) &&
+         !w->isModal() && !w->parentWidget();
+}
+
+// Puts the visible free dialogs, then the palettes, back above the document windows. A window
+// manager keeps the palettes there; without one, a window raised later would cover them for good,
+// and a click on a document would put a free dialog behind it, out of reach.
 void RaisePalettes() {
   if (QApplication::activeModalWidget()) return;  // a dialog stays above everything
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && IsPalette(w) && dynamic_cast<WindowWidget*>(w)) w->raise();
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (bool palettes : {false, true})
+    for (QWidget* w : windows)
+      if (w->isVisible() && dynamic_cast<WindowWidget*>(w) &&
+          (palettes ? IsPalette(w) : IsFreeDialog(w)))
+        w->raise();
 }
 
 void KeepFloatingWindowsBelowHolders(const QWidget* hiding) {
@@ -269,10 +282,10 @@ class RuntimeFilter : public QObject {
             w->raise();
             w->activateWindow();
           });
-        } else if (IsPalette(w)) {
-          // So does a floating window (a palette, the FTP Status window): it is in no task bar,
-          // so nothing would bring it back, and showing it again leaves it minimised. It takes
-          // no focus, and one hidden meanwhile stays hidden.
+        } else if (IsPalette(w) || IsFreeDialog(w)) {
+          // So does a floating window (a palette, the FTP Status window) or a free dialog
+          // (Photo-Video): it is in no task bar, so nothing would bring it back, and showing it
+          // again leaves it minimised. It takes no focus, and one hidden meanwhile stays hidden.
           QTimer::singleShot(0, w, [w] {
             if (w->isVisible() && w->isMinimized())
               w->setWindowState(w->windowState() & ~Qt::WindowMinimized);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -157,6 +158,46 @@ TEST(WithoutWindowManager, AShownWindowTakesTheKeyboard) {
   ExpectTheKeyboardGoesToAShownWindow();
 }
 
+class DialogLikeWindow : public platform::Window {
+ public:
+  DialogLikeWindow() : platform::Window("dialoglikewindow") {}
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::ModalDialog);
+    SetResizable(false);
+    SetCloseBox(false);
+    SetWidth(300);
+    SetHeight(200);
+    SetBackColor({255, 0, 0});
+  }
+};
+
+// A dialog that blocks nothing (Photo-Video) stays over a document window that comes forward
+// after it, as a click on the image host's window brings it: it would sink out of reach.
+TEST(WithoutWindowManager, AFreeDialogStaysOverADocumentThatComesForward) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.None";
+  CaptureLikeWindow& document = platform::MakeWindow<CaptureLikeWindow>();
+  document.SetBackColor({0, 0, 255});
+  document.SetLeft(100);
+  document.SetTop(100);
+  document.Show();
+  DialogLikeWindow& dialog = platform::MakeWindow<DialogLikeWindow>();
+  dialog.SetLeft(200);
+  dialog.SetTop(200);
+  dialog.Show();
+  QWidget* top = platform::qt::WidgetOf(document);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(platform::qt::WidgetOf(dialog)));
+  top->raise();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 3000));
+  QTest::qWait(300);
+  const QImage seen = top->screen()->grabWindow(0, 250, 250, 1, 1).toImage();
+  EXPECT_EQ(seen.pixelColor(0, 0), QColor(255, 0, 0));
+  dialog.Close();
+  document.Close();
+}
+
 // Runs the checks of `filter` in a second run of this program on a display of its own, with
 // openbox managing it or with no window manager at all.
 void RunOnXvfb(bool withOpenbox, const QString& filter, int count) {
@@ -208,7 +249,7 @@ TEST(WindowManager, Openbox) {
 
 TEST(WindowManager, None) {
   if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
-  RunOnXvfb(false, "WithoutWindowManager.*", 1);
+  RunOnXvfb(false, "WithoutWindowManager.*", 2);
 }
 
 }  // namespace
