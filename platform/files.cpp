@@ -88,41 +88,62 @@ bool FollowLinks(const std::string& path, std::string& file, int& err) {
   return false;
 }
 
-// Temporary files are named ".NAME.XXXXXX" beside their target, XXXXXX six letters or digits.
+// Temporary files are named ".NAME.vexmoor-XXXXXX" beside their target, XXXXXX six letters or
+// digits: a name no other program makes, so that a save takes nothing for a left-over of its own
+// that another program or the user made (rsync's ".NAME.XXXXXX" in progress, a ".NAME.backup").
+// A long NAME is cut short, at the start of a character, so that wherever the target's name
+// is within the system's limit, so is its temporary file's.
+constexpr char kMarker[] = ".vexmoor-";
 constexpr size_t kTagLength = 6;
 
-std::string TemporaryName(const std::string& base) {
+// All of a temporary name of the target `base` but its tag.
+std::string TemporaryStem(const std::string& base) {
+  const size_t room = NAME_MAX - 1 - (sizeof kMarker - 1) - kTagLength;
+  size_t keep = std::min(base.size(), room);
+  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+    --keep;  // not inside a character of several bytes
+  return "." + base.substr(0, keep) + kMarker;
+}
+
+std::string TemporaryName(const std::string& stem) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 random{std::random_device{}()};
   std::string tag(kTagLength, 'x');
   for (char& c : tag) c = kLetters[random() % (sizeof kLetters - 1)];
-  return "." + base + "." + tag;
+  return stem + tag;
 }
 
-bool IsTemporaryOf(const std::string& name, const std::string& base) {
-  const std::string prefix = "." + base + ".";
-  if (name.size() != prefix.size() + kTagLength || name.compare(0, prefix.size(), prefix) != 0)
+bool IsTemporaryOf(const std::string& name, const std::string& stem) {
+  if (name.size() != stem.size() + kTagLength || name.compare(0, stem.size(), stem) != 0)
     return false;
-  return std::all_of(name.begin() + prefix.size(), name.end(),
+  return std::all_of(name.begin() + stem.size(), name.end(),
                      [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
+// Whether `path` still names the file open as `fd`.
+bool Names(const std::string& path, int fd) {
+  struct stat named, held;
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
+}
+
 // A save that was killed, or a machine that went down, may have left a named temporary file of
-// this target behind. Each temporary file is locked while its save runs, so one that can be
-// locked has no save any more and goes; another save of the same target keeps its own.
+// this target behind. Each temporary file is locked while its save runs, so one of this user's
+// that can be locked has no save any more and goes; another save of the same target keeps its
+// own.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
+  const std::string stem = TemporaryStem(base);
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (!IsTemporaryOf(name, base)) continue;
+    if (!IsTemporaryOf(name, stem)) continue;
     const std::string path = folder + "/" + name;
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat held, named;
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino)
+    struct stat held;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && Names(path, fd))
       unlink(path.c_str());
     close(fd);
   }
@@ -157,8 +178,9 @@ bool CreateTemporary(const std::string& folder, const std::string& base, mode_t 
       return false;
     }
   }
+  const std::string stem = TemporaryStem(base);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + "/" + TemporaryName(base);
+    const std::string path = folder + "/" + TemporaryName(stem);
     temp.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (temp.fd >= 0) {
       temp.path = path;
@@ -175,8 +197,9 @@ bool CreateTemporary(const std::string& folder, const std::string& base, mode_t 
 // it (a rename cannot take an unnamed file). False when the system cannot name it.
 bool NameTemporary(const std::string& folder, const std::string& base, TemporaryFile& temp) {
   const std::string self = "/proc/self/fd/" + std::to_string(temp.fd);
+  const std::string stem = TemporaryStem(base);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + "/" + TemporaryName(base);
+    const std::string path = folder + "/" + TemporaryName(stem);
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
         linkat(temp.fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
       temp.path = path;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
@@ -103,8 +104,9 @@ mode_t Mode(const std::string& path) {
 }
 
 // A save killed midway (here by the file size limit, which kills the writing process at its
-// first byte beyond it) leaves no hidden file once the next save of that target is done. A
-// temporary file that another save still holds is not touched, nor any other file.
+// first byte beyond it) leaves no hidden file once the next save of that target is done. Only
+// this program's own left-over goes: a temporary file that another save still holds stays, and
+// so does every other file beside the target, whatever its name and whoever holds it.
 TEST(WriteFileReplacing, NothingOfAKilledSaveOutlivesTheNextSave) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
@@ -128,21 +130,69 @@ TEST(WriteFileReplacing, NothingOfAKilledSaveOutlivesTheNextSave) {
 
   // What a killed save leaves where the folder's file system cannot keep a temporary file
   // unnamed, or one that was killed as its file was named: a stale temporary file.
-  std::ofstream(dir + "/.promo.tga.Ab12Cd") << std::string(1000, 'x');
+  std::ofstream(dir + "/.promo.tga.vexmoor-Ab12Cd") << std::string(1000, 'x');
   // A save of the same target that still runs holds its temporary file locked.
-  const int running = open((dir + "/.promo.tga.Zz99zZ").c_str(), O_WRONLY | O_CREAT, 0600);
+  const int running = open((dir + "/.promo.tga.vexmoor-Zz99zZ").c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(running, 0);
   ASSERT_EQ(flock(running, LOCK_EX), 0);
-  // Files that are no temporary file of this target.
-  for (const char* other : {".promo.tga.notes", ".other.tga.Ab12Cd", ".promo.tga.Ab12Cd7"})
-    std::ofstream(dir + "/" + other) << "keep";
+  // Files that are no temporary file of this program's for this target.
+  const char* const others[] = {
+      ".promo.tga.backup",            // the user's own copy
+      ".promo.tga.Ab12Cd",            // rsync's file in progress
+      ".promo.tga.Qw34Er",            // another program's, held open for writing below
+      ".promo.tga.notes",             //
+      ".other.tga.vexmoor-Ab12Cd",    // this program's, of another target
+      ".promo.tga.vexmoor-Ab12Cd7",   // not the program's name for a temporary file
+      "promo.tga.vexmoor-Ab12Cd",     //
+      ".promo.tga.vexmoor-Ab12Cd.x",  //
+  };
+  for (const char* other : others) std::ofstream(dir + "/" + other) << "keep";
+  const int held = open((dir + "/.promo.tga.Qw34Er").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(held, 0);
+  // Root may leave a left-over beside a file of someone else's; it is theirs to remove.
+  const bool root = geteuid() == 0;
+  if (root) {
+    std::ofstream(dir + "/.promo.tga.vexmoor-Us3r00") << "theirs";
+    ASSERT_EQ(chown((dir + "/.promo.tga.vexmoor-Us3r00").c_str(), 65534, 65534), 0);
+  }
 
   ASSERT_TRUE(platform::WriteFileReplacing(target, "new"));
   EXPECT_EQ(Contents(target), "new");
-  EXPECT_EQ(Entries(dir),
-            (std::vector<std::string>{".other.tga.Ab12Cd", ".promo.tga.Ab12Cd7",
-                                      ".promo.tga.Zz99zZ", ".promo.tga.notes", "promo.tga"}));
+  std::vector<std::string> kept(std::begin(others), std::end(others));
+  kept.push_back(".promo.tga.vexmoor-Zz99zZ");
+  kept.push_back("promo.tga");
+  if (root) kept.push_back(".promo.tga.vexmoor-Us3r00");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(dir), kept);
+  for (const char* other : others) EXPECT_EQ(Contents(dir + "/" + other), "keep") << other;
+  close(held);
   close(running);
+}
+
+// Any name the system takes saves, up to its limit of 255 bytes, also one whose temporary
+// file's name must be cut short within a character of several bytes.
+TEST(WriteFileReplacing, EveryValidNameSaves) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  std::string japanese;  // 83 characters of 3 bytes each
+  for (int i = 0; i < 83; ++i) japanese += "\xE5\x90\x8D";
+  const std::string names[] = {
+      std::string(247, 'a'),
+      std::string(248, 'b'),
+      std::string(255, 'c'),
+      japanese,             // 249 bytes
+      japanese + "ab.tga",  // 255 bytes
+      "\xE5\x90\x8D" + std::string(252, 'd'),
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    std::string error;
+    EXPECT_TRUE(platform::WriteFileReplacing(dir + "/" + name, "new", &error)) << error;
+    EXPECT_TRUE(platform::WriteFileReplacing(dir + "/" + name, "newer", &error)) << error;
+    EXPECT_EQ(Contents(dir + "/" + name), "newer");
+  }
+  EXPECT_EQ(Entries(dir).size(), std::size(names));
 }
 
 // A replaced file keeps what the user gave it: its mode, its owner (where this process may
