@@ -157,10 +157,18 @@ struct TemporaryFile {
   std::string path;  // empty while the file has no name
   ~TemporaryFile() {
     if (fd < 0) return;
-    if (!path.empty()) unlink(path.c_str());
+    if (!path.empty() && Names(path, fd)) unlink(path.c_str());
     close(fd);
   }
 };
+
+// Takes a save's lock on its temporary file. Where it cannot be taken the save fails: an
+// unlocked temporary file may be taken by another save for a killed one's and removed.
+bool Lock(int fd) {
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
 
 // Makes the temporary file in `folder`; `mode` is the mode of a new file (the umask applies).
 bool CreateTemporary(const std::string& folder, const std::string& base, mode_t mode, bool unnamed,
@@ -169,8 +177,9 @@ bool CreateTemporary(const std::string& folder, const std::string& base, mode_t 
     temp.fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (temp.fd >= 0) {
       // Locked now, so that once it has its name another save does not take it for stale.
-      flock(temp.fd, LOCK_EX);
-      return true;
+      if (Lock(temp.fd)) return true;
+      err = errno;
+      return false;
     }
     // Where the folder's file system cannot make an unnamed file, make a named one.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -181,15 +190,29 @@ bool CreateTemporary(const std::string& folder, const std::string& base, mode_t 
   const std::string stem = TemporaryStem(base);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = folder + "/" + TemporaryName(stem);
-    temp.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (temp.fd >= 0) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      err = errno;
+      return false;
+    }
+    // Until it is locked another save may take the new file for stale and remove it; once it is
+    // locked none does. So it is locked, and then its name is checked: a file removed in
+    // between is given up for another.
+    if (!Lock(fd)) {
+      err = errno;
+      if (Names(path, fd)) unlink(path.c_str());
+      close(fd);
+      return false;
+    }
+    if (Names(path, fd)) {
+      temp.fd = fd;
       temp.path = path;
-      flock(temp.fd, LOCK_EX);
       return true;
     }
-    if (errno != EEXIST) break;
+    close(fd);
   }
-  err = errno;
+  err = EEXIST;
   return false;
 }
 
@@ -223,10 +246,30 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// One attempt at the replace; `unnamed` chooses the unnamed temporary file. `retry` is set
-// when the unnamed file could not be named, so that a named one is tried instead.
-bool ReplaceThrough(const std::string& target, const std::string& file, Access access,
-                    const std::string& bytes, bool unnamed, bool& retry, std::string& why) {
+// A file's new name is on the disk only once its folder is. A folder this user may not read
+// cannot be synced, and some file systems sync their folders with their files (EINVAL).
+bool SyncFolder(const std::string& folder, int& err) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  err = errno;
+  close(fd);
+  return synced;
+}
+
+enum class Outcome { Done, Failed, TryNamed };
+
+// A rename's failure in plain words: the folder is there (the temporary file was made in it),
+// so what failed is the new file taking its name.
+std::string DescribeRenameError(int err, const std::string& target) {
+  if (err == ENOSPC || err == EDQUOT || err == EROFS) return DescribeWriteError(err, target);
+  return "\"" + target + "\" could not be written: the new file made beside it could not take " +
+         "its name (" + std::strerror(err) + ").";
+}
+
+// One attempt at the replace; `unnamed` chooses the unnamed temporary file.
+Outcome ReplaceThrough(const std::string& target, const std::string& file, Access access,
+                       const std::string& bytes, bool unnamed, std::string& why) {
   const std::string folder = Folder(file);
   const size_t slash = file.find_last_of('/');
   const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -240,7 +283,7 @@ bool ReplaceThrough(const std::string& target, const std::string& file, Access a
   int err = 0;
   if (!CreateTemporary(folder, base, createMode, unnamed, temp, err)) {
     why = DescribeWriteError(err, target);
-    return false;
+    return Outcome::Failed;
   }
   if (replacing) {
     // The new file keeps the owner (where this process may give it) and the mode of the old.
@@ -256,18 +299,19 @@ bool ReplaceThrough(const std::string& target, const std::string& file, Access a
   // rename makes them the file.
   if (!WriteAll(temp.fd, bytes) || fsync(temp.fd) != 0) {
     why = DescribeWriteError(errno, target);
-    return false;
+    return Outcome::Failed;
   }
-  if (temp.path.empty() && !NameTemporary(folder, base, temp)) {
-    retry = true;
-    return false;
-  }
+  if (temp.path.empty() && !NameTemporary(folder, base, temp)) return Outcome::TryNamed;
   if (std::rename(temp.path.c_str(), file.c_str()) != 0) {
-    why = DescribeWriteError(errno, target);
-    return false;
+    why = DescribeRenameError(errno, target);
+    return Outcome::Failed;
   }
   temp.path.clear();  // it is the file now
-  return true;
+  if (!SyncFolder(folder, err)) {
+    why = DescribeWriteError(err, target);
+    return Outcome::Failed;
+  }
+  return Outcome::Done;
 }
 
 // Writes the file's bytes whole or not at all.
@@ -295,10 +339,10 @@ bool WriteBytesReplacing(const std::string& target, Access access, const std::st
   const size_t slash = file.find_last_of('/');
   RemoveStaleTemporaries(Folder(file), slash == std::string::npos ? file : file.substr(slash + 1));
   std::string why;
-  bool retry = false;
-  bool ok = ReplaceThrough(target, file, access, bytes, true, retry, why);
-  if (!ok && retry) ok = ReplaceThrough(target, file, access, bytes, false, retry, why);
-  if (!ok) {
+  Outcome outcome = ReplaceThrough(target, file, access, bytes, true, why);
+  if (outcome == Outcome::TryNamed)
+    outcome = ReplaceThrough(target, file, access, bytes, false, why);
+  if (outcome != Outcome::Done) {
     if (error) *error = why;
     return false;
   }
