@@ -257,7 +257,37 @@ bool SyncFolder(const std::string& folder, int& err) {
   return synced;
 }
 
-enum class Outcome { Done, Failed, TryNamed };
+// Where no new file can take the old one's place (a folder the user may not write, a shared
+// folder where only a file's owner may replace it) but the file itself may be written, its
+// bytes are written over the old ones. It stays the same file (owner, mode, links), but is no
+// longer replaced whole: a save cut short leaves it part new and part old. The space is
+// reserved first where the file system can, so that a full disk refuses the save before an
+// old byte is overwritten.
+bool WriteInPlace(const std::string& target, const std::string& file, Access access,
+                  const std::string& bytes, std::string& why) {
+  const int fd = open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why = DescribeWriteError(errno, target);
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (ok && !S_ISREG(st.st_mode)) {
+    ok = false;
+    errno = EACCES;
+  }
+  // A private file is private before its first new byte is in it.
+  if (ok && access == Access::OwnerOnly && (st.st_mode & 077) != 0) ok = fchmod(fd, 0600) == 0;
+  if (ok && !bytes.empty() && fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0)
+    ok = errno != ENOSPC && errno != EDQUOT;
+  ok = ok && WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+       fsync(fd) == 0;
+  if (!ok) why = DescribeWriteError(errno, target);
+  close(fd);
+  return ok;
+}
+
+enum class Outcome { Done, Failed, TryNamed, TryInPlace };
 
 // A rename's failure in plain words: the folder is there (the temporary file was made in it),
 // so what failed is the new file taking its name.
@@ -282,6 +312,7 @@ Outcome ReplaceThrough(const std::string& target, const std::string& file, Acces
   TemporaryFile temp;
   int err = 0;
   if (!CreateTemporary(folder, base, createMode, unnamed, temp, err)) {
+    if (replacing && (err == EACCES || err == EPERM)) return Outcome::TryInPlace;
     why = DescribeWriteError(err, target);
     return Outcome::Failed;
   }
@@ -303,6 +334,7 @@ Outcome ReplaceThrough(const std::string& target, const std::string& file, Acces
   }
   if (temp.path.empty() && !NameTemporary(folder, base, temp)) return Outcome::TryNamed;
   if (std::rename(temp.path.c_str(), file.c_str()) != 0) {
+    if (replacing && (errno == EACCES || errno == EPERM)) return Outcome::TryInPlace;
     why = DescribeRenameError(errno, target);
     return Outcome::Failed;
   }
@@ -335,6 +367,12 @@ bool WriteBytesReplacing(const std::string& target, Access access, const std::st
       if (error) *error = "\"" + target + "\" is locked, so it could not be replaced.";
       return false;
     }
+    // Nor is a file this user may not write (another's, say, in a shared folder), as the
+    // system would refuse a write to it: the rename could replace it, not write it.
+    if (faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+      if (error) *error = DescribeWriteError(errno, target);
+      return false;
+    }
   }
   const size_t slash = file.find_last_of('/');
   RemoveStaleTemporaries(Folder(file), slash == std::string::npos ? file : file.substr(slash + 1));
@@ -342,6 +380,8 @@ bool WriteBytesReplacing(const std::string& target, Access access, const std::st
   Outcome outcome = ReplaceThrough(target, file, access, bytes, true, why);
   if (outcome == Outcome::TryNamed)
     outcome = ReplaceThrough(target, file, access, bytes, false, why);
+  if (outcome == Outcome::TryInPlace)
+    outcome = WriteInPlace(target, file, access, bytes, why) ? Outcome::Done : Outcome::Failed;
   if (outcome != Outcome::Done) {
     if (error) *error = why;
     return false;

@@ -249,6 +249,88 @@ TEST(WriteFileReplacing, TheReplacedFileKeepsItsModeOwnerAndLinks) {
   }
 }
 
+// A save is allowed what the system allows the user, not what the mode bits seem to say: a
+// file they may not write is refused, even where the folder would let a new file take its
+// place; a file they may write is saved, even in a folder where no new file can be made (it is
+// written over, and stays the same file). Run as an ordinary user (root writes anything).
+TEST(WriteFileReplacing, ASaveIsAllowedWhatTheSystemAllowsTheUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "makes files of another user; runs as root";
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  auto make = [&](const std::string& name, mode_t mode) {
+    ASSERT_TRUE(platform::WriteFileReplacing(dir + "/" + name, "old, by root"));
+    ASSERT_EQ(chmod((dir + "/" + name).c_str(), mode), 0);
+  };
+  for (const auto& [folder, mode] :
+       {std::pair{"shared", 0777}, {"closed", 0755}, {"sticky", 01777}}) {
+    ASSERT_EQ(mkdir((dir + "/" + folder).c_str(), 0700), 0);
+    ASSERT_EQ(chmod((dir + "/" + folder).c_str(), static_cast<mode_t>(mode)), 0);
+  }
+  make("shared/theirs.txt", 0644);
+  make("closed/open.txt", 0666);
+  make("closed/keys", 0666);
+  make("sticky/open.txt", 0666);
+
+  struct Case {
+    std::string name;
+    bool privately;
+    std::string error;  // "" when it is saved
+  };
+  const Case cases[] = {
+      {"shared/theirs.txt", false,
+       "There is no permission to write \"" + dir + "/shared/theirs.txt\"."},
+      {"closed/open.txt", false, ""},
+      {"closed/new.txt", false, "There is no permission to write \"" + dir + "/closed/new.txt\"."},
+      // A private file that cannot be made private is not written.
+      {"closed/keys", true, "There is no permission to write \"" + dir + "/closed/keys\"."},
+      // Only a file's owner may replace it in a shared folder with the sticky bit.
+      {"sticky/open.txt", false, ""},
+  };
+  // An ordinary user's saves, in a process of its own: each answer on a line of its own.
+  int answers[2];
+  ASSERT_EQ(pipe(answers), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(1);
+    std::string said;
+    for (const Case& c : cases) {
+      std::string error;
+      const std::string path = dir + "/" + c.name;
+      const bool saved = c.privately ? platform::WritePrivateFileReplacing(path, "new", &error)
+                                     : platform::WriteFileReplacing(path, "new", &error);
+      said += (saved ? "" : error.empty() ? "?" : error) + "\n";
+    }
+    (void)!write(answers[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(answers[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t n; (n = read(answers[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+  close(answers[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::istringstream lines(said);
+  for (const Case& c : cases) {
+    std::string answer;
+    std::getline(lines, answer);
+    EXPECT_EQ(answer, c.error) << c.name;
+    const std::string path = dir + "/" + c.name;
+    if (!QFileInfo::exists(QString::fromStdString(path))) continue;
+    EXPECT_EQ(Contents(path), c.error.empty() ? "new" : "old, by root") << c.name;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << c.name;  // still root's file
+  }
+  for (const char* folder : {"shared", "closed", "sticky"})
+    EXPECT_EQ(Entries(dir + "/" + folder).size(), folder == std::string("closed") ? 2u : 1u);
+  EXPECT_EQ(Mode(dir + "/closed/keys"), 0666u);
+}
+
 // A damaged file kept beside: a copy under a name of its own, never over an earlier copy, and
 // untouched by the sound file written in its place.
 TEST(KeepDamagedCopy, KeepsEachDamagedFileBesideTheSoundOne) {
