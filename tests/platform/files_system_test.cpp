@@ -221,9 +221,9 @@ TEST(WriteFileReplacingSystem, ALockOrARenameThatFailsSaysSo) {
   }
 }
 
-// A save of a long name killed once its temporary file had a name (here where a file cannot be
-// named later, and the folder takes no unnamed one) leaves that file behind, its name cut short
-// to fit yet a whole UTF-8 name; the next save of that target removes it.
+// A save of a long name killed once its temporary file had a name (here where an unnamed file
+// cannot be given a name, so a named one is written) leaves that file behind, its name cut
+// short to fit yet a whole UTF-8 name; the next save of that target removes it.
 TEST(WriteFileReplacingSystem, AKilledSaveOfALongNameLeavesNothingAfterTheNext) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
