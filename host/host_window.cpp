@@ -37,6 +37,7 @@
 #include "host/preview.h"
 #include "host/text_render.h"
 #include "platform/dialogs.h"
+#include "platform/file_items.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
 
@@ -447,13 +448,30 @@ struct HostWindow::Impl {
     r.process = platform::kHostCreator;
     // The document's own folder, where it has one.
     r.folder = doc.path.substr(0, doc.path.find_last_of('/') + 1);
-    const std::string path = platform::ShowFileDialog(r);
+    std::string path = platform::ShowFileDialog(r);
     if (path.empty()) return false;
+    // What is written is a PSD, so its name says so: another extension typed gets ".psd" after
+    // it. The dialog asked about replacing the file typed, not this one, so that is asked here.
+    if (LowerExtension(path) != "psd") {
+      path += ".psd";
+      if (platform::FileExists(path) && !AskToReplace(path)) return false;
+    }
     std::string error;
     const bool saved = SaveDocumentAs(doc, path, &error);
     if (!saved) HostMessage(error.empty() ? "The document could not be saved." : error);
     host.NotifyChanged();
     return saved;
+  }
+
+  bool AskToReplace(const std::string& path) {
+    platform::MessageBoxRequest r;
+    r.text = "\"" + path.substr(path.find_last_of('/') + 1) +
+             "\" already exists.  Do you want to replace it?";
+    r.buttons = {"Replace", "Cancel"};
+    r.defaultButton = 1;
+    r.cancelButton = 1;
+    r.process = platform::kHostCreator;
+    return platform::ShowMessageBox(r) == 0;
   }
 
   // Asks whether to save a document with unsaved changes before `ending` ("closing",
