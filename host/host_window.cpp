@@ -579,8 +579,11 @@ HostWindow::HostWindow(ImageHost& host) : d_(std::make_unique<Impl>(host)) {
   QObject::connect(windows, &QMenu::aboutToShow, [this, windows] {
     windows->clear();
     const Document* front = d_->host.Front();
-    for (Document* doc : d_->host.InOpenOrder()) {
-      QString name = QString::fromStdString(doc->name);
+    const std::vector<Document*>& documents = d_->host.InOpenOrder();
+    const std::vector<std::string> entries = WindowMenuEntries(documents);
+    for (size_t i = 0; i < documents.size(); ++i) {
+      Document* doc = documents[i];
+      QString name = QString::fromStdString(entries[i]);
       QAction* a = windows->addAction(name.replace(u'&', QStringLiteral("&&")),
                                       [this, doc] { d_->host.BringToFront(doc); });
       a->setCheckable(true);
@@ -618,6 +621,32 @@ HostWindow::HostWindow(ImageHost& host) : d_(std::make_unique<Impl>(host)) {
 
   host.SetChangedCallback([this] { d_->Changed(); });
   d_->Changed();
+}
+
+std::vector<std::string> WindowMenuEntries(const std::vector<Document*>& documents) {
+  auto folderOf = [](const Document* doc) {
+    const size_t slash = doc->path.rfind('/');
+    return slash == std::string::npos ? std::string() : doc->path.substr(0, slash + 1);
+  };
+  std::vector<std::string> entries;
+  for (size_t i = 0; i < documents.size(); ++i) {
+    const Document* doc = documents[i];
+    std::string entry = doc->name + (doc->modified ? "*" : "");
+    const std::string folder = folderOf(doc);
+    int sameName = 0, sameFile = 0, earlierSameFile = 0;
+    for (size_t j = 0; j < documents.size(); ++j) {
+      if (documents[j]->name != doc->name) continue;
+      ++sameName;
+      if (folderOf(documents[j]) != folder) continue;
+      ++sameFile;
+      if (j < i) ++earlierSameFile;
+    }
+    if (sameName > 1 && !folder.empty()) entry += " — " + folder;
+    if (sameFile > 1 && earlierSameFile > 0)
+      entry += " (" + std::to_string(earlierSameFile + 1) + ")";
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 HostWindow::~HostWindow() {

@@ -161,6 +161,8 @@ class Window {
   // Runs Layout, CreateControls and AddMenuHandlers, then the Open event, then shows the window
   // when its layout asked for that. Once per window, when the runtime takes it.
   void Construct();
+  // Tab moves through the controls in reading order: by rows from the top, each from the left.
+  void SetTabOrderByReading();
   void Adopt(std::unique_ptr<Control> control);
   // After the program changed the window's size.
   void Resized();

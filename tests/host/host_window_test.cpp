@@ -483,6 +483,30 @@ TEST_F(HostWindowTest, TheWindowMenuBringsADocumentBehindToTheFront) {
   EXPECT_FALSE(menu->actions().front()->isEnabled());
 }
 
+// Documents of one name are told apart by their folder, and one file opened twice by a number;
+// unsaved changes are marked as in the title bar.
+TEST(WindowMenuEntriesTest, SameNamesAreToldApartAndUnsavedChangesMarked) {
+  auto doc = [](const std::string& name, const std::string& path, bool modified) {
+    auto d = std::make_unique<host::Document>();
+    d->name = name;
+    d->path = path;
+    d->modified = modified;
+    return d;
+  };
+  std::vector<std::unique_ptr<host::Document>> owned;
+  owned.push_back(doc("stripes.png", "/work/a/stripes.png", false));
+  owned.push_back(doc("Untitled-1", "", true));
+  owned.push_back(doc("stripes.png", "/work/b/stripes.png", true));
+  owned.push_back(doc("logo.png", "/work/a/logo.png", true));
+  owned.push_back(doc("stripes.png", "/work/a/stripes.png", false));
+  owned.push_back(doc("Untitled-1", "", false));
+  std::vector<host::Document*> docs;
+  for (const auto& d : owned) docs.push_back(d.get());
+  EXPECT_EQ(host::WindowMenuEntries(docs),
+            (Rows{"stripes.png — /work/a/", "Untitled-1*", "stripes.png* — /work/b/", "logo.png*",
+                  "stripes.png — /work/a/ (2)", "Untitled-1 (2)"}));
+}
+
 TEST_F(HostWindowTest, ViewShowsTheDocumentAtItsPixelAspectWithItsGuides) {
   host::HostWindow window(host_);
   window.Widget()->resize(850, 440);
