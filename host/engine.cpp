@@ -9,13 +9,33 @@
 #include <bit>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
+#include "host/codec.h"
+
 namespace host::engine {
+
+namespace {
+
+// ImageMagick's library, behind the engine's loader for Targa, BMP and PICT, takes its limits
+// from the first policy file it finds, and the system's caps pictures far below the host's own
+// limit (a 12000 x 12000 Targa was refused as damaged). The host's policy (host/imagemagick) is
+// put first on ImageMagick's search path as the program loads, before any thread can read the
+// environment; ImageMagick reads it when the engine first needs it.
+[[maybe_unused]] const bool kMagickPolicyFirst = [] {
+  std::string path = VXM_MAGICK_CONFIG_DIR;
+  if (const char* own = std::getenv("MAGICK_CONFIGURE_PATH"); own && *own)
+    path += std::string(":") + own;
+  return setenv("MAGICK_CONFIGURE_PATH", path.c_str(), 1) == 0;
+}();
+
+}  // namespace
 
 void Start() {
   static std::once_flag once;
@@ -311,6 +331,42 @@ bool StartsAsJpeg(const std::string& path) {
   return FileStart(path, 3) == "\xFF\xD8\xFF";
 }
 
+// The size a BMP, Targa or PICT states in its header; nothing for any other file, or a size that
+// is no size (ImageMagick refuses it). The engine's ImageMagick loader knows a picture's size
+// only once it has decoded it whole.
+std::optional<std::pair<int, int>> StatedSize(const std::string& path) {
+  const std::string head = FileStart(path, 522);
+  const auto byte = [&head](size_t at) {
+    return static_cast<int64_t>(static_cast<uint8_t>(head[at]));
+  };
+  const auto le16 = [&byte](size_t at) { return byte(at) | byte(at + 1) << 8; };
+  const auto le32 = [&](size_t at) {
+    return static_cast<int64_t>(
+        static_cast<int32_t>(static_cast<uint32_t>(le16(at) | le16(at + 2) << 16)));
+  };
+  const auto be16 = [&byte](size_t at) {
+    return static_cast<int64_t>(
+        static_cast<int16_t>(static_cast<uint16_t>(byte(at) << 8 | byte(at + 1))));
+  };
+  const auto size = [](int64_t w, int64_t h) -> std::optional<std::pair<int, int>> {
+    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return std::nullopt;
+    return std::pair{static_cast<int>(w), static_cast<int>(h)};
+  };
+  const std::string ext = LowerExtension(path);
+  if (head.starts_with("BM") && head.size() >= 26) {
+    // The oldest header gives 16-bit sizes; the others 32-bit, a negative height for rows stored
+    // from the top.
+    if (le32(14) == 12) return size(le16(18), le16(20));
+    return size(le32(18), std::abs(le32(22)));
+  }
+  if ((ext == "tga" || ext == "targa") && head.size() >= 18) return size(le16(12), le16(14));
+  // After the 512 bytes Mac programs skip, the picture's size (2 bytes), then its frame: top,
+  // left, bottom, right.
+  if ((ext == "pct" || ext == "pict") && head.size() >= 522)
+    return size(be16(520) - be16(516), be16(518) - be16(514));
+  return std::nullopt;
+}
+
 // `jpegFailOn`: the file is known to begin as a JPEG, so the engine is not asked to find its
 // loader, and its loader fails at that level.
 Header ReadHeader(const std::string& path, double* ppi,
@@ -318,6 +374,9 @@ Header ReadHeader(const std::string& path, double* ppi,
   Start();
   if (!jpegFailOn && PackedData(path)) throw std::runtime_error("packed data, not a picture");
   const char* loader = jpegFailOn ? "VipsForeignLoadJpegFile" : FindLoader(path);
+  if (!loader || g_str_has_prefix(loader, "VipsForeignLoadMagick"))
+    if (const auto size = StatedSize(path); size && !FitsTheHost(size->first, size->second))
+      throw TooLarge(size->first, size->second);
   // Data cut short is only warned of by the JPEG decoder, which fills the rest with grey: unless
   // told otherwise, any of its warnings fails the read.
   const VipsFailOn failOn = jpegFailOn ? *jpegFailOn
