@@ -438,6 +438,7 @@ struct JpegReader {
   bool created = false;
   std::FILE* file = nullptr;
   Raster out;
+  std::vector<JSAMPLE> row;                // a row decoded into nothing (JudgeJpeg)
   JpegData gaveUp = JpegData::kElsewhere;  // why the library jumped back
   bool endedEarly = false;                 // the file ended before its end marker
   unsigned scanned = 0;                    // the components a scan has carried, a bit each
@@ -562,8 +563,9 @@ JpegData JudgeJpeg(const std::string& path) {
   r->Begin();
   if (!FitsTheHost(r->info.image_width, r->info.image_height)) return JpegData::kDamaged;
   jpeg_start_decompress(&r->info);
-  std::vector<JSAMPLE> row(static_cast<size_t>(r->info.output_width) * r->info.output_components);
-  JSAMPROW rows[1] = {row.data()};
+  // Held by the reader: a jump back from the library passes over the destructors here.
+  r->row.resize(static_cast<size_t>(r->info.output_width) * r->info.output_components);
+  JSAMPROW rows[1] = {r->row.data()};
   while (r->info.output_scanline < r->info.output_height) jpeg_read_scanlines(&r->info, rows, 1);
   const bool complete = r->Complete();
   jpeg_finish_decompress(&r->info);

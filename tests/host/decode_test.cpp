@@ -143,7 +143,14 @@ std::string TwelveBitJpeg() {
 // and grey (through the engine's loader).
 TEST_F(DecodeTest, JpegsOpenWhenTheirDataIsWholeWhateverTheDecoderWarns) {
   const std::string damaged = "\" is damaged or incomplete.";
-  const std::string stray("\x00\x00", 2);
+  // Two stray bytes before the first `marker` (after the first scan's data when `later`).
+  const auto strayBefore = [](const char* marker, bool later) {
+    return [marker, later](const std::string& b) {
+      std::string e = b;
+      e.insert(b.find(marker, later ? MarkerAfterScan(b, 1) : 0), std::string(2, '\0'));
+      return e;
+    };
+  };
   const std::string jfif201("\xff\xe0\x00\x10JFIF\x00\x02\x01\x00\x00\x01\x00\x01\x00\x00", 18);
   const struct {
     const char* name;
@@ -154,27 +161,9 @@ TEST_F(DecodeTest, JpegsOpenWhenTheirDataIsWholeWhateverTheDecoderWarns) {
       {"as written", false, [](const std::string& b) { return b; }, ""},
       {"JFIF revision 2.01", false,
        [&](const std::string& b) { return b.substr(0, 2) + jfif201 + b.substr(2); }, ""},
-      {"2 stray bytes before the tables (0xc4)", false,
-       [&](const std::string& b) {
-         std::string e = b;
-         e.insert(e.find("\xff\xc4"), stray);
-         return e;
-       },
-       ""},
-      {"2 stray bytes before the quantisation (0xdb)", false,
-       [&](const std::string& b) {
-         std::string e = b;
-         e.insert(e.find("\xff\xdb"), stray);
-         return e;
-       },
-       ""},
-      {"2 stray bytes between scans (0xda)", true,
-       [&](const std::string& b) {
-         std::string e = b;
-         e.insert(b.find("\xff\xda", MarkerAfterScan(b, 1)), stray);
-         return e;
-       },
-       ""},
+      {"2 stray bytes before the tables (0xc4)", false, strayBefore("\xff\xc4", false), ""},
+      {"2 stray bytes before the quantisation (0xdb)", false, strayBefore("\xff\xdb", false), ""},
+      {"2 stray bytes between scans (0xda)", true, strayBefore("\xff\xda", true), ""},
       {"no end marker", false, [](const std::string& b) { return b.substr(0, b.size() - 2); }, ""},
       {"cut in half", false, [](const std::string& b) { return b.substr(0, b.size() / 2); },
        damaged},
