@@ -7,7 +7,9 @@
 
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include "harness/pty_pair.h"
 #include "platform/serial_internal.h"
@@ -104,6 +106,52 @@ TEST(SerialPort, APortThatFailsIsClosedAndWhatItDidNotTakeIsDropped) {
     close(deckSide);
     platform::SetSerialPortService(old);
   }
+}
+
+// The time left is read once for each wait: with the deadline falling between two readings of
+// the clock, a port that takes nothing still ends the write (poll given a time below nothing
+// would wait for ever).
+TEST(SerialPort, AWriteToAPortThatTakesNothingEndsAtItsDeadline) {
+  QTemporaryDir dir;
+  harness::PtyPair pty(dir.path().toStdString());
+  ASSERT_TRUE(pty.Ready()) << pty.Error();
+  const int fd = open(pty.DeckEnd().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  tcflow(fd, TCOOFF);  // the port takes no bytes
+
+  using platform::internal::SerialClock;
+  const SerialClock::time_point start = SerialClock::now();
+  int readings = 0;
+  // Each reading of the clock is 3 ms after the one before; the deadline lies between the
+  // first two.
+  const auto now = [&] { return start + std::chrono::microseconds(1500 + 3000 * readings++); };
+  auto write = std::async(std::launch::async, [&] {
+    return platform::internal::SendWithin(fd, "block", start + std::chrono::milliseconds(3), now);
+  });
+  const bool ended = write.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  tcflow(fd, TCOON);  // frees a write that waits for ever, so that the test can end
+  EXPECT_TRUE(ended) << "the write waited past its deadline";
+  EXPECT_EQ(write.get(), "the bytes did not leave it within 100 milliseconds");
+  close(fd);
+}
+
+// A port that cannot tell what it still holds has gone: the write fails, even when it had
+// nothing more to hand over.
+TEST(SerialPort, APortThatCannotTellWhatItHoldsHasFailed) {
+  QTemporaryDir dir;
+  harness::PtyPair pty(dir.path().toStdString());
+  ASSERT_TRUE(pty.Ready()) << pty.Error();
+  PortList ports;
+  ports.list = {{"deck", pty.DeckEnd()}};
+  auto* old = platform::SetSerialPortService(&ports);
+  platform::SerialPort port;
+  std::string error;
+  ASSERT_TRUE(port.Open(0, &error)) << error;
+  pty.End();
+  EXPECT_FALSE(port.Write("", &error));
+  EXPECT_EQ(error, "The serial port \"deck\" stopped working: it is not there any more.");
+  EXPECT_FALSE(port.IsOpen());
+  platform::SetSerialPortService(old);
 }
 
 }  // namespace
