@@ -176,6 +176,8 @@ void CaptureWindow::Layout() {
   SetMenuBar(&TheMenu(), true);
   SetResizable(false);
   SetCloseBox(true);
+  // J, K, L and Space drive the deck; Esc leaves the window as its close box does.
+  SetEscCloses(true);
   SetMinimumSize(64, 64);
   SetMaximumSize(32000, 32000);
   SetWidth(500);

@@ -1,5 +1,7 @@
 // The deck driven from the capture window: the bytes on a serial pseudo-terminal, the AV/C
 // frames on a simulated FireWire bus, the FireWire messages, and the Deck Control Settings.
+#include <QTest>
+
 #include "capture/deck_settings_window.h"
 #include "tests/capture/capture_fixture.h"
 
@@ -144,6 +146,23 @@ TEST_F(DeckTest, ADeckPortThatGoesAwayIsSaidOnceAndSentNothingMore) {
   window_->Close();
   EXPECT_EQ(rt_.messages.shown.size(), 1u);
   platform::RemoveSerialWriteObserver(watch);
+}
+
+// Esc leaves the window as its close box does: the deck is stopped as at every closing, and
+// the transport keys go on meaning the deck until then.
+TEST_F(DeckTest, EscClosesTheWindowAndStopsTheDeckAsClosingDoes) {
+  SerialDeck();
+  TheApp().controlpref = 1;
+  TheApp().myserialport = 1;
+  window_ = &Open();
+  Activate(*window_);
+  Keys({kL});
+  EXPECT_EQ(Received(3), "20 01 21");
+  QWidget* top = platform::qt::WidgetOf(*window_);
+  QTest::keyClick(top->focusWidget() ? top->focusWidget() : top, Qt::Key_Escape);
+  EXPECT_TRUE(window_->Closed());
+  EXPECT_EQ(Received(3), "20 00 20");
+  EXPECT_FALSE(TheApp().devicepresent);
 }
 
 TEST_F(DeckTest, FireWireTransportAndTimeCodeReachAnOpenDeckOnly) {
