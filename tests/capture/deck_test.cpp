@@ -25,15 +25,19 @@ class DeckTest : public CaptureTest {
     rt_.keyboard.Press(down);
     Poll(polls);
   }
+  // The window open and active, driving the deck at the far end of a socat pair over RS-422.
+  void OpenOnSerialDeck() {
+    SerialDeck();
+    TheApp().controlpref = 1;
+    TheApp().myserialport = 1;
+    window_ = &Open();
+    Activate(*window_);
+  }
   class CaptureWindow* window_ = nullptr;
 };
 
 TEST_F(DeckTest, KeysButtonsShuttleAndCloseSendTheirBlocksOnTheSerialPort) {
-  SerialDeck();
-  TheApp().controlpref = 1;
-  TheApp().myserialport = 1;
-  window_ = &Open();
-  Activate(*window_);
+  OpenOnSerialDeck();
   EXPECT_TRUE(window_->Serial1.IsOpen());
   EXPECT_EQ(window_->shuttleslider->Maximum(), 30);
 
@@ -113,11 +117,7 @@ TEST_F(DeckTest, APortThatCannotBeOpenedIsSaidOnceAndOneBeyondTheListIsIgnored) 
 // A port that goes away while the window uses it (an adaptor pulled out): said once, closed,
 // and nothing of the commands that could not go reaches any port later.
 TEST_F(DeckTest, ADeckPortThatGoesAwayIsSaidOnceAndSentNothingMore) {
-  SerialDeck();
-  TheApp().controlpref = 1;
-  TheApp().myserialport = 1;
-  window_ = &Open();
-  Activate(*window_);
+  OpenOnSerialDeck();
   window_->playbutton->Push();
   EXPECT_EQ(Received(3), "20 01 21");
   std::vector<std::string> written;
@@ -151,11 +151,7 @@ TEST_F(DeckTest, ADeckPortThatGoesAwayIsSaidOnceAndSentNothingMore) {
 // Esc leaves the window as its close box does: the deck is stopped as at every closing, and
 // the transport keys go on meaning the deck until then.
 TEST_F(DeckTest, EscClosesTheWindowAndStopsTheDeckAsClosingDoes) {
-  SerialDeck();
-  TheApp().controlpref = 1;
-  TheApp().myserialport = 1;
-  window_ = &Open();
-  Activate(*window_);
+  OpenOnSerialDeck();
   Keys({kL});
   EXPECT_EQ(Received(3), "20 01 21");
   QWidget* top = platform::qt::WidgetOf(*window_);

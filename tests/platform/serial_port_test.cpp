@@ -61,18 +61,23 @@ TEST(SerialPort, WritesReachTheOtherEndWholeAndUnchanged) {
   platform::SetSerialPortService(old);
 }
 
-// A port that goes away, or stops taking bytes, is closed with the failure said once, and the
-// bytes it did not take are dropped: nothing of them reaches the deck later.
+// A port that goes away (also one that can no longer say what it holds), or stops taking bytes,
+// is closed with the failure said once, and the bytes it did not take are dropped: nothing of
+// them reaches the deck later.
 TEST(SerialPort, APortThatFailsIsClosedAndWhatItDidNotTakeIsDropped) {
   struct Case {
     const char* what;
     std::function<void(harness::PtyPair&, int deckSide)> fail;
+    const char* bytes;
     const char* error;
   };
+  const std::string gone = "The serial port \"deck\" stopped working: it is not there any more.";
   const Case cases[] = {
-      {"the pair ended", [](harness::PtyPair& pty, int) { pty.End(); },
-       "The serial port \"deck\" stopped working: it is not there any more."},
-      {"output held", [](harness::PtyPair&, int deckSide) { tcflow(deckSide, TCOOFF); },
+      {"the pair ended", [](harness::PtyPair& pty, int) { pty.End(); }, "stale", gone.c_str()},
+      // Nothing to hand over, only the question of what the port still holds, which fails.
+      {"the pair ended, nothing to send", [](harness::PtyPair& pty, int) { pty.End(); }, "",
+       gone.c_str()},
+      {"output held", [](harness::PtyPair&, int deckSide) { tcflow(deckSide, TCOOFF); }, "stale",
        "The serial port \"deck\" stopped working: the bytes did not leave it within 100 "
        "milliseconds."},
   };
@@ -90,7 +95,7 @@ TEST(SerialPort, APortThatFailsIsClosedAndWhatItDidNotTakeIsDropped) {
     ASSERT_TRUE(port.Open(0, &error)) << error;
 
     c.fail(pty, deckSide);
-    EXPECT_FALSE(port.Write("stale", &error));
+    EXPECT_FALSE(port.Write(c.bytes, &error));
     EXPECT_EQ(error, c.error);
     EXPECT_FALSE(port.IsOpen());
     error.clear();
@@ -133,25 +138,6 @@ TEST(SerialPort, AWriteToAPortThatTakesNothingEndsAtItsDeadline) {
   EXPECT_TRUE(ended) << "the write waited past its deadline";
   EXPECT_EQ(write.get(), "the bytes did not leave it within 100 milliseconds");
   close(fd);
-}
-
-// A port that cannot tell what it still holds has gone: the write fails, even when it had
-// nothing more to hand over.
-TEST(SerialPort, APortThatCannotTellWhatItHoldsHasFailed) {
-  QTemporaryDir dir;
-  harness::PtyPair pty(dir.path().toStdString());
-  ASSERT_TRUE(pty.Ready()) << pty.Error();
-  PortList ports;
-  ports.list = {{"deck", pty.DeckEnd()}};
-  auto* old = platform::SetSerialPortService(&ports);
-  platform::SerialPort port;
-  std::string error;
-  ASSERT_TRUE(port.Open(0, &error)) << error;
-  pty.End();
-  EXPECT_FALSE(port.Write("", &error));
-  EXPECT_EQ(error, "The serial port \"deck\" stopped working: it is not there any more.");
-  EXPECT_FALSE(port.IsOpen());
-  platform::SetSerialPortService(old);
 }
 
 }  // namespace
