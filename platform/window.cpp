@@ -136,6 +136,7 @@ class WindowWidget : public QWidget {
   ContentWidget* content;
   QMenuBar* menuBar = nullptr;
   bool closeBox = true;
+  bool escCloses = false;
 
   int MenuHeight() const { return menuBar ? menuBar->sizeHint().height() : 0; }
   void Arrange() {
@@ -168,6 +169,10 @@ class WindowWidget : public QWidget {
           b->Push();
           return;
         }
+      }
+      if (esc && escCloses && closeBox) {
+        owner_->Close();
+        return;
       }
     }
     QWidget::keyPressEvent(e);
@@ -523,6 +528,10 @@ void Window::SetResizable(bool resizable) {
 void Window::SetCloseBox(bool closeBox) {
   d_->widget->closeBox = closeBox;
   d_->ApplyFlags();
+}
+
+void Window::SetEscCloses(bool closes) {
+  d_->widget->escCloses = closes;
 }
 
 void Window::SetPlacement(Placement placement) {

@@ -62,6 +62,8 @@ class Window {
   void SetMaximumSize(int width, int height);
   void SetResizable(bool resizable);
   void SetCloseBox(bool closeBox);
+  // Esc closes the window as its close box does, when no Cancel button answers it first.
+  void SetEscCloses(bool closes);
   void SetPlacement(Placement placement);
   void SetVisibleAtCreation(bool visible);
   // Makes the window modal to `owner` (nullptr: to none): while it shows, the owner takes no
