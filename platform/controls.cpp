@@ -98,6 +98,25 @@ class CheckWidget : public QCheckBox {
   }
 };
 
+// A push button that shows the keyboard focus. The style draws a focused button as it draws the
+// default one, so Tab onto the default button would show nothing: a dotted ring inside the
+// button marks it once the keyboard has moved the focus.
+class ButtonWidget : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPushButton::paintEvent(e);
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(3, 3, -4, -4));
+  }
+};
+
 class CanvasWidget : public QWidget {
  public:
   CanvasWidget(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
@@ -358,7 +377,7 @@ void Control::Event_LostFocus() {
 // PushButton
 
 PushButton::PushButton(Window& window, std::string name, Rect bounds, const std::string& caption)
-    : Control(window, std::move(name), bounds, Wrap(Make<QPushButton>(window))) {
+    : Control(window, std::move(name), bounds, Wrap(Make<ButtonWidget>(window))) {
   auto* b = As<QPushButton>(*this);
   b->setText(Q(caption));
   b->setAutoDefault(false);
