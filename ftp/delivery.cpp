@@ -195,7 +195,10 @@ void CancelUpload() {
 bool ConfirmQuit() {
   if (!UploadRunning()) return true;
   platform::MessageBoxRequest ask;
-  ask.text = kQuitDuringDeliveryMessage;
+  // While the upload is still connecting, nothing of this delivery is on the server yet.
+  const bool sentSome =
+      !CurrentDelivery().placed.empty() || FTPGlobals::FTPSession->PartMayBeOnServer();
+  ask.text = sentSome ? kQuitDuringDeliveryMessage : kQuitBeforeSendingMessage;
   ask.buttons = {"Go On Sending", "Cancel and Quit"};
   ask.defaultButton = 0;
   ask.cancelButton = 0;

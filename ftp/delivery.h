@@ -40,6 +40,10 @@ bool ConfirmQuit();
 inline constexpr const char* kQuitDuringDeliveryMessage =
     "A file is still being sent by FTP.  If you quit now, its delivery is cancelled and the "
     "part already sent is removed from the server.";
+// The same question while nothing of the delivery has reached the server (still connecting).
+inline constexpr const char* kQuitBeforeSendingMessage =
+    "A file is about to be sent by FTP.  If you quit now, its delivery is cancelled and nothing "
+    "is sent.";
 
 // The save window leaves its uploading state: the arrows hidden, Save and Cancel enabled.
 void EndSaveWindowUpload(class savewindow& window);

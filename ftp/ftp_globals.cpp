@@ -1,5 +1,6 @@
 #include "ftp/ftp_globals.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -89,7 +90,9 @@ void EndDelivery() {
 }
 
 void ReleaseEndedSessions() {
-  gEnded.clear();
+  // A failed upload still deleting its part goes on until it has done so.
+  std::erase_if(
+      gEnded, [](const std::unique_ptr<platform::FTPSessionClass>& s) { return !s->CleaningUp(); });
 }
 
 bool StartCleanUp(bool reporting) {
@@ -136,11 +139,19 @@ void AbandonDelivery() {
 
 void ReleaseAll() {
   AbandonDelivery();
-  // The partial files of a cancelled delivery are worth a short wait; a server that does not
-  // answer is left as it is.
-  constexpr int kCleanUpMilliseconds = 5000;
-  if (gDelivery.phase == DeliveryPhase::CleaningUp && FTPGlobals::DeleteSession)
-    FTPGlobals::DeleteSession->WaitForWork(kCleanUpMilliseconds);
+  // The partial files of a cancelled or failed delivery are worth a short wait, shared by every
+  // clean-up still running; a server that does not answer is left as it is.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto wait = [&](platform::FTPSessionClass* s) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (s && left.count() > 0) s->WaitForWork(static_cast<int>(left.count()));
+  };
+  if (gDelivery.phase == DeliveryPhase::CleaningUp) wait(FTPGlobals::DeleteSession.get());
+  if (FTPGlobals::FTPSession && FTPGlobals::FTPSession->CleaningUp())
+    wait(FTPGlobals::FTPSession.get());
+  for (const auto& s : gEnded)
+    if (s->CleaningUp()) wait(s.get());
   // Destroying a session ends its transfer without a report.
   FTPGlobals::FTPSession.reset();
   FTPGlobals::DeleteSession.reset();

@@ -32,6 +32,8 @@ void quickftpwindow::CreateControls() {
   ChasingArrows1 = &Add<platform::ChasingArrows>("ChasingArrows1", Rect{16, 31, 16, 16});
   statuslabel = &Add<platform::StaticText>("statuslabel", Rect{42, 31, 246, 16});
   statuslabel->SetFont(kSmallFont);
+  // An error naming a long server (or file) wraps, and the window grows to show it whole.
+  statuslabel->SetShowsWholeText(true);
   BevelButton1 =
       &Add<platform::BevelButton>("BevelButton1", Rect{298, 27, 103, 22}, "Cancel Transfer");
   BevelButton1->SetFont(kSmallFont);

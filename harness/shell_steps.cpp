@@ -79,6 +79,7 @@ struct Shell {
   }
 
   ~Shell() {
+    platform::SetQuitConfirmation({});
     if (started && !ended) shell::ReleaseAll();
     platform::RemoveFileWriteObserver(writes);
     platform::RemoveRuntimeObserver(events);
@@ -282,6 +283,9 @@ void RegisterShellSteps() {
     shell.started = true;
     s.Log("program starts");
     shell::PrepareStart();
+    // Quitting asks what the program's File > Quit asks (a delivery still sending); the
+    // harness has no host window, whose documents the program asks about first.
+    platform::SetQuitConfirmation([] { return shell::ConfirmQuit(); });
     WatchCaptureDevices(s);
     if (platform::ApplicationDelegate* d = platform::CurrentApplicationDelegate()) d->Open();
   });

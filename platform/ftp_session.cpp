@@ -1,13 +1,22 @@
 #include "platform/ftp_session.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QObject>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -176,8 +185,13 @@ std::string LeafName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The longest file name servers take, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+
 // The name an upload has on the server until it is whole: beside the file's own name, marked
-// as a part, and different at every upload, so that two uploads of one name never meet.
+// as a part, and different at every upload, so that two uploads of one name never meet. A name
+// that fits the servers' limit gives a part name that fits too: the stem is cut, at a whole
+// UTF-8 character, where the mark would take it beyond.
 std::string PartNameFor(const std::string& name) {
   static std::mutex mutex;
   static std::mt19937_64 random{std::random_device{}()};
@@ -185,7 +199,14 @@ std::string PartNameFor(const std::string& name) {
   static const char* hex = "0123456789abcdef";
   std::string tag;
   for (uint64_t bits = random(), i = 0; i < 8; ++i, bits >>= 4) tag += hex[bits & 15];
-  return name + "." + tag + ".part";
+  const std::string mark = "." + tag + ".part";
+  std::string stem = name;
+  if (stem.size() + mark.size() > kMaxNameBytes && name.size() <= kMaxNameBytes) {
+    size_t cut = kMaxNameBytes - mark.size();
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return stem + mark;
 }
 
 std::string Quoted(const std::string& text) {
@@ -221,26 +242,44 @@ struct Job {
   std::atomic<bool> abort{false};
   std::atomic<int64_t> sent{0};
   std::atomic<bool> progressPosted{false};
-  std::atomic<bool> partSent{false};  // STOR of the part asked for: it may be on the server
-  CURLM* multi = nullptr;             // made before the worker starts, cleaned up with the job
+  std::atomic<bool> partSent{false};    // STOR of the part asked for: it may be on the server
+  std::atomic<bool> cleaningUp{false};  // the part is being deleted behind the error
+  CURLM* multi = nullptr;               // made before the worker starts, cleaned up with the job
   // Set when the worker's run is over.
   std::mutex doneMutex;
   std::condition_variable doneSignal;
   bool done = false;
 
   // The worker's own.
+  FILE* file = nullptr;    // the file being sent
+  bool draining = false;   // the file read whole, held back while the socket still holds data
+  bool allHanded = false;  // the file's end given to curl, which closes the data connection
+  bool watching = false;   // the data phase has begun: silence there is watched here
+  bool stalled = false;    // nothing left for the time-out's length
+  int64_t handed = 0;      // bytes handed to the data connection
+  int64_t window = -1;     // the receive window the server offers
+  std::chrono::steady_clock::time_point lastMove;
   std::string lastCommand;  // the verb of the last command sent
   // The last command sent, when the server refused it, and its reply: what a failure quotes. A
   // refusal that curl recovered from (EPSV, then PASV) is forgotten with the next command.
-  std::string refusedCommand, refusal;
+  std::string refusedCommand, refusal, refusalCode;
   std::string pendingDelete, failedDelete, failedDeleteReply;
+  std::string deleted;      // the last name the server confirmed deleted
+  bool quietSteps = false;  // the commands' step texts are not shown
 
   // The event loop's own.
   bool ended = false;
   int64_t reported = -1;
 
+  // A copy of the control connection taken as the upload starts: a server that stops the
+  // upload (a full disk) says why there, which curl does not wait to read.
+  int controlCopy = -1;
+  // The transfer's open sockets, oldest first: the control connection, then the data one.
+  std::vector<curl_socket_t> sockets;
+
   ~Job() {
     if (multi) curl_multi_cleanup(multi);
+    if (controlCopy >= 0) close(controlCopy);
   }
 };
 
@@ -269,11 +308,13 @@ void TakeCommand(Job& job, std::string line) {
   if (verb != "QUIT") {
     job.refusedCommand.clear();
     job.refusal.clear();
+    job.refusalCode.clear();
   }
   if (verb == "PASS") line = "PASS ****";  // the password is never shown, nor kept
   job.pendingDelete = verb == "DELE" ? argument : "";
   if (verb == "STOR") job.partSent = true;
   Post(job, ReportKind::Response, line);
+  if (job.quietSteps) return;
   // The user knows the file by its own name, not by the one it has until it is whole.
   const std::string step = StepText(verb, verb == "STOR" ? job.name : argument);
   if (!step.empty()) Post(job, ReportKind::Status, step);
@@ -292,12 +333,31 @@ void TakeReply(Job& job, const std::string& line) {
     if (job.pendingDelete.empty()) {
       job.refusedCommand = job.lastCommand;
       job.refusal = text;
+      job.refusalCode = line.substr(0, 3);
     } else if (job.failedDelete.empty()) {
       job.failedDelete = job.pendingDelete;
       job.failedDeleteReply = text;
     }
+  } else if (line[0] == '2' && !job.pendingDelete.empty()) {
+    job.deleted = job.pendingDelete;
   }
   job.pendingDelete.clear();
+}
+
+int OnSocketOpen(void* user, curl_socket_t socket, curlsocktype) {
+  static_cast<Job*>(user)->sockets.push_back(socket);
+  return CURL_SOCKOPT_OK;
+}
+
+int OnSocketClose(void* user, curl_socket_t socket) {
+  std::erase(static_cast<Job*>(user)->sockets, socket);
+  return close(socket);
+}
+
+// Keeps a copy of the control connection once the upload's STOR has gone out.
+void KeepControlConnection(Job& job) {
+  if (job.controlCopy >= 0 || job.lastCommand != "STOR" || job.sockets.empty()) return;
+  job.controlCopy = fcntl(job.sockets.front(), F_DUPFD_CLOEXEC, 0);
 }
 
 int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
@@ -311,9 +371,10 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) {
-      if (type == CURLINFO_HEADER_OUT)
+      if (type == CURLINFO_HEADER_OUT) {
         TakeCommand(job, line);
-      else
+        if (job.put) KeepControlConnection(job);
+      } else
         TakeReply(job, line);
     }
     start = end + 1;
@@ -321,27 +382,156 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   return 0;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
-  Job& job = *static_cast<Job*>(user);
-  if (job.abort) return 1;
-  if (ulnow > job.sent) {
-    job.sent = ulnow;
+// What the data connection holds back: the bytes handed to it that have not left (its queue,
+// not sent or not acknowledged: on a thin line tens of seconds of data), and the receive window
+// the server offers (-1 when unknown), which grows back as the server reads what its own
+// buffers took.
+struct DataConnection {
+  int64_t queued = 0;
+  int64_t window = -1;
+  bool closed = false;  // reset or closed by the server: nothing more leaves
+};
+
+// The established state of tcp_info (linux/tcp.h gives the structure, not the states).
+constexpr uint8_t kTcpEstablished = 1;
+
+DataConnection Measure(const Job& job) {
+  DataConnection m;
+  if (job.sockets.size() < 2) return m;  // no data connection beside the control one
+  const curl_socket_t data = job.sockets.back();
+  int queued = 0;
+  if (ioctl(data, SIOCOUTQ, &queued) == 0 && queued > 0) m.queued = queued;
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(data, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+      length >= offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd) {
+    m.window = info.tcpi_snd_wnd;
+    m.closed = info.tcpi_state != kTcpEstablished;
+  }
+  return m;
+}
+
+std::chrono::steady_clock::duration Quiet(const Job& job) {
+  return std::chrono::steady_clock::now() - job.lastMove;
+}
+
+// Progress is what has left: the bytes handed over less those the socket still holds. Bytes
+// handed or leaving, and the server's window growing back as it reads, are no silence.
+void TakeProgress(Job& job, int64_t handed) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!job.watching && job.partSent) {
+    job.watching = true;
+    job.lastMove = now;
+  }
+  const DataConnection m = Measure(job);
+  const int64_t left = handed - m.queued;
+  if (handed > job.handed || m.window > job.window) job.lastMove = now;
+  job.handed = std::max(job.handed, handed);
+  job.window = m.window;
+  if (left > job.sent) {
+    job.sent = left;
+    job.lastMove = now;
     // One progress report waits in the loop at a time; it reports the latest count.
     if (!job.progressPosted.exchange(true)) Post(job, ReportKind::Progress, {}, kLatestCount);
   }
+}
+
+// Whether the file's end may be given: everything has left (what the server's own buffers took
+// it reads within moments), or the server has closed or reset the data connection, which then
+// takes nothing more: curl hears what the server says.
+bool Drained(const Job& job) {
+  const DataConnection m = Measure(job);
+  return m.closed || m.queued == 0;
+}
+
+// Whether the data phase has gone without a byte leaving for the time-out's length. Once the
+// file's end is given, curl waits for the server's reply with the same time-out itself.
+bool Stalled(const Job& job) {
+  return job.watching && !job.allHanded && Quiet(job) > std::chrono::seconds(job.timeoutSeconds);
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+  Job& job = *static_cast<Job*>(user);
+  if (job.abort) return 1;
+  if (job.put) TakeProgress(job, ulnow);
   return 0;
 }
 
+// The file's end is given only once the data connection's queue has left: curl then closes the
+// connection and waits for the server's reply for no longer than the time-out, which a queue of
+// tens of seconds would outlast. Until then the upload pauses, and the worker resumes it.
 size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
-  FILE* file = static_cast<FILE*>(user);
-  const size_t n = std::fread(buffer, 1, size * count, file);
-  if (n == 0 && std::ferror(file)) return CURL_READFUNC_ABORT;
-  return n;
+  Job& job = *static_cast<Job*>(user);
+  const size_t n = std::fread(buffer, 1, size * count, job.file);
+  if (n == 0 && std::ferror(job.file)) return CURL_READFUNC_ABORT;
+  if (n > 0) return n;
+  if (!Drained(job)) {
+    job.draining = true;
+    return CURL_READFUNC_PAUSE;
+  }
+  job.allHanded = true;
+  return 0;
+}
+
+// The server's own words after a message, "" when it said none.
+std::string Says(const std::string& reply) {
+  if (!reply.empty()) return "  The server said: " + reply;
+  return {};
 }
 
 std::string ServerSays(const Job& job) {
-  if (!job.refusal.empty()) return " The server said: " + job.refusal;
-  return {};
+  return Says(job.refusal);
+}
+
+// After the data connection failed: the reply the server gave the upload on the control
+// connection, when curl has not read one, taken as the STOR's refusal. Waits briefly (a server
+// that went away gives none); a cancel or a quit stops the wait.
+void ReadStoreReply(Job& job) {
+  if (job.controlCopy < 0 || job.refusedCommand == "STOR") return;
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::seconds(std::min(job.timeoutSeconds, 3));
+  std::string received;
+  while (!job.abort && std::chrono::steady_clock::now() < until) {
+    pollfd p{job.controlCopy, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[1024];
+    const ssize_t n = read(job.controlCopy, buffer, sizeof buffer);
+    if (n <= 0) break;
+    received.append(buffer, static_cast<size_t>(n));
+    size_t start = 0, end;
+    while ((end = received.find('\n', start)) != std::string::npos) {
+      std::string line = received.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      start = end + 1;
+      // The last line of a refusal ("552 text"); the lines of "552-" before it continue it.
+      if (line.size() >= 3 && (line[0] == '4' || line[0] == '5') &&
+          (line.size() == 3 || line[3] == ' ')) {
+        job.refusedCommand = "STOR";
+        job.refusalCode = line.substr(0, 3);
+        job.refusal = line.size() > 4 ? line.substr(4) : line;
+        return;
+      }
+    }
+  }
+}
+
+bool DataConnectionFailed(CURLcode code) {
+  return code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_PARTIAL_FILE ||
+         code == CURLE_GOT_NOTHING || code == CURLE_WEIRD_SERVER_REPLY;
+}
+
+bool ContainsWord(std::string text, const char* word) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text.find(word) != std::string::npos;
+}
+
+// Whether the server refused the upload for want of room: 452 and 552 say so, and a 426 that
+// names a quota or a full disk.
+bool NoRoom(const Job& job) {
+  if (job.refusalCode == "452" || job.refusalCode == "552") return true;
+  return job.refusalCode == "426" &&
+         (ContainsWord(job.refusal, "quota") || ContainsWord(job.refusal, "space") ||
+          ContainsWord(job.refusal, "full"));
 }
 
 // The failure of a transfer in the user's words.
@@ -370,6 +560,7 @@ std::string FailureText(const Job& job, CURLcode code) {
     case CURLE_FTP_ACCEPT_FAILED:
       return "Could not open the data connection to the server.";
     case CURLE_UPLOAD_FAILED:
+      if (NoRoom(job)) return "The server has no room for the file." + ServerSays(job);
       return "The server did not store the file." + ServerSays(job);
     case CURLE_REMOTE_DISK_FULL:
       return "The server has no room for the file." + ServerSays(job);
@@ -382,7 +573,9 @@ std::string FailureText(const Job& job, CURLcode code) {
     case CURLE_WEIRD_SERVER_REPLY:
       // A server that stops a transfer with a reply (a full disk, a quota) has said why.
       if (job.refusedCommand == "STOR")
-        return "The server did not store the file." + ServerSays(job);
+        return std::string(NoRoom(job) ? "The server has no room for the file."
+                                       : "The server did not store the file.") +
+               ServerSays(job);
       return "The connection to the server was lost.";
     case CURLE_QUOTE_ERROR:
       if (job.put)
@@ -421,27 +614,61 @@ int StopWhenAborted(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) 
   return static_cast<Job*>(user)->abort ? 1 : 0;
 }
 
-// After a failed upload: the partial file goes from the server, over a connection of its own
-// (the transfer's may be gone), quietly and briefly; a cancel or a quit stops it.
-void DeletePart(Job& job) {
+// Commands sent in the session's folder over a connection of their own (the transfer's may be
+// gone), stopped by a cancel or a quit. Traced: their commands and replies are taken as the
+// transfer's are; otherwise they go quietly.
+CURLcode RunCommands(Job& job, const std::vector<std::string>& commands, long timeout,
+                     bool traced) {
   CURL* easy = curl_easy_init();
-  if (!easy) return;
+  if (!easy) return CURLE_OUT_OF_MEMORY;
   curl_easy_setopt(easy, CURLOPT_URL, job.folderUrl.c_str());
-  SetCommonOptions(easy, job, std::min(job.timeoutSeconds, 10));
+  SetCommonOptions(easy, job, timeout);
+  if (traced) {
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, OnDebug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &job);
+  }
   curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, StopWhenAborted);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
-  curl_slist* commands = curl_slist_append(nullptr, ("DELE " + job.part).c_str());
-  curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
-  curl_easy_perform(easy);
+  curl_slist* list = nullptr;
+  for (const std::string& command : commands) list = curl_slist_append(list, command.c_str());
+  curl_easy_setopt(easy, CURLOPT_POSTQUOTE, list);
+  const CURLcode result = curl_easy_perform(easy);
   curl_easy_cleanup(easy);
-  curl_slist_free_all(commands);
+  curl_slist_free_all(list);
+  return result;
+}
+
+// After a failed upload: the partial file goes from the server, quietly and briefly.
+void DeletePart(Job& job) {
+  RunCommands(job, {"DELE " + job.part}, std::min(job.timeoutSeconds, 10), false);
+}
+
+// Some servers refuse to rename onto a name that exists. The file is whole on the server under
+// its part name, so the earlier file is deleted and the rename tried again: no torn file is ever
+// seen under the name. "" when the file took its name; else why not (the part is to go while the
+// earlier file is still there, job.deleted says).
+std::string ReplaceEarlierFile(Job& job) {
+  const std::string refused = job.refusal;
+  job.quietSteps = true;
+  Post(job, ReportKind::Status, "Replacing " + job.name);
+  job.deleted.clear();
+  const CURLcode result = RunCommands(
+      job, {"DELE " + job.name, "RNFR " + job.part, "RNTO " + job.name}, job.timeoutSeconds, true);
+  if (job.abort || result == CURLE_OK) return {};
+  const std::string sentWhole = "The file " + Quoted(job.name) +
+                                " was sent whole, but the server did not let it take its name.";
+  if (job.deleted != job.name) return sentWhole + Says(refused);
+  return sentWhole +
+         "  The earlier file of that name was deleted, and the new one is on the server as " +
+         Quoted(job.part) + "." + ServerSays(job);
 }
 
 // The transfer. CURLE_OK only when curl says the transfer is done and well; a run that could
 // not start or did not finish is an error.
-CURLcode Transfer(Job& job, FILE* file, curl_off_t size, curl_off_t& uploaded) {
+CURLcode Transfer(Job& job, curl_off_t& uploaded) {
   if (!job.multi) return CURLE_OUT_OF_MEMORY;
   CURL* easy = curl_easy_init();
   if (!easy) return CURLE_OUT_OF_MEMORY;
@@ -454,6 +681,10 @@ CURLcode Transfer(Job& job, FILE* file, curl_off_t size, curl_off_t& uploaded) {
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, OnSocketOpen);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &job);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, OnSocketClose);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &job);
   curl_slist* commands = nullptr;
   if (job.put) {
     // Stored under its part name, and given its own name only once it is whole: an earlier
@@ -463,8 +694,11 @@ CURLcode Transfer(Job& job, FILE* file, curl_off_t size, curl_off_t& uploaded) {
     curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
     curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, OnRead);
-    curl_easy_setopt(easy, CURLOPT_READDATA, file);
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, size);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &job);
+    // Silence while the data goes is watched by the worker, which counts the bytes still
+    // leaving the socket (and curl would count a pause as silence).
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 0L);
+    // No size given: curl asks for the file's end, which OnRead holds back while data leaves.
     curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
   } else {
     // In the folder, once there: every name is tried ("*": go on when one fails).
@@ -479,7 +713,22 @@ CURLcode Transfer(Job& job, FILE* file, curl_off_t size, curl_off_t& uploaded) {
     int running = 1;
     while (running && !job.abort) {
       if (curl_multi_perform(job.multi, &running) != CURLM_OK) break;
-      if (running) curl_multi_poll(job.multi, nullptr, 0, 1000, nullptr);
+      if (!running) break;
+      if (job.put) {
+        curl_off_t handed = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &handed);
+        TakeProgress(job, handed);
+        if (job.draining && Drained(job)) {
+          job.draining = false;
+          curl_easy_pause(easy, CURLPAUSE_CONT);
+          continue;
+        }
+        if (Stalled(job)) {
+          job.stalled = true;
+          break;
+        }
+      }
+      curl_multi_poll(job.multi, nullptr, 0, job.draining ? 10 : 1000, nullptr);
     }
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(job.multi, &left))
@@ -496,35 +745,50 @@ CURLcode Transfer(Job& job, FILE* file, curl_off_t size, curl_off_t& uploaded) {
 // The worker's whole run: the transfer, then its one final report.
 void RunJob(Job& job) {
   FILE* file = nullptr;
-  curl_off_t size = 0;
   if (job.put) {
     file = std::fopen(job.localPath.c_str(), "rb");
     if (!file) {
       Post(job, ReportKind::Error, "The file " + Quoted(job.name) + " to send was not found.");
       return;
     }
-    std::fseek(file, 0, SEEK_END);
-    size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
   }
   curl_off_t uploaded = 0;
-  const CURLcode result = Transfer(job, file, size, uploaded);
+  job.file = file;
+  CURLcode result = Transfer(job, uploaded);
+  job.file = nullptr;
   if (file) std::fclose(file);
   if (job.abort) return;  // ended by the event loop, which has made the final report
+  if (job.stalled) result = CURLE_OPERATION_TIMEDOUT;
 
-  if (result != CURLE_OK) {
-    // A failed upload takes its partial file with it; the error follows once it is gone.
-    if (job.put && job.partSent) DeletePart(job);
-    Post(job, ReportKind::Error,
-         result == CURLE_ABORTED_BY_CALLBACK ? std::string("The transfer did not finish.")
-                                             : FailureText(job, result));
+  std::string failure;
+  bool partToGo = false;
+  if (result == CURLE_QUOTE_ERROR && job.put && job.refusedCommand == "RNTO") {
+    failure = ReplaceEarlierFile(job);
+    if (job.abort) return;
+    partToGo = !failure.empty() && job.deleted != job.name;
+  } else if (result != CURLE_OK) {
+    if (job.put && DataConnectionFailed(result)) ReadStoreReply(job);
+    failure = result == CURLE_ABORTED_BY_CALLBACK ? std::string("The transfer did not finish.")
+                                                  : FailureText(job, result);
+    partToGo = job.put && job.partSent;
+  }
+  if (job.controlCopy >= 0) {
+    close(job.controlCopy);
+    job.controlCopy = -1;
+  }
+  if (!failure.empty()) {
+    // The error is shown at once; a failed upload's partial file goes from the server behind
+    // it, which can take a fresh connection's time-outs.
+    job.cleaningUp = partToGo;
+    Post(job, ReportKind::Error, failure);
+    if (partToGo) DeletePart(job);
   } else if (job.put) {
     Post(job, ReportKind::Progress, {}, uploaded);
     Post(job, ReportKind::Successful, kFtpTransferComplete);
   } else if (!job.failedDelete.empty()) {
     Post(job, ReportKind::Error,
-         "The file " + Quoted(job.failedDelete) + " could not be deleted on the server. " +
-             "The server said: " + job.failedDeleteReply);
+         "The file " + Quoted(job.failedDelete) + " could not be deleted on the server." +
+             Says(job.failedDeleteReply));
   } else {
     Post(job, ReportKind::Successful, kFtpFileDeleted);
   }
@@ -575,7 +839,9 @@ void Deliver(const std::weak_ptr<State>& weak, const std::shared_ptr<Job>& job, 
   }
   if (kind == ReportKind::Error || kind == ReportKind::Successful) {
     job->ended = true;
-    impl->Stop(false);  // the worker has posted its last report and is ending
+    // The worker has posted its last report and is ending, unless it deletes a failed upload's
+    // part behind its error: then it is joined when the session goes.
+    if (!job->cleaningUp) impl->Stop(false);
   }
   Dispatch(nullptr, [&] {
     impl->Report([&](FTPStatusClass& sink) {
@@ -659,6 +925,13 @@ void FTPSessionClass::AddFileName(const std::string& remoteName) {
 
 bool FTPSessionClass::Running() const {
   return d_->job && !d_->job->ended;
+}
+
+bool FTPSessionClass::CleaningUp() const {
+  const std::shared_ptr<Job>& job = d_->job;
+  if (!job || !job->cleaningUp) return false;
+  std::lock_guard<std::mutex> lock(job->doneMutex);
+  return !job->done;
 }
 
 FTPStatusClass* FTPSessionClass::Sink() const {

@@ -55,15 +55,19 @@ class FTPSessionClass {
   void SetServerDirectoryPathName(const std::string& path);
   // The local file to upload; its name is added to the session's list of names and is the name
   // the file is stored under. The upload goes to the server under PartName() and is renamed
-  // to the file's own name once it is whole; a failed upload deletes its part before its error
-  // is reported. An upload that was ended (EndFTPSession, or the session destroyed) leaves the
-  // part to its caller: PartMayBeOnServer() says whether there can be one.
+  // to the file's own name once it is whole; a failed upload reports its error at once and
+  // deletes its part behind it, over a fresh connection (CleaningUp() says whether that still
+  // runs; destroying the session stops it). An upload that was ended (EndFTPSession, or the
+  // session destroyed) leaves the part to its caller: PartMayBeOnServer() says whether there
+  // can be one.
   void SetLocalFolderItem(const std::string& filePath);
   const std::string& PartName() const;
   bool PartMayBeOnServer() const;
   void SetStatusReporting(bool on);
   bool PassiveMode = true;
-  // Seconds the server may stay silent before the session fails (connect and transfer).
+  // Seconds the server may stay silent before the session fails (connect and transfer). While
+  // a file goes, silence is no byte leaving: the data still leaving the socket's buffers is
+  // progress, and the file's end is given (and the server's reply awaited) once it has left.
   int TimeoutSeconds = 30;
 
   void StartPutFile();
@@ -75,8 +79,11 @@ class FTPSessionClass {
   void EndFTPSession(const std::string& reason);
 
   bool Running() const;
-  // Waits at most `milliseconds` for the transfer to be over, its final report left unmade
-  // while the event loop does not run; true when it is over (or never started).
+  // After a failed upload's error: its part is still being deleted on the server.
+  bool CleaningUp() const;
+  // Waits at most `milliseconds` for the transfer (and a failed upload's clean-up) to be over,
+  // its final report left unmade while the event loop does not run; true when it is over (or
+  // never started).
   bool WaitForWork(int milliseconds);
   FTPStatusClass* Sink() const;
 

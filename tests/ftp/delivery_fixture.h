@@ -74,9 +74,15 @@ class DeliveryTest : public ::testing::Test {
     a.defaultsepfiles = separateFiles ? 1 : 0;
   }
 
-  // Lets the event loop run until the delivery has ended (its clean-up included).
+  // Lets the event loop run until the delivery has ended, its clean-up included (a cancel's, or
+  // the one behind a failed upload's error).
   static bool WaitForEnd(int ms = 20000) {
-    return QTest::qWaitFor([] { return !ftp::Delivering(); }, ms);
+    return QTest::qWaitFor(
+        [] {
+          return !ftp::Delivering() &&
+                 !(FTPGlobals::FTPSession && FTPGlobals::FTPSession->CleaningUp());
+        },
+        ms);
   }
 
   std::vector<std::string> Messages() const { return rt_.messages.Texts(); }

@@ -236,9 +236,8 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
     const char* what;
     LocalFtpServer::Options server;
     bool cancel;
-    // The FTP Status window's last words, any of these (whether curl reads a quota reply before
-    // it notices the closed data connection is up to the moment); none: closed by the cancel.
-    std::vector<std::string> statusLines;
+    // The FTP Status window's last words; none: closed by the cancel.
+    std::string statusLine;
   };
   const std::string lost = "The connection to the server was lost.";
   const Case cases[] = {
@@ -247,12 +246,12 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
       {"over quota",
        {.refuseAfter = 1024 * 1024},
        false,
-       {lost, "The server has no room for the file. The server said: Disk quota exceeded."}},
+       {"The server has no room for the file.  The server said: Disk quota exceeded."}},
       {"rename refused",
        {.noRename = true},
        false,
        {"The file \"promo.tga\" was sent whole, but the server did not let it take its name. "
-        "The server said: Not enough privileges."}},
+        " The server said: Not enough privileges."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -269,12 +268,26 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
     EXPECT_EQ(OnServer(), std::vector<std::string>{"promo.tga"});
     EXPECT_TRUE(Read(Home() + "promo.tga") == earlier);
     const std::string line = quickftpwindow().statuslabel->Text();
-    if (!c.statusLines.empty())
-      EXPECT_NE(std::find(c.statusLines.begin(), c.statusLines.end(), line), c.statusLines.end())
-          << line;
+    if (!c.statusLine.empty()) EXPECT_EQ(line, c.statusLine);
     quickftpwindow().Close();
     platform::DestroyClosedWindows();
   }
+}
+
+TEST_F(ServerTest, AnErrorShowsAtOnceWhileItsPartIsDeletedBehindIt) {
+  // The server drops the upload, and takes its time over the clean-up's DELE.
+  Serve({.dropAfter = 1024 * 1024, .slowDele = 3});
+  Document(1024, 768, false);
+  QuickToFtp(false);
+  save::QuickSave(VXMModule::docname);
+  const std::string part = FTPGlobals::FTPSession->PartName();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !ftp::Delivering(); }, 20000));
+  EXPECT_EQ(quickftpwindow().statuslabel->Text(), "The connection to the server was lost.");
+  EXPECT_EQ(OnServer(), std::vector<std::string>{part});  // not yet deleted
+  // Quitting gives the clean-up its seconds: once the program has let go, the part is gone.
+  shell::ReleaseAll();
+  EXPECT_EQ(OnServer(), std::vector<std::string>{});
+  shell::PrepareStart();
 }
 
 TEST_F(ServerTest, QuittingDuringADeliveryAsksAndLeavesNoPart) {
@@ -313,6 +326,12 @@ TEST_F(ServerTest, ACancelWhileConnectingEndsTheDeliveryAtOnce) {
   save::QuickSave(VXMModule::docname);
   ASSERT_TRUE(ftp::UploadRunning());
   QTest::qWait(200);
+
+  // The quit question says what a quit would do now: nothing has been sent.
+  rt_.messages.answers.push_back("Go On Sending");
+  EXPECT_FALSE(shell::ConfirmQuit());
+  EXPECT_EQ(Messages(), std::vector<std::string>{ftp::kQuitBeforeSendingMessage});
+  rt_.messages.shown.clear();
 
   quickftpwindow().BevelButton1->Push();
   // Nothing reached the server, so there is nothing to clean up: the delivery is over.

@@ -132,6 +132,29 @@ TEST_F(SinkTest, AnErrorEndsTheDeliveryInTheActiveWindow) {
   }
 }
 
+// An error naming a long server is read whole in the FTP Status window: the line wraps (inside
+// the server's name too) and the window grows to hold it, clear of its button.
+TEST_F(SinkTest, TheStatusWindowShowsALongErrorWhole) {
+  const std::string errors[] = {
+      "Could not connect to the server ftp.long-broadcast-server-of-the-northern-region.example."
+      "com:2121.",
+      "The server has no room for the file.  The server said: Disk quota exceeded for user "
+      "newsroom-north on volume /srv/ftp/incoming (limit 20 GB).",
+  };
+  for (const std::string& error : errors) {
+    Delivery(1, 1, false, true).Error_FTP(error);
+    class quickftpwindow& w = quickftpwindow();
+    auto* label = qobject_cast<QLabel*>(platform::qt::WidgetOf(*w.statuslabel));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(w.statuslabel->Text(), error);
+    EXPECT_LE(label->sizeHint().height(), label->height()) << error;
+    EXPECT_LE(label->sizeHint().width(), label->width()) << error;
+    EXPECT_LE(label->geometry().bottom(), w.Height()) << error;
+    EXPECT_FALSE(platform::qt::WidgetOf(*w.BevelButton1)->geometry().intersects(label->geometry()));
+    ftp::ReleaseAll();
+  }
+}
+
 TEST_F(SinkTest, ReportsOfAnEndedOrReplacedSessionAreIgnored) {
   platform::FTPStatusClass& first = Delivery(2, 1, false, true);
   first.Successful_FTP(platform::kFtpTransferComplete);  // the alpha file's upload starts

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTcpServer>
@@ -217,6 +218,25 @@ TEST_F(FtpSessionTest, FoldersModesAndNamesAddressTheRightFile) {
   }
 }
 
+TEST_F(FtpSessionTest, ANameAtTheServersLimitHasAPartNameWithinItToo) {
+  // 250 bytes, the part's mark would cut a two-byte letter in half.
+  std::string name;
+  while (name.size() < 246) name += "\xC3\xA9";  // é
+  name += ".tga";
+  ASSERT_EQ(name.size(), 250u);
+  const std::string bytes = RandomBytes(50000, 7);
+  auto s = Session("");
+  s->SetLocalFolderItem(LocalFile(name, bytes));
+  const std::string part = s->PartName();
+  EXPECT_LE(part.size(), 255u);
+  EXPECT_EQ(QString::fromUtf8(part.c_str()).toUtf8().toStdString(), part);  // whole letters
+  EXPECT_EQ(part.rfind(name.substr(0, 200), 0), 0u);
+  s->StartPutFile();
+  ASSERT_TRUE(WaitForFinal(s.get()));
+  ExpectOneFinal(s.get(), "successful", platform::kFtpTransferComplete);
+  EXPECT_TRUE(ReadFile(server_->Home() + name) == bytes);
+}
+
 TEST_F(FtpSessionTest, DeleteRemovesEveryListedNameAndReportsOneMissing) {
   const std::string folder = server_->Home() + "del/";
   for (const char* n : {"one.psd", "two #2.psd", "keep.psd"}) WriteFile(folder + n, "x");
@@ -307,10 +327,72 @@ TEST_F(FtpSessionTest, ARefusedRenameQuotesItsOwnReplyAndLeavesNoPart) {
   ASSERT_TRUE(WaitForFinal(s.get()));
   ExpectOneFinal(s.get(), "error",
                  "The file \"r.psd\" was sent whole, but the server did not let it take its "
-                 "name. The server said: Not enough privileges.");
+                 "name.  The server said: Not enough privileges.");
   EXPECT_EQ(Finals(s.get())[0].text.find("EPSV"), std::string::npos);
   EXPECT_EQ(ReadFile(strict.Home() + "r.psd"), "earlier");
+  EXPECT_TRUE(s->WaitForWork(10000));  // the part goes behind the error
+  EXPECT_FALSE(s->CleaningUp());
   EXPECT_FALSE(fs::exists(strict.Home() + s->PartName()));
+}
+
+TEST_F(FtpSessionTest, AServerThatWillNotRenameOntoANameGetsTheEarlierFileDeletedFirst) {
+  const std::string bytes = RandomBytes(200000, 4);
+  // r.psd sent again to `server`, which has an earlier one.
+  const auto redeliver = [&](LocalFtpServer& server) {
+    EXPECT_TRUE(server.Running());
+    WriteFile(server.Home() + "r.psd", "earlier");
+    auto s = Session("", &server);
+    s->SetLocalFolderItem(LocalFile("r.psd", bytes));
+    s->StartPutFile();
+    EXPECT_TRUE(WaitForFinal(s.get()));
+    return s;
+  };
+  {
+    LocalFtpServer strict({.noReplace = true});
+    auto s = redeliver(strict);
+    ExpectOneFinal(s.get(), "successful", platform::kFtpTransferComplete);
+    EXPECT_TRUE(ReadFile(strict.Home() + "r.psd") == bytes);
+    EXPECT_FALSE(fs::exists(strict.Home() + s->PartName()));
+    // The part took the name only once the earlier file had gone.
+    std::vector<std::string> commands;
+    for (const Report& r : Of(s.get(), "response"))
+      if (r.text.rfind("DELE ", 0) == 0 || r.text.rfind("RN", 0) == 0) commands.push_back(r.text);
+    const std::string part = s->PartName();
+    EXPECT_EQ(commands, (std::vector<std::string>{"RNFR " + part, "RNTO r.psd", "DELE r.psd",
+                                                  "RNFR " + part, "RNTO r.psd"}));
+  }
+  // Refused again once the earlier file has gone: the new file is kept under its part name,
+  // which the message gives.
+  LocalFtpServer stricter({.noRnto = true});
+  auto s = redeliver(stricter);
+  ExpectOneFinal(
+      s.get(), "error",
+      "The file \"r.psd\" was sent whole, but the server did not let it take its name.  "
+      "The earlier file of that name was deleted, and the new one is on the server as \"" +
+          s->PartName() +
+          "\".  The server said: Cannot create a file when that file already exists.");
+  EXPECT_FALSE(fs::exists(stricter.Home() + "r.psd"));
+  EXPECT_TRUE(ReadFile(stricter.Home() + s->PartName()) == bytes);
+}
+
+TEST_F(FtpSessionTest, AServerOutOfRoomIsQuotedNotTakenForALostConnection) {
+  // The server stops the upload mid-file, closing the data connection, and says why on the
+  // control connection.
+  const std::string bytes = RandomBytes(8 * 1024 * 1024, 6);
+  const std::string file = LocalFile("q.psd", bytes);
+  for (const std::string reply : {"552 Disk quota exceeded.", "452 Insufficient storage space.",
+                                  "426 Disk quota exceeded."}) {
+    SCOPED_TRACE(reply);
+    LocalFtpServer full({.refuseAfter = 1024 * 1024, .refuseReply = reply});
+    ASSERT_TRUE(full.Running());
+    auto s = Session("", &full);
+    s->SetLocalFolderItem(file);
+    s->StartPutFile();
+    ASSERT_TRUE(WaitForFinal(s.get()));
+    ExpectOneFinal(s.get(), "error",
+                   "The server has no room for the file.  The server said: " + reply.substr(4));
+    EXPECT_EQ(Finals(s.get())[0].text.find("The server has"), 0u);
+  }
 }
 
 TEST_F(FtpSessionTest, PassiveReplyNamingAnotherAddressIsNotFollowed) {
@@ -323,6 +405,33 @@ TEST_F(FtpSessionTest, PassiveReplyNamingAnotherAddressIsNotFollowed) {
   ASSERT_TRUE(WaitForFinal(s.get()));
   ExpectOneFinal(s.get(), "successful", platform::kFtpTransferComplete);
   EXPECT_EQ(ReadFile(liar.Home() + "p.psd"), "passive bytes");
+}
+
+TEST_F(FtpSessionTest, ASlowServerTakesTheWholeFileWhileItsTailStillLeaves) {
+  // The socket's buffers hold far more than the server reads within the time-out: the data
+  // still leaving is progress, and no silence, until the server has taken it all.
+  LocalFtpServer slow({.throttle = 512 * 1024});
+  ASSERT_TRUE(slow.Running());
+  const std::string bytes = RandomBytes(2 * 1024 * 1024, 8);
+  auto s = Session("", &slow);
+  s->TimeoutSeconds = 2;
+  s->SetLocalFolderItem(LocalFile("tail.psd", bytes));
+  // The progress shows what has left, which the server's reading holds back: never much more
+  // than the server can have read by then (its own buffers allowed for).
+  QElapsedTimer clock;
+  std::vector<std::pair<int64_t, int64_t>> progress;  // milliseconds, bytes
+  hook_ = [&](const Report& r) {
+    if (r.kind == "progress") progress.emplace_back(clock.elapsed(), r.bytes);
+  };
+  clock.start();
+  s->StartPutFile();
+  ASSERT_TRUE(WaitForFinal(s.get(), 30000));
+  ExpectOneFinal(s.get(), "successful", platform::kFtpTransferComplete);
+  EXPECT_TRUE(ReadFile(slow.Home() + "tail.psd") == bytes);
+  ASSERT_GT(progress.size(), 2u);
+  EXPECT_EQ(progress.back().second, static_cast<int64_t>(bytes.size()));
+  for (const auto& [ms, sent] : progress)
+    EXPECT_LE(sent, ms * 512 + 1024 * 1024) << sent << " bytes after " << ms << " ms";
 }
 
 // Uploads to a slow server until some bytes are sent.

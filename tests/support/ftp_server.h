@@ -24,12 +24,16 @@ class LocalFtpServer {
   static constexpr const char* kPassword = "Open Sesame#42";
 
   struct Options {
-    int throttle = 0;        // bytes a second the server reads of an upload; 0: no limit
-    bool noEpsv = false;     // passive data connections through PASV only
-    std::string masquerade;  // the address PASV replies name instead of 127.0.0.1
-    int refuseAfter = 0;     // an upload beyond this many bytes is refused as over quota
-    int dropAfter = 0;       // an upload beyond this many bytes loses its connections
-    bool noRename = false;   // the login may not rename files
+    int throttle = 0;         // bytes a second the server reads of an upload; 0: no limit
+    bool noEpsv = false;      // passive data connections through PASV only
+    std::string masquerade;   // the address PASV replies name instead of 127.0.0.1
+    int refuseAfter = 0;      // an upload beyond this many bytes is refused as over quota
+    std::string refuseReply;  // that refusal's reply, code first; "552 Disk quota exceeded."
+    int dropAfter = 0;        // an upload beyond this many bytes loses its connections
+    bool noRename = false;    // the login may not rename files
+    bool noReplace = false;   // a rename onto a name that exists is refused
+    bool noRnto = false;      // every rename is refused at its new name
+    int slowDele = 0;         // seconds the server takes over a DELE
   };
 
   LocalFtpServer() : LocalFtpServer(Options{}) {}
@@ -46,8 +50,13 @@ class LocalFtpServer {
     if (!options.masquerade.empty())
       args << "--masquerade" << QString::fromStdString(options.masquerade);
     if (options.refuseAfter) args << "--refuse-after" << QString::number(options.refuseAfter);
+    if (!options.refuseReply.empty())
+      args << "--refuse-reply" << QString::fromStdString(options.refuseReply);
     if (options.dropAfter) args << "--drop-after" << QString::number(options.dropAfter);
     if (options.noRename) args << "--no-rename";
+    if (options.noReplace) args << "--no-replace";
+    if (options.noRnto) args << "--no-rnto";
+    if (options.slowDele) args << "--slow-dele" << QString::number(options.slowDele);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start("/usr/bin/python3", args);
     QElapsedTimer clock;

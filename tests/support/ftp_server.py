@@ -14,8 +14,13 @@ Options:
   --masquerade ADDR  the PASV reply names ADDR instead of 127.0.0.1
   --refuse-after BYTES  an upload beyond BYTES is refused as over quota (552), the data
                      connection closed
+  --refuse-reply TEXT  the reply of that refusal (the code first), "552 Disk quota exceeded."
+                     unless given
   --drop-after BYTES an upload beyond BYTES loses its connections, as when a server goes away
   --no-rename        the login may not rename files
+  --no-replace       a rename onto a name that exists is refused (550), as some servers do
+  --no-rnto          every rename is refused at its new name (550)
+  --slow-dele SECONDS  a DELE is answered (and done) only after that long
 """
 
 import argparse
@@ -23,6 +28,7 @@ import logging
 import os
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
@@ -38,8 +44,12 @@ def main():
     parser.add_argument("--no-epsv", action="store_true")
     parser.add_argument("--masquerade", default="")
     parser.add_argument("--refuse-after", type=int, default=0)
+    parser.add_argument("--refuse-reply", default="552 Disk quota exceeded.")
     parser.add_argument("--drop-after", type=int, default=0)
     parser.add_argument("--no-rename", action="store_true")
+    parser.add_argument("--no-replace", action="store_true")
+    parser.add_argument("--no-rnto", action="store_true")
+    parser.add_argument("--slow-dele", type=float, default=0)
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -51,6 +61,17 @@ def main():
     class Handler(FTPHandler):
         def on_login(self, username):
             self.fs.cwd = "/home"
+
+        def ftp_RNTO(self, path):
+            if args.no_rnto or (args.no_replace and self._rnfr and os.path.lexists(path)):
+                self._rnfr = None
+                self.respond("550 Cannot create a file when that file already exists.")
+                return None
+            return FTPHandler.ftp_RNTO(self, path)
+
+        def ftp_DELE(self, path):
+            time.sleep(args.slow_dele)  # the whole server waits: one client at a time here
+            return FTPHandler.ftp_DELE(self, path)
 
     Handler.authorizer = authorizer
     Handler.banner = "Test server ready."
@@ -66,6 +87,28 @@ def main():
             read_limit = args.throttle
             ac_in_buffer_size = 4096
 
+            # In tenths of a second, as a thin line takes data: pyftpdlib's own reads a second's
+            # worth at once and then sleeps up to two seconds.
+            def _throttle_bandwidth(self, len_chunk, max_speed):
+                self._datacount += len_chunk
+                if self._datacount < max_speed / 10:
+                    return
+                now = time.monotonic()
+                # The moment the bytes read so far are due at the rate; time left idle is not
+                # made up for.
+                self._timenext = max(self._timenext, now) + self._datacount / max_speed
+                self._datacount = 0
+                sleepfor = self._timenext - now
+                if sleepfor > 0:
+                    def unsleep():
+                        self.add_channel(events=self.ioloop.READ if self.receive
+                                         else self.ioloop.WRITE)
+
+                    self.del_channel()
+                    self._cancel_throttler()
+                    self._throttler = self.ioloop.call_later(
+                        sleepfor, unsleep, _errback=self.handle_error)
+
         base = Throttled
     if args.refuse_after or args.drop_after:
         reader = base
@@ -76,7 +119,7 @@ def main():
                 if self._closed or not self.receive:
                     return
                 if args.refuse_after and self.tot_bytes_received > args.refuse_after:
-                    self._resp = ("552 Disk quota exceeded.", logging.info)
+                    self._resp = (args.refuse_reply, logging.info)
                     self.close()
                 elif args.drop_after and self.tot_bytes_received > args.drop_after:
                     self._resp = None
