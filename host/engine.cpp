@@ -447,12 +447,15 @@ Raster Decode(const std::string& path, double* ppi) {
   }
 }
 
-std::optional<Raster> DecodeStraight(const std::string& path, double* ppi) {
+std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
+                                     const std::function<bool(size_t)>& admit) {
   // Only a file that begins as a JPEG does (its start of image, then a marker).
   if (FileStart(path, 3) != "\xFF\xD8\xFF") return std::nullopt;
   try {
     const Header h = ReadHeader(path, ppi, true);
-    if (IsPlainJpeg(h)) return DecodeJpeg(path, h.image.width(), h.image.height());
+    const int width = h.image.width(), height = h.image.height();
+    if (IsPlainJpeg(h) && (!admit || admit(size_t(width) * height * sizeof(Pixel))))
+      return DecodeJpeg(path, width, height);
   } catch (const std::exception&) {
   }
   return std::nullopt;
