@@ -32,6 +32,8 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
     return out;
   } catch (const engine::TooLarge& e) {
     return fail(TooLargeMessage(path, e.width, e.height));
+  } catch (const engine::Unsupported&) {
+    return fail(NotAPictureMessage(path));
   } catch (const std::exception&) {
     return fail(OpenFailureMessage(path));
   }
