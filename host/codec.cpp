@@ -39,9 +39,10 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
   }
 }
 
-std::optional<DecodedImage> ReadPhotoStraight(const std::string& path) {
+std::optional<DecodedImage> ReadPhotoStraight(const std::string& path,
+                                              const std::function<bool(size_t)>& admit) {
   double ppi = 0;
-  std::optional<Raster> pixels = engine::DecodeStraight(path, &ppi);
+  std::optional<Raster> pixels = engine::DecodeStraight(path, &ppi, admit);
   if (!pixels) return std::nullopt;
   DecodedImage out;
   out.pixels = std::move(*pixels);

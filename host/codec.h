@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,9 @@ struct DecodedImage {
 std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* error = nullptr);
 // The same for a photo the JPEG library decodes straight into the raster, on the caller's
 // thread alone; nothing for any other file, or one that this way cannot read (ReadImageFile
-// then reads it and judges it). Never throws.
-std::optional<DecodedImage> ReadPhotoStraight(const std::string& path);
+// then reads it and judges it). Never throws. `admit` as engine::DecodeStraight's.
+std::optional<DecodedImage> ReadPhotoStraight(const std::string& path,
+                                              const std::function<bool(size_t)>& admit = {});
 
 // The extension of a path's file name, lower case, without the dot ("" when there is none).
 std::string LowerExtension(const std::string& path);

@@ -38,9 +38,10 @@ struct DecodeAhead::Slot {
   Stamp stamp;  // taken before the decode started
   std::thread decoding;
   std::optional<DecodedImage> picture;  // set by the decoding thread; read once it has ended
+  size_t held = 0;                      // the bytes admitted for it (under held_lock_)
 };
 
-DecodeAhead::DecodeAhead(int depth) : depth_(std::max(0, depth)) {}
+DecodeAhead::DecodeAhead(int depth, size_t budget) : depth_(std::max(0, depth)), budget_(budget) {}
 
 DecodeAhead::~DecodeAhead() {
   while (!slots_.empty()) Drop(slots_.size() - 1);
@@ -51,10 +52,26 @@ void DecodeAhead::SetDepth(int depth) {
   if (depth_ == 0) Expect({});
 }
 
-void DecodeAhead::Drop(size_t i) {
+bool DecodeAhead::Admit(Slot& slot, size_t bytes) {
+  std::lock_guard<std::mutex> hold(held_lock_);
+  if (bytes > budget_ - held_) return false;
+  held_ += bytes;
+  slot.held = bytes;
+  return true;
+}
+
+void DecodeAhead::Forget(std::vector<std::unique_ptr<Slot>>::iterator slot) {
   // A decode cannot be stopped half way; it is at most one photo's time.
-  if (slots_[i]->decoding.joinable()) slots_[i]->decoding.join();
-  slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
+  if ((*slot)->decoding.joinable()) (*slot)->decoding.join();
+  {
+    std::lock_guard<std::mutex> hold(held_lock_);
+    held_ -= (*slot)->held;
+  }
+  slots_.erase(slot);
+}
+
+void DecodeAhead::Drop(size_t i) {
+  Forget(slots_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void DecodeAhead::Expect(const std::vector<std::string>& paths) {
@@ -75,7 +92,9 @@ void DecodeAhead::Expect(const std::vector<std::string>& paths) {
     slot->path = *p;
     slot->stamp = *stamp;
     Slot* s = slot.get();
-    s->decoding = std::thread([s] { s->picture = ReadPhotoStraight(s->path); });
+    s->decoding = std::thread([this, s] {
+      s->picture = ReadPhotoStraight(s->path, [&](size_t bytes) { return Admit(*s, bytes); });
+    });
     slots_.push_back(std::move(slot));
   }
 }
@@ -86,10 +105,11 @@ std::optional<DecodedImage> DecodeAhead::Take(const std::string& path) {
   if (it == slots_.end()) return std::nullopt;
   Slot& slot = **it;
   slot.decoding.join();
+  // The picture becomes a document's: it no longer counts as read ahead.
   std::optional<DecodedImage> picture = std::move(slot.picture);
   const std::optional<Stamp> now = StampOf(path);
   const bool unchanged = now && *now == slot.stamp;
-  slots_.erase(it);
+  Forget(it);
   if (!picture || !unchanged) return std::nullopt;
   return picture;
 }

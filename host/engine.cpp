@@ -643,11 +643,14 @@ Raster Decode(const std::string& path, double* ppi) {
   return DecodeWithEngine(ReadHeader(path, ppi));
 }
 
-std::optional<Raster> DecodeStraight(const std::string& path, double* ppi) {
+std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
+                                     const std::function<bool(size_t)>& admit) {
   if (!StartsAsJpeg(path)) return std::nullopt;
   try {
     const Header h = ReadHeader(path, ppi, VIPS_FAIL_ON_NONE);
-    if (IsPlainJpeg(h)) return DecodeJpeg(path, h.image.width(), h.image.height());
+    const int width = h.image.width(), height = h.image.height();
+    if (IsPlainJpeg(h) && (!admit || admit(size_t(width) * height * sizeof(Pixel))))
+      return DecodeJpeg(path, width, height);
   } catch (const std::exception&) {
   }
   return std::nullopt;

@@ -3,6 +3,7 @@
 // sources include this.
 #include <vips/vips8>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,8 +69,11 @@ struct Unsupported : std::runtime_error {
 Raster Decode(const std::string& path, double* ppi = nullptr);
 // The same for the pictures that go straight into the raster, on the caller's thread alone (the
 // engine's loaders share the engine's threads with the host's work); nothing for any other
-// file, or one that the straight way cannot read, which Decode then reads and judges.
-std::optional<Raster> DecodeStraight(const std::string& path, double* ppi = nullptr);
+// file, or one that the straight way cannot read, which Decode then reads and judges. `admit`,
+// when given, is asked with the bytes the raster will take once the header is read, before any
+// raster is made; nothing is read when it says no.
+std::optional<Raster> DecodeStraight(const std::string& path, double* ppi = nullptr,
+                                     const std::function<bool(size_t)>& admit = {});
 
 // The bytes of a PNG (RGB, or RGBA `withAlpha`) or a JPEG (RGB, quality 95) of the picture,
 // with its resolution in pixels per inch.

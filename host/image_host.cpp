@@ -19,12 +19,12 @@ namespace host {
 
 namespace {
 
-// Every document, layer, composite and file the host makes is a buffer of megabytes (8 MB for a
-// 1920 x 1080 layer), made and let go several times a save. By default the C library hands such
+// Files the host writes and the engine's own buffers are buffers of megabytes (8 MB for a
+// 1920 x 1080 Targa), made and let go several times a save. By default the C library hands such
 // buffers back to the system as they are freed and takes fresh ones for the next, and every
-// fresh page is faulted in and zeroed again: more than half of a title's build. Buffers up to
-// 32 MB (a 4K layer) come from the heap instead, and up to 128 MB freed at its top stays there
-// for the next document.
+// fresh page is faulted in and zeroed again. Buffers up to 32 MB come from the heap instead, and
+// up to 128 MB freed at its top stays there for the next document, until a folder run ends
+// (ReadAhead). Pictures have memory of their own (AllocatePixels).
 void KeepLargeBuffersForReuse() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
@@ -43,6 +43,14 @@ ImageHost::ImageHost() {
 }
 
 ImageHost::~ImageHost() = default;
+
+void ImageHost::ReadAhead(const std::vector<std::string>& paths) {
+  ahead_.Expect(paths);
+  if (!paths.empty()) return;
+  ReleaseKeptPixels();
+  // What the run's files, frames and the engine's buffers left free in the C library's heaps.
+  malloc_trim(0);
+}
 
 void ImageHost::Register(int number, ScriptHandler handler) {
   handlers_[number] = std::move(handler);

@@ -22,8 +22,10 @@ class ImageHost : public platform::ScriptEngine {
   ~ImageHost() override;
 
   std::string RunScript(const platform::ScriptRun& run) override;
-  // The photos a folder run opens next are decoded meanwhile, up to the read-ahead depth.
-  void ReadAhead(const std::vector<std::string>& paths) override { ahead_.Expect(paths); }
+  // The photos a folder run opens next are decoded meanwhile, up to the read-ahead depth. No
+  // more coming (the run has ended), the memory kept for the next pictures goes back to the
+  // system.
+  void ReadAhead(const std::vector<std::string>& paths) override;
   // How many photos beyond the one opened next are decoded ahead; 0 reads none ahead.
   int ReadAheadDepth() const { return ahead_.Depth(); }
   void SetReadAheadDepth(int depth) { ahead_.SetDepth(depth); }

@@ -30,9 +30,14 @@ struct Pixel {
 };
 
 // Memory for pixels; a large picture's in huge pages where the system gives them, so that its
-// first touch costs a few hundred page faults rather than tens of thousands.
+// first touch costs a few hundred page faults rather than tens of thousands. A large picture's
+// memory let go is kept for the next one, up to kKeptPixelBytes in all; the rest goes back to
+// the system at once.
 void* AllocatePixels(std::size_t bytes);
 void FreePixels(void* p, std::size_t bytes) noexcept;
+inline constexpr std::size_t kKeptPixelBytes = std::size_t{64} << 20;
+// Gives the memory kept for the next pictures back to the system: a folder run has ended.
+void ReleaseKeptPixels();
 
 // Makes new elements without a value as they are, not cleared: a raster that the engine fills
 // is not written twice, and its memory is first touched by the engine's threads.

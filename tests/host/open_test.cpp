@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "host/codec.h"
+#include "host/decode_ahead.h"
 #include "host/writers.h"
 #include "host_fixture.h"
 #include "scripts/bridge.h"
@@ -314,6 +315,31 @@ TEST_F(OpenTest, PhotosReadAheadOpenAsTheFileIsThen) {
   ASSERT_NE(replaced, nullptr);
   EXPECT_GT(replaced->layers[0].pixels.at(0, 1).g, 100);
   EXPECT_LT(replaced->layers[0].pixels.at(0, 1).r, 60);
+}
+
+// Photos are read ahead only as long as the pictures held stay within the budget: the two small
+// ones are, the large one, which alone would pass it, is read when it is opened.
+TEST_F(OpenTest, PhotosAreReadAheadOnlyWithinTheBudget) {
+  const std::string small1 = TempPath("small1.jpg"), large = TempPath("large.jpg"),
+                    small2 = TempPath("small2.jpg");
+  for (const auto& [path, size] :
+       {std::pair{small1, "60x40"}, {large, "120x80"}, {small2, "60x40"}}) {
+    Magick::Image photo(Magick::Geometry(size), Magick::Color("orange"));
+    photo.magick("JPEG");
+    photo.write(path);
+  }
+  host::DecodeAhead ahead(2, 2 * 60 * 40 * sizeof(host::Pixel));
+  // Three runs: pictures taken, or let go unread, no longer count.
+  for (int run = 0; run < 3; ++run) {
+    ahead.Expect({small1, large, small2});
+    if (run == 1) {
+      ahead.Expect({});
+      continue;
+    }
+    EXPECT_TRUE(ahead.Take(small1)) << run;
+    EXPECT_FALSE(ahead.Take(large)) << run;
+    EXPECT_TRUE(ahead.Take(small2)) << run;
+  }
 }
 
 // A file whose header promises more pixels than the host holds is refused from its header,
