@@ -624,15 +624,13 @@ Raster DecodeJpegFile(const std::string& path, double* ppi) {
     if (data == JpegData::kDamaged) throw vips::VError("the JPEG's data is not whole");
     if (data == JpegData::kUnsupported) throw Unsupported();
   }
-  // Any other JPEG (grey, CMYK, stored on its side) the engine's loader decodes, failing at the
-  // library's first warning; only a file the library finds whole is read again without that.
-  try {
-    return DecodeWithEngine(ReadHeader(path, ppi, VIPS_FAIL_ON_WARNING));
-  } catch (const vips::VError&) {
-    const JpegData data = JudgeJpeg(path);
-    if (data == JpegData::kUnsupported) throw Unsupported();
-    if (data != JpegData::kWhole) throw;
-  }
+  // Any other JPEG (grey, CMYK, stored on its side) the engine's loader decodes once the JPEG
+  // library has judged its data whole. The loader's own refusal at the library's first warning
+  // cannot stand in for that: now and then it lets a warning in the last strip pass, and the
+  // picture opened with its cut rows grey.
+  const JpegData data = JudgeJpeg(path);
+  if (data == JpegData::kUnsupported) throw Unsupported();
+  if (data != JpegData::kWhole) throw vips::VError("the JPEG's data is not whole");
   return DecodeWithEngine(*lenient);
 }
 
