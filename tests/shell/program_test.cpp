@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -82,6 +83,62 @@ TEST(Program, StartsOnAnXServerAndQuitsFromTheFileMenu) {
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_TRUE(QFileInfo::exists(config.path() + "/Vexmoor PRO/" + kUserPrefsFileName));
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
+}
+
+// A copy of the program whose engine library has another name, as if it were missing: the
+// program says which library at start, in a message over its first windows, and ends once the
+// message is answered; no picture work comes first.
+TEST(Program, SaysAtStartWhichLibraryIsMissingAndEnds) {
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+      QStandardPaths::findExecutable("xdotool").isEmpty())
+    GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+  QFile original(VXM_PROGRAM_BIN);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  QByteArray bytes = original.readAll();
+  if (!bytes.contains("libvips-cpp.so.42"))
+    GTEST_SKIP() << "the engine is linked as usual: the system refuses to start without it";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString copy = dir.path() + "/vexmoor";
+  {
+    QFile out(copy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.replace("libvips-cpp.so.42", "libvips-cpx.so.42"));
+    out.setPermissions(out.permissions() | QFileDevice::ExeOwner);
+  }
+  QProcess xvfb;
+  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(xvfb.waitForReadyRead(10000));
+  const QString display = ":" + QString::fromUtf8(xvfb.readAllStandardOutput()).trimmed();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* v : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(v);
+  env.insert("DISPLAY", display);
+  env.insert("XDG_CONFIG_HOME", dir.path());
+
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.start(copy, {});
+  QByteArray said;
+  program.setReadChannel(QProcess::StandardError);
+  for (QDeadlineTimer deadline(20000); !deadline.hasExpired() && !said.contains("libvips-cpx");)
+    if (program.waitForReadyRead(200)) said += program.readAllStandardError();
+  EXPECT_TRUE(said.contains("the library libvips-cpx.so.42 could not be loaded")) << said.data();
+  // The message waits for its answer; the program has not ended under it.
+  EXPECT_FALSE(program.waitForFinished(500));
+  bool ended = false;
+  for (QDeadlineTimer deadline(30000); !ended && !deadline.hasExpired();) {
+    Command("xdotool", {"key", "Return"}, env);
+    ended = program.waitForFinished(2000);
+  }
+  EXPECT_TRUE(ended) << "the program did not end after its message";
+  if (!ended) {
+    program.kill();
+    program.waitForFinished(5000);
+  }
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 1);
   xvfb.terminate();
   xvfb.waitForFinished(5000);
 }
