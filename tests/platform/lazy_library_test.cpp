@@ -17,7 +17,10 @@ TEST(LazyLibrariesDeathTest, AnEngineObjectMadeBeforeTheEngineOpensIsDeletedSoun
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        delete vips::VImage::option();
+        // Through a pointer the compiler cannot see into, so the destructor is found in the
+        // vtable and not called directly.
+        vips::VOption* volatile option = vips::VImage::option();
+        delete option;
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
