@@ -176,6 +176,8 @@ void CaptureWindow::Layout() {
   SetMenuBar(&TheMenu(), true);
   SetResizable(false);
   SetCloseBox(true);
+  // J, K, L and Space drive the deck; Esc leaves the window as its close box does.
+  SetEscCloses(true);
   SetMinimumSize(64, 64);
   SetMaximumSize(32000, 32000);
   SetWidth(500);
@@ -319,14 +321,42 @@ void CaptureWindow::Event_Close() {
 }
 
 void CaptureWindow::Event_Resized() {
+  ArrangeStrip();
   previewRect->SetBounds({0, capture::kStripHeight, Width(), Height() - capture::kStripHeight});
-  TheSeparator->SetBounds({0, 87, Width(), 4});
-  Separator1->SetBounds({0, 33, Width(), 4});
   if (!qGrab) return;
   // The grabber takes the rectangle's width and height as its right and bottom edges: the
   // picture fills the window below the strip.
   qGrab->SetCurrentVideoSize({0, capture::kStripHeight, Width(), Height()});
   SetGWorld();
+}
+
+void CaptureWindow::ArrangeStrip() {
+  const int width = Width();
+  TheSeparator->SetBounds({0, 87, width, 4});
+  Separator1->SetBounds({0, 33, width, 4});
+  message->SetBounds({8, 96, width - 16, 40});
+  if (width >= capture::kRoomyStripWidth) {
+    checkvideobutton->SetBounds({8, 6, 96, 22});
+    StaticText1->SetBounds({116, 10, 58, 16});
+    grabprep->SetBounds({176, 5, 230, 24});
+    shuttleslider->SetBounds({140, 46, 170, 22});
+    StaticText2->SetBounds({140, 68, 170, 14});
+    Placard1->SetBounds({325, 41, 160, 36});
+    tcdisplay->SetBounds({330, 48, 150, 22});
+    return;
+  }
+  // Narrower (a source shown at half size): the controls draw closer, and the popup, the
+  // shuttle and the time code give up what they can spare, so that each shows whole.
+  checkvideobutton->SetBounds({6, 6, 84, 22});
+  StaticText1->SetBounds({96, 10, 52, 16});
+  grabprep->SetBounds({150, 5, std::min(230, width - 156), 24});
+  const int placardWidth = std::clamp(width - 234, 126, 160);
+  const int placardLeft = width - 8 - placardWidth;
+  const int shuttleWidth = std::min(170, placardLeft - 8 - 136);
+  shuttleslider->SetBounds({136, 46, shuttleWidth, 22});
+  StaticText2->SetBounds({136, 68, shuttleWidth, 14});
+  Placard1->SetBounds({placardLeft, 41, placardWidth, 36});
+  tcdisplay->SetBounds({placardLeft + 5, 48, placardWidth - 10, 22});
 }
 
 void CaptureWindow::SetGWorld() {

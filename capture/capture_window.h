@@ -89,6 +89,9 @@ class CaptureWindow : public platform::Window {
   void Event_Open() override;
   void Event_Close() override;
   void Event_Resized() override;
+  // Places the strip's controls for the window's width: each shows whole at every width the
+  // window takes.
+  void ArrangeStrip();
 
   void GrabStill();
   void VideoSettings();

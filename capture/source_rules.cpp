@@ -1,5 +1,7 @@
 #include "capture/source_rules.h"
 
+#include <algorithm>
+
 namespace capture {
 
 namespace {
@@ -31,8 +33,9 @@ const std::vector<PrepRow>& PrepTable() {
 FrameSize CaptureWindowSize(FrameSize source, FrameSize screen) {
   const bool large =
       source.width > 2.0 * screen.width / 3.0 || source.height > 2.0 * screen.height / 3.0;
-  if (large) return {(source.width + 1) / 2, (source.height + 1) / 2 + kStripHeight};
-  return {source.width, source.height + kStripHeight};
+  const FrameSize video =
+      large ? FrameSize{(source.width + 1) / 2, (source.height + 1) / 2} : source;
+  return {std::max(video.width, kStripMinWidth), video.height + kStripHeight};
 }
 
 const std::vector<std::string_view>* PrepFormatsFor(FrameSize source) {

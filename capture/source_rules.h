@@ -16,8 +16,14 @@ struct FrameSize {
   bool operator==(const FrameSize&) const = default;
 };
 
+// The strip's controls keep their full spacing in a window at least this wide, and draw
+// closer in a narrower one; no window is narrower than the least width that shows them whole.
+inline constexpr int kRoomyStripWidth = 500;
+inline constexpr int kStripMinWidth = 360;
+
 // A source wider or higher than two thirds of the main screen is shown at half size (an odd
-// size rounds up, so no source pixel is lost); the window is the video's size plus the strip.
+// size rounds up, so no source pixel is lost); the window is the video's size plus the strip,
+// and never narrower than the strip needs (the picture then fills the width).
 FrameSize CaptureWindowSize(FrameSize source, FrameSize screen);
 
 // The formats a still of this frame size can be prepared for, in the list's order; nullptr for a

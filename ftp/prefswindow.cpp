@@ -64,6 +64,9 @@ void PrefsWindow::CreateControls() {
   PushButton1 = &Add<platform::PushButton>("PushButton1", Rect{336, 461, 80, 22}, "Done");
   PushButton1->SetFont(kFont);
   PushButton1->SetDefault(true);
+  // Done is the window's only way out, so Esc does what Done does: it checks and keeps every
+  // setting, as the window keeps them all.
+  PushButton1->SetCancel(true);
   TabPanel1 = &Add<platform::TabPanel>(
       "TabPanel1", Rect{24, 14, 392, 433},
       std::vector<std::string>{"General", "Grids", "Save Options", "FTP Options"});
@@ -194,10 +197,12 @@ void PrefsWindow::CreateGeneralPage() {
     c->SetFont(kSmallFont);
     c->SetContainer(GroupBox1);
   }
-  keymodcommand = &Add<platform::RadioButton>("keymodcommand", Rect{150, 226, 140, 20}, "Command");
-  keymodcontrol = &Add<platform::RadioButton>("keymodcontrol", Rect{150, 254, 140, 20}, "Control");
-  keymodshift =
-      &Add<platform::RadioButton>("keymodshift", Rect{150, 282, 140, 20}, "Control + Shift");
+  keymodcommand =
+      &Add<platform::RadioButton>("keymodcommand", Rect{150, 226, 140, 20}, "Command (Ctrl)");
+  keymodcontrol =
+      &Add<platform::RadioButton>("keymodcontrol", Rect{150, 254, 140, 20}, "Control (Super)");
+  keymodshift = &Add<platform::RadioButton>("keymodshift", Rect{150, 282, 140, 20},
+                                            "Control (Super) + Shift");
   for (platform::RadioButton* r : {keymodcommand, keymodcontrol, keymodshift}) {
     r->SetFont(kSmallFont);
     r->SetContainer(modifiergroup);

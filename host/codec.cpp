@@ -35,6 +35,8 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
     return fail(TooLargeMessage(path, e.width, e.height));
   } catch (const platform::LibraryError& e) {
     return fail(e.what());  // the file may be sound: the engine's library is not
+  } catch (const engine::Unsupported&) {
+    return fail(NotAPictureMessage(path));
   } catch (const std::exception&) {
     return fail(OpenFailureMessage(path));
   }

@@ -3,12 +3,15 @@
 #include <dlfcn.h>
 #include <gmodule.h>
 #include <jpeglib.h>
+// After the library, whose types its message codes need.
+#include <jerror.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +19,25 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/codec.h"
+
 namespace host::engine {
+
+namespace {
+
+// ImageMagick's library, behind the engine's loader for Targa, BMP and PICT, takes its limits
+// from the first policy file it finds, and the system's caps pictures far below the host's own
+// limit (a 12000 x 12000 Targa was refused as damaged). The host's policy (host/imagemagick) is
+// put first on ImageMagick's search path as the program loads, before any thread can read the
+// environment; ImageMagick reads it when the engine first needs it.
+[[maybe_unused]] const bool kMagickPolicyFirst = [] {
+  std::string path = VXM_MAGICK_CONFIG_DIR;
+  if (const char* own = std::getenv("MAGICK_CONFIGURE_PATH"); own && *own)
+    path += std::string(":") + own;
+  return setenv("MAGICK_CONFIGURE_PATH", path.c_str(), 1) == 0;
+}();
+
+}  // namespace
 
 void PrepareProcess() {
   // Without a home of its own, the engine's start guesses one and writes it into the
@@ -328,14 +349,61 @@ bool PackedData(const std::string& path) {
   return head.starts_with("PK") || head == "BZh";
 }
 
-// `jpeg`: the file is known to begin as a JPEG, so the engine is not asked to find its loader.
-Header ReadHeader(const std::string& path, double* ppi, bool jpeg = false) {
+bool StartsAsJpeg(const std::string& path) {
+  // Its start of image, then a marker.
+  return FileStart(path, 3) == "\xFF\xD8\xFF";
+}
+
+// The size a BMP, Targa or PICT states in its header; nothing for any other file, or a size that
+// is no size (ImageMagick refuses it). The engine's ImageMagick loader knows a picture's size
+// only once it has decoded it whole.
+std::optional<std::pair<int, int>> StatedSize(const std::string& path) {
+  const std::string head = FileStart(path, 522);
+  const auto byte = [&head](size_t at) {
+    return static_cast<int64_t>(static_cast<uint8_t>(head[at]));
+  };
+  const auto le16 = [&byte](size_t at) { return byte(at) | byte(at + 1) << 8; };
+  const auto le32 = [&](size_t at) {
+    return static_cast<int64_t>(
+        static_cast<int32_t>(static_cast<uint32_t>(le16(at) | le16(at + 2) << 16)));
+  };
+  const auto be16 = [&byte](size_t at) {
+    return static_cast<int64_t>(
+        static_cast<int16_t>(static_cast<uint16_t>(byte(at) << 8 | byte(at + 1))));
+  };
+  const auto size = [](int64_t w, int64_t h) -> std::optional<std::pair<int, int>> {
+    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return std::nullopt;
+    return std::pair{static_cast<int>(w), static_cast<int>(h)};
+  };
+  const std::string ext = LowerExtension(path);
+  if (head.starts_with("BM") && head.size() >= 26) {
+    // The oldest header gives 16-bit sizes; the others 32-bit, a negative height for rows stored
+    // from the top.
+    if (le32(14) == 12) return size(le16(18), le16(20));
+    return size(le32(18), std::abs(le32(22)));
+  }
+  if ((ext == "tga" || ext == "targa") && head.size() >= 18) return size(le16(12), le16(14));
+  // After the 512 bytes Mac programs skip, the picture's size (2 bytes), then its frame: top,
+  // left, bottom, right.
+  if ((ext == "pct" || ext == "pict") && head.size() >= 522)
+    return size(be16(520) - be16(516), be16(518) - be16(514));
+  return std::nullopt;
+}
+
+// `jpegFailOn`: the file is known to begin as a JPEG, so the engine is not asked to find its
+// loader, and its loader fails at that level.
+Header ReadHeader(const std::string& path, double* ppi,
+                  std::optional<VipsFailOn> jpegFailOn = std::nullopt) {
   Start();
-  if (!jpeg && PackedData(path)) throw std::runtime_error("packed data, not a picture");
-  const char* loader = jpeg ? "VipsForeignLoadJpegFile" : FindLoader(path);
-  // A JPEG whose data stops early is only warned of by its decoder, which fills the rest with
-  // grey; every warning of that decoder is about damaged data, so any of them fails the read.
-  const VipsFailOn failOn = loader && g_str_has_prefix(loader, "VipsForeignLoadJpeg")
+  if (!jpegFailOn && PackedData(path)) throw std::runtime_error("packed data, not a picture");
+  const char* loader = jpegFailOn ? "VipsForeignLoadJpegFile" : FindLoader(path);
+  if (!loader || g_str_has_prefix(loader, "VipsForeignLoadMagick"))
+    if (const auto size = StatedSize(path); size && !FitsTheHost(size->first, size->second))
+      throw TooLarge(size->first, size->second);
+  // Data cut short is only warned of by the JPEG decoder, which fills the rest with grey: unless
+  // told otherwise, any of its warnings fails the read.
+  const VipsFailOn failOn = jpegFailOn ? *jpegFailOn
+                            : loader && g_str_has_prefix(loader, "VipsForeignLoadJpeg")
                                 ? VIPS_FAIL_ON_WARNING
                                 : VIPS_FAIL_ON_TRUNCATED;
   // Read top to bottom in one pass, straight into the raster: the picture is held once.
@@ -343,7 +411,7 @@ Header ReadHeader(const std::string& path, double* ppi, bool jpeg = false) {
     return vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", failOn);
   };
   Header h;
-  if (jpeg)
+  if (jpegFailOn)
     h.image = vips::VImage::jpegload(path.c_str(), options());
   else if (loader)
     h.image = vips::VImage::new_from_file(path.c_str(), options());
@@ -374,45 +442,113 @@ bool IsPlainJpeg(const Header& h) {
          h.image.interpretation() == VIPS_INTERPRETATION_sRGB;
 }
 
+// What the JPEG library made of a file's data.
+enum class JpegData {
+  kWhole,        // every row's data was there, whatever the library warned of
+  kDamaged,      // cut short or spoilt: the library filled in grey, or gave up
+  kUnsupported,  // a kind of JPEG the library does not decode (12 bits a sample, lossless)
+  kElsewhere,    // not decoded here: not the picture expected, or the library gave up
+};
+
 // What a decode with the JPEG library holds, on the heap: it must keep its values across the
-// jump back from the library, and it lets go of them however the decode ends.
+// jump back from the library, and it lets go of them however the decode ends. It notes what
+// the library warns of, and jumps back at the first sign of picture data it had to make up.
 struct JpegReader {
   jpeg_decompress_struct info;
   jpeg_error_mgr errors;
+  jpeg_progress_mgr progress;
   std::jmp_buf failed;
   bool created = false;
   std::FILE* file = nullptr;
   Raster out;
+  std::vector<JSAMPLE> row;                // a row decoded into nothing (JudgeJpeg)
+  JpegData gaveUp = JpegData::kElsewhere;  // why the library jumped back
+  bool endedEarly = false;                 // the file ended before its end marker
+  unsigned scanned = 0;                    // the components a scan has carried, a bit each
+
   ~JpegReader() {
     if (created) jpeg_destroy_decompress(&info);
     if (file) std::fclose(file);
   }
+
+  // Opens the file for the library; false when it cannot be opened. The caller then sets the
+  // point to jump back to and makes the decoder (jpeg_create_decompress may fail too).
+  bool Open(const std::string& path) {
+    info.err = jpeg_std_error(&errors);
+    info.client_data = this;
+    errors.error_exit = [](j_common_ptr info) {
+      JpegReader& r = Of(info);
+      const int code = info->err->msg_code;
+      r.gaveUp =
+          code == JERR_BAD_PRECISION || code == JERR_SOF_UNSUPPORTED || code == JERR_NOT_COMPILED
+              ? JpegData::kUnsupported
+              : JpegData::kElsewhere;
+      std::longjmp(r.failed, 1);
+    };
+    errors.emit_message = [](j_common_ptr info, int level) {
+      if (level >= 0) return;  // a trace
+      JpegReader& r = Of(info);
+      switch (info->err->msg_code) {
+        case JWRN_JPEG_EOF:  // whole or not, its scans tell (Complete)
+          r.endedEarly = true;
+          break;
+        case JWRN_HIT_MARKER:  // a scan's data stops before its last block
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_BOGUS_PROGRESSION:
+          r.gaveUp = JpegData::kDamaged;
+          std::longjmp(r.failed, 1);
+        default:  // spoils no pixel: a newer JFIF header, stray bytes between markers, ...
+          break;
+      }
+    };
+    // Called as each scan's data is read: which components it carries.
+    progress.progress_monitor = [](j_common_ptr info) {
+      const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+      for (int i = 0; i < d->comps_in_scan; ++i)
+        Of(info).scanned |= 1u << d->cur_comp_info[i]->component_index;
+    };
+    file = std::fopen(path.c_str(), "rb");
+    return file != nullptr;
+  }
+
+  void Begin() {
+    jpeg_create_decompress(&info);
+    created = true;
+    info.progress = &progress;  // making the decoder clears it
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+  }
+
+  // After the last row, before the library lets go of its tables: whether the scans read have
+  // built every component to its last bit. A file that ends without its end marker is whole
+  // when they have; one cut between two scans is not.
+  bool Complete() const {
+    if (!info.progressive_mode) return scanned == (1u << info.num_components) - 1;
+    for (int c = 0; c < info.num_components; ++c)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (info.coef_bits[c][k] != 0) return false;
+    return true;
+  }
+
+  static JpegReader& Of(j_common_ptr info) { return *static_cast<JpegReader*>(info->client_data); }
 };
 
 // Decodes a plain JPEG with the JPEG library, four bytes a pixel, alpha 255, as the rows come:
 // the engine's own loader uses the same library with the same settings (and then joins the
-// fourth band, a second pass). Nothing at the library's first warning or error, or when the file
-// is not the one the header described: the engine's loader then reads it and decides, as it
-// does for every other file.
-std::optional<Raster> DecodeJpeg(const std::string& path, int width, int height) {
+// fourth band, a second pass). Nothing when its data is not whole, or the file is not the one
+// the header described (`data` says which); the engine's loader then reads it, as it does every
+// other file.
+std::optional<Raster> DecodeJpeg(const std::string& path, int width, int height,
+                                 JpegData* data = nullptr) {
   const auto r = std::make_unique<JpegReader>();
-  r->info.err = jpeg_std_error(&r->errors);
-  r->errors.error_exit = [](j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegReader*>(info->client_data)->failed, 1);
-  };
-  r->errors.emit_message = [](j_common_ptr info, int level) {
-    // Level -1 is a warning (data cut short or spoilt); the others only trace.
-    if (level < 0) std::longjmp(reinterpret_cast<JpegReader*>(info->client_data)->failed, 1);
-  };
-  r->file = std::fopen(path.c_str(), "rb");
-  if (!r->file) return std::nullopt;
-  // Before the decoder is made: making it may fail too, and its failure jumps back here.
-  r->info.client_data = r.get();
-  if (setjmp(r->failed) != 0) return std::nullopt;
-  jpeg_create_decompress(&r->info);
-  r->created = true;
-  jpeg_stdio_src(&r->info, r->file);
-  jpeg_read_header(&r->info, TRUE);
+  if (!r->Open(path)) return std::nullopt;
+  if (setjmp(r->failed) != 0) {
+    if (data) *data = r->gaveUp;
+    return std::nullopt;
+  }
+  r->Begin();
   if (r->info.num_components != 3 || static_cast<int>(r->info.image_width) != width ||
       static_cast<int>(r->info.image_height) != height ||
       (r->info.jpeg_color_space != JCS_YCbCr && r->info.jpeg_color_space != JCS_RGB))
@@ -429,18 +565,38 @@ std::optional<Raster> DecodeJpeg(const std::string& path, int width, int height)
       rows[i] = reinterpret_cast<JSAMPROW>(first + static_cast<size_t>(at + i) * width);
     jpeg_read_scanlines(&r->info, rows, n);
   }
+  const bool complete = r->Complete();
   jpeg_finish_decompress(&r->info);
+  if (r->endedEarly && !complete) {
+    if (data) *data = JpegData::kDamaged;
+    return std::nullopt;
+  }
+  if (data) *data = JpegData::kWhole;
   r->out.SetKnownOpaque();
   return std::move(r->out);
 }
 
-}  // namespace
+// Whether a JPEG's data is whole, by decoding it with the JPEG library a row at a time into
+// nothing: for a JPEG the engine's loader refused at the library's first warning.
+JpegData JudgeJpeg(const std::string& path) {
+  const auto r = std::make_unique<JpegReader>();
+  if (!r->Open(path)) return JpegData::kDamaged;
+  if (setjmp(r->failed) != 0)
+    return r->gaveUp == JpegData::kUnsupported ? JpegData::kUnsupported : JpegData::kDamaged;
+  r->Begin();
+  if (!FitsTheHost(r->info.image_width, r->info.image_height)) return JpegData::kDamaged;
+  jpeg_start_decompress(&r->info);
+  // Held by the reader: a jump back from the library passes over the destructors here.
+  r->row.resize(static_cast<size_t>(r->info.output_width) * r->info.output_components);
+  JSAMPROW rows[1] = {r->row.data()};
+  while (r->info.output_scanline < r->info.output_height) jpeg_read_scanlines(&r->info, rows, 1);
+  const bool complete = r->Complete();
+  jpeg_finish_decompress(&r->info);
+  return r->endedEarly && !complete ? JpegData::kDamaged : JpegData::kWhole;
+}
 
-Raster Decode(const std::string& path, double* ppi) {
-  Header h = ReadHeader(path, ppi);
-  if (IsPlainJpeg(h))
-    if (std::optional<Raster> direct = DecodeJpeg(path, h.image.width(), h.image.height()))
-      return std::move(*direct);
+// The engine's decoding of a file whose header it has read, into a raster.
+Raster DecodeWithEngine(const Header& h) {
   vips::VImage image = h.image;
   const int orientation = h.orientation;
   if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
@@ -471,11 +627,49 @@ Raster Decode(const std::string& path, double* ppi) {
   }
 }
 
-std::optional<Raster> DecodeStraight(const std::string& path, double* ppi) {
-  // Only a file that begins as a JPEG does (its start of image, then a marker).
-  if (FileStart(path, 3) != "\xFF\xD8\xFF") return std::nullopt;
+// A JPEG's decoder warns of much that spoils no pixel (a newer JFIF header, stray bytes between
+// markers, a file that ends without its end marker), so the host judges the data itself: a
+// JPEG opens when every row's data is there, and is refused when the data stops before its last
+// row or is spoilt (the decoder would fill the rest with grey).
+Raster DecodeJpegFile(const std::string& path, double* ppi) {
+  std::optional<Header> lenient;
   try {
-    const Header h = ReadHeader(path, ppi, true);
+    lenient = ReadHeader(path, ppi, VIPS_FAIL_ON_NONE);
+  } catch (const vips::VError&) {
+    if (JudgeJpeg(path) == JpegData::kUnsupported) throw Unsupported();
+    throw;
+  }
+  if (IsPlainJpeg(*lenient)) {
+    JpegData data = JpegData::kElsewhere;
+    if (std::optional<Raster> direct =
+            DecodeJpeg(path, lenient->image.width(), lenient->image.height(), &data))
+      return std::move(*direct);
+    if (data == JpegData::kDamaged) throw vips::VError("the JPEG's data is not whole");
+    if (data == JpegData::kUnsupported) throw Unsupported();
+  }
+  // Any other JPEG (grey, CMYK, stored on its side) the engine's loader decodes, failing at the
+  // library's first warning; only a file the library finds whole is read again without that.
+  try {
+    return DecodeWithEngine(ReadHeader(path, ppi, VIPS_FAIL_ON_WARNING));
+  } catch (const vips::VError&) {
+    const JpegData data = JudgeJpeg(path);
+    if (data == JpegData::kUnsupported) throw Unsupported();
+    if (data != JpegData::kWhole) throw;
+  }
+  return DecodeWithEngine(*lenient);
+}
+
+}  // namespace
+
+Raster Decode(const std::string& path, double* ppi) {
+  if (StartsAsJpeg(path)) return DecodeJpegFile(path, ppi);
+  return DecodeWithEngine(ReadHeader(path, ppi));
+}
+
+std::optional<Raster> DecodeStraight(const std::string& path, double* ppi) {
+  if (!StartsAsJpeg(path)) return std::nullopt;
+  try {
+    const Header h = ReadHeader(path, ppi, VIPS_FAIL_ON_NONE);
     if (IsPlainJpeg(h)) return DecodeJpeg(path, h.image.width(), h.image.height());
   } catch (const std::exception&) {
   }

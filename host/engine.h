@@ -53,15 +53,22 @@ struct TooLarge : std::runtime_error {
   int width, height;
 };
 
+// A file of a type the engine reads holding a kind of picture it cannot decode at all (a JPEG of
+// 12 bits a sample): no damage, but no picture the host can read.
+struct Unsupported : std::runtime_error {
+  Unsupported() : std::runtime_error("the engine cannot decode this kind of picture") {}
+};
+
 // Reads the first picture of an image file into a raster: the types libvips reads itself (JPEG,
 // PNG, TIFF, WebP, HEIF, GIF and more), and the rest (Targa, BMP, PICT) through its
 // ImageMagick loader. Greyscale, 16-bit and CMYK pictures come as 8-bit RGB; a picture without
 // alpha is opaque. A picture the file says is stored on its side or mirrored (an EXIF or TIFF
 // orientation) comes upright, at its upright size. `ppi` gets the file's resolution in pixels
 // per inch, 0 when it gives none. Throws TooLarge for a picture beyond the host's limit, and
-// vips::VError when the file cannot be read, also when its data stops early or is spoilt. A
-// picture without alpha comes known to be opaque. A colour JPEG stored upright goes from the
-// JPEG library straight into the raster.
+// vips::VError when the file cannot be read, also when its data stops early or is spoilt (a JPEG
+// opens whatever its decoder warns of when every row's data is there), Unsupported for a JPEG
+// the decoder cannot decode. A picture without alpha comes known to be opaque. A colour JPEG
+// stored upright goes from the JPEG library straight into the raster.
 Raster Decode(const std::string& path, double* ppi = nullptr);
 // The same for the pictures that go straight into the raster, on the caller's thread alone (the
 // engine's loaders share the engine's threads with the host's work); nothing for any other

@@ -37,6 +37,7 @@
 #include "host/preview.h"
 #include "host/text_render.h"
 #include "platform/dialogs.h"
+#include "platform/file_items.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
 
@@ -447,13 +448,30 @@ struct HostWindow::Impl {
     r.process = platform::kHostCreator;
     // The document's own folder, where it has one.
     r.folder = doc.path.substr(0, doc.path.find_last_of('/') + 1);
-    const std::string path = platform::ShowFileDialog(r);
+    std::string path = platform::ShowFileDialog(r);
     if (path.empty()) return false;
+    // What is written is a PSD, so its name says so: another extension typed gets ".psd" after
+    // it. The dialog asked about replacing the file typed, not this one, so that is asked here.
+    if (LowerExtension(path) != "psd") {
+      path += ".psd";
+      if (platform::FileExists(path) && !AskToReplace(path)) return false;
+    }
     std::string error;
     const bool saved = SaveDocumentAs(doc, path, &error);
     if (!saved) HostMessage(error.empty() ? "The document could not be saved." : error);
     host.NotifyChanged();
     return saved;
+  }
+
+  bool AskToReplace(const std::string& path) {
+    platform::MessageBoxRequest r;
+    r.text = "\"" + path.substr(path.find_last_of('/') + 1) +
+             "\" already exists.  Do you want to replace it?";
+    r.buttons = {"Replace", "Cancel"};
+    r.defaultButton = 1;
+    r.cancelButton = 1;
+    r.process = platform::kHostCreator;
+    return platform::ShowMessageBox(r) == 0;
   }
 
   // Asks whether to save a document with unsaved changes before `ending` ("closing",
@@ -561,8 +579,11 @@ HostWindow::HostWindow(ImageHost& host) : d_(std::make_unique<Impl>(host)) {
   QObject::connect(windows, &QMenu::aboutToShow, [this, windows] {
     windows->clear();
     const Document* front = d_->host.Front();
-    for (Document* doc : d_->host.InOpenOrder()) {
-      QString name = QString::fromStdString(doc->name);
+    const std::vector<Document*>& documents = d_->host.InOpenOrder();
+    const std::vector<std::string> entries = WindowMenuEntries(documents);
+    for (size_t i = 0; i < documents.size(); ++i) {
+      Document* doc = documents[i];
+      QString name = QString::fromStdString(entries[i]);
       QAction* a = windows->addAction(name.replace(u'&', QStringLiteral("&&")),
                                       [this, doc] { d_->host.BringToFront(doc); });
       a->setCheckable(true);
@@ -600,6 +621,32 @@ HostWindow::HostWindow(ImageHost& host) : d_(std::make_unique<Impl>(host)) {
 
   host.SetChangedCallback([this] { d_->Changed(); });
   d_->Changed();
+}
+
+std::vector<std::string> WindowMenuEntries(const std::vector<Document*>& documents) {
+  auto folderOf = [](const Document* doc) {
+    const size_t slash = doc->path.rfind('/');
+    return slash == std::string::npos ? std::string() : doc->path.substr(0, slash + 1);
+  };
+  std::vector<std::string> entries;
+  for (size_t i = 0; i < documents.size(); ++i) {
+    const Document* doc = documents[i];
+    std::string entry = doc->name + (doc->modified ? "*" : "");
+    const std::string folder = folderOf(doc);
+    int sameName = 0, sameFile = 0, earlierSameFile = 0;
+    for (size_t j = 0; j < documents.size(); ++j) {
+      if (documents[j]->name != doc->name) continue;
+      ++sameName;
+      if (folderOf(documents[j]) != folder) continue;
+      ++sameFile;
+      if (j < i) ++earlierSameFile;
+    }
+    if (sameName > 1 && !folder.empty()) entry += " — " + folder;
+    if (sameFile > 1 && earlierSameFile > 0)
+      entry += " (" + std::to_string(earlierSameFile + 1) + ")";
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 HostWindow::~HostWindow() {

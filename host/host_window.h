@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/document.h"
 #include "host/raster.h"
@@ -34,6 +35,13 @@ NewTextLayer DefaultTextLayer(const Document& doc);
 // shows the front document's name and whether it has unsaved changes. It repaints whenever
 // the host tells of a change. Its dialogs and messages go through the runtime's services,
 // marked as the host's.
+// The Window menu's entries for these documents, in their order: each name with "*" after it
+// while it has unsaved changes, as the title bar marks it. A name that several documents share
+// is followed by the document's folder ("stripes.png — /work/a/"), and where the folder is
+// shared too (one file opened twice, documents never saved) by a number from the second one on
+// ("stripes.png — /work/a/ (2)").
+std::vector<std::string> WindowMenuEntries(const std::vector<Document*>& documents);
+
 class HostWindow {
  public:
   explicit HostWindow(ImageHost& host);

@@ -89,6 +89,10 @@ std::string TooLargeMessage(const std::string& path, uint64_t width, uint64_t he
          " are more than the 268,435,456 pixels (16384 x 16384) the host holds.";
 }
 
+std::string NotAPictureMessage(const std::string& path) {
+  return Quoted(path) + " is not a picture the host can read.";
+}
+
 std::string OpenFailureMessage(const std::string& path, bool damaged) {
   const std::string unreadable = UnreadableFileProblem(path);
   if (!unreadable.empty()) return unreadable;
@@ -106,7 +110,7 @@ std::string OpenFailureMessage(const std::string& path, bool damaged) {
   if (StartsLikeAPicture(std::string_view(head, static_cast<size_t>(got))) ||
       (got == 0 && NamedAsPicture(path)) || NamedAsUnsignedPicture(path))
     return Quoted(path) + " is damaged or incomplete.";
-  return Quoted(path) + " is not a picture the host can read.";
+  return NotAPictureMessage(path);
 }
 
 }  // namespace host

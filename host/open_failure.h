@@ -18,6 +18,10 @@ std::string ReadFailureProblem(const std::string& path);
 // extension). `damaged` when a decoder found the file's own structure broken.
 std::string OpenFailureMessage(const std::string& path, bool damaged = false);
 
+// The message for a file that is no picture the host can read: of no type it reads, or of a kind
+// of picture its decoder cannot decode at all.
+std::string NotAPictureMessage(const std::string& path);
+
 // The message for a picture or document of more pixels than the host holds: `layers` rasters of
 // width x height.
 std::string TooLargeMessage(const std::string& path, uint64_t width, uint64_t height,

@@ -197,17 +197,18 @@ void mainwindow::CreateControls() {
   hdsgsd = &Add<platform::RadioButton>("hdsgsd", Rect{120, 144, 80, 20}, "4:3");
   on(*hdsgsd, GroupBox2);
 
-  // Info
-  shortcutstext = &Add<platform::StaticText>("shortcutstext", Rect{19, 44, 182, 179},
+  // Info. The sixteen lines with the Linux key names fill the box from its caption to the
+  // palette's foot, so About stands beside the caption, clear of the list.
+  shortcutstext = &Add<platform::StaticText>("shortcutstext", Rect{12, 42, 196, 192},
                                              palette::InitialShortcutsText());
   shortcutstext->SetContainer(TabPanel1, 3);
   shortcutstext->SetFont({"", 9});
   shortcutstext->SetMultiline(true);
   shortcutstext->SetTextColor({0, 0, 0});
   shortcutsbox =
-      &Add<platform::GroupBox>("shortcutsbox", Rect{6, 29, 205, 202}, "Keyboard Shortcuts");
+      &Add<platform::GroupBox>("shortcutsbox", Rect{6, 22, 205, 215}, "Keyboard Shortcuts");
   on(*shortcutsbox, TabPanel1, 3);
-  BevelButton1 = &Add<platform::BevelButton>("BevelButton1", Rect{154, 208, 52, 18}, "About");
+  BevelButton1 = &Add<platform::BevelButton>("BevelButton1", Rect{154, 22, 52, 17}, "About");
   on(*BevelButton1, shortcutsbox);
 
   TCPSocket1 = std::make_unique<platform::HTTPSocket>(this);

@@ -109,9 +109,10 @@ std::optional<std::string> ShortcutListText(int32_t shortcutkeys, int32_t modkey
   if (shortcutkeys == 0)
     return Join({"The keyboard shortcuts are turned off.",
                  "To enable keyboard shortcuts, click on Prefs > Advanced."});
-  const char* prefix = modkey == settings::kCommandKeys        ? "command-"
-                       : modkey == settings::kControlKeys      ? "control-"
-                       : modkey == settings::kControlShiftKeys ? "control+shift-"
+  // The modifiers keep their names, with the key that a Linux keyboard has for them.
+  const char* prefix = modkey == settings::kCommandKeys        ? "command (Ctrl)-"
+                       : modkey == settings::kControlKeys      ? "control (Super)-"
+                       : modkey == settings::kControlShiftKeys ? "control (Super)+shift-"
                                                                : nullptr;
   if (!prefix) return std::nullopt;
   const std::string p = prefix;

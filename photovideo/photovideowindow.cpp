@@ -122,6 +122,7 @@ void photovideowindow::CreateControls() {
   StaticText8->SetAlignment(platform::StaticText::Align::Right);
   progress = &Add<platform::StaticText>("progress", Rect{14, 262, 196, 18});
   progress->SetFont({"System", 10});
+  progress->SetShowsWholeText(true);  // a long file name is read whole
 }
 
 void photovideowindow::Event_Open() {

@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -94,6 +95,25 @@ class CheckWidget : public QCheckBox {
  protected:
   void nextCheckState() override {
     if (owner) owner->SetValue(!owner->Value());
+  }
+};
+
+// A push button that shows the keyboard focus. The style draws a focused button as it draws the
+// default one, so Tab onto the default button would show nothing: a dotted ring inside the
+// button marks it once the keyboard has moved the focus.
+class ButtonWidget : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPushButton::paintEvent(e);
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(3, 3, -4, -4));
   }
 };
 
@@ -357,7 +377,7 @@ void Control::Event_LostFocus() {
 // PushButton
 
 PushButton::PushButton(Window& window, std::string name, Rect bounds, const std::string& caption)
-    : Control(window, std::move(name), bounds, Wrap(Make<QPushButton>(window))) {
+    : Control(window, std::move(name), bounds, Wrap(Make<ButtonWidget>(window))) {
   auto* b = As<QPushButton>(*this);
   b->setText(Q(caption));
   b->setAutoDefault(false);
@@ -643,9 +663,68 @@ StaticText::StaticText(Window& window, std::string name, Rect bounds, const std:
   SetText(text);
 }
 
+namespace {
+
+// The text broken into lines no wider than `width`: between words where it can, and inside a
+// word too long for a line (a server's name, a file name without blanks).
+QString WrappedLines(const QString& text, const QFont& font, int width) {
+  QStringList lines;
+  for (const QString& paragraph : text.split(u'\n')) {
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines.push_back(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (paragraph.isEmpty()) lines.push_back(QString());
+  }
+  return lines.join(u'\n');
+}
+
+}  // namespace
+
 void StaticText::SetText(const std::string& text) {
   text_ = text;
-  As<QLabel>(*this)->setText(internal::Lines(text));
+  auto* label = As<QLabel>(*this);
+  const QString lines = internal::Lines(text);
+  label->setText(showsWholeText_ ? WrappedLines(lines, label->font(), Width()) : lines);
+  if (showsWholeText_) MakeRoom();
+}
+
+void StaticText::SetShowsWholeText(bool on) {
+  showsWholeText_ = on;
+  baseHeight_ = Height() - extra_;
+  As<QLabel>(*this)->setWordWrap(false);  // the lines are broken by WrappedLines
+  SetText(text_);
+}
+
+void StaticText::MakeRoom() {
+  auto* label = As<QLabel>(*this);
+  int extra = 0;
+  if (!text_.empty()) extra = std::max(0, label->sizeHint().height() - baseHeight_);
+  // The room made stays while the line shows text, so a line that changes often (a run's
+  // progress) does not make the window jump at each change.
+  if (!text_.empty()) extra = std::max(extra, extra_);
+  const int change = extra - extra_;
+  if (change == 0) return;
+  const int top = Top();
+  const int below = top + baseHeight_;  // a control starting here or lower lies below the line
+  for (const auto& c : Owner().Controls()) {
+    if (c.get() == this) continue;
+    const bool around = dynamic_cast<GroupBox*>(c.get()) || dynamic_cast<TabPanel*>(c.get()) ||
+                        dynamic_cast<Placard*>(c.get());
+    if (c->Top() >= below)
+      c->SetBounds({c->Left(), c->Top() + change, c->Width(), c->Height()});
+    else if (around && c->Top() < top && c->Top() + c->Height() >= below)
+      c->SetBounds({c->Left(), c->Top(), c->Width(), c->Height() + change});
+  }
+  extra_ = extra;
+  SetBounds({Left(), top, Width(), baseHeight_ + extra_});
+  Owner().SetHeight(Owner().Height() + change);
 }
 
 void StaticText::SetMultiline(bool on) {

@@ -233,9 +233,20 @@ class StaticText : public Control {
   void SetMultiline(bool on);
   void SetTextColor(Color color);
   void SetAlignment(Align align);
+  // A line of status or error: it shows its whole text, however long. A text wider than the
+  // label wraps, and the label grows downwards by the lines it needs; the window makes room,
+  // growing by as much, with the controls below the label moved down and the group boxes and
+  // tab panels around it grown. The room stays while the line holds text, and goes when the
+  // text is emptied.
+  void SetShowsWholeText(bool on);
 
  private:
+  // Gives the label the height its text needs, moving the window's other controls to match.
+  void MakeRoom();
   std::string text_;
+  bool showsWholeText_ = false;
+  int baseHeight_ = 0;  // the label's height as laid out
+  int extra_ = 0;       // the room made below it for more lines
 };
 
 class GroupBox : public Control {

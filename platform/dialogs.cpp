@@ -1,13 +1,17 @@
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <map>
+#include <set>
 
 #include "platform/file_items.h"
 #include "platform/process.h"
@@ -27,10 +31,53 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
+// A message can come up while the user is pressing keys meant for a window (the capture
+// window's Space drives the deck): such a key must not answer it unread. The box takes keys only
+// once it has shown for a moment, and then only keys pressed in it: neither the repeats of a key
+// held from before nor the release of one pressed before answer it.
+class FreshKeysOnly : public QObject {
+ public:
+  explicit FreshKeysOnly(QWidget* box) : box_(box) {
+    shown_.start();
+    qApp->installEventFilter(this);
+  }
+  ~FreshKeysOnly() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (obj == box_ && e->type() == QEvent::Show) shown_.start();
+    const QEvent::Type type = e->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    auto* widget = qobject_cast<QWidget*>(obj);
+    if (!widget || !(widget == box_ || box_->isAncestorOf(widget))) return false;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    const int id = key->nativeScanCode() ? static_cast<int>(key->nativeScanCode()) : key->key();
+    if (type == QEvent::KeyRelease) {
+      released_[id] = key->timestamp();
+      return key->isAutoRepeat() || pressed_.erase(id) == 0;
+    }
+    // A repeat comes as a release and a press at one moment; the toolkit does not always mark
+    // it as one.
+    const auto last = released_.find(id);
+    const bool repeat =
+        key->isAutoRepeat() || (last != released_.end() && key->timestamp() - last->second < 10);
+    if (repeat || shown_.elapsed() < kMessageBoxKeyDelayMs) return true;
+    pressed_.insert(id);
+    return false;
+  }
+
+ private:
+  QWidget* box_;
+  QElapsedTimer shown_;
+  std::set<int> pressed_;            // pressed while the box takes keys, not yet up
+  std::map<int, quint64> released_;  // when each key last went up
+};
+
 class DesktopMessageBoxes : public MessageBoxService {
  public:
   int Show(const MessageBoxRequest& r) override {
     QMessageBox box;
+    FreshKeysOnly keys(&box);
     box.setWindowTitle(r.process == kHost ? QStringLiteral("Image Host")
                                           : QStringLiteral("Vexmoor PRO"));
     box.setText(internal::Lines(r.text));

@@ -26,6 +26,11 @@ class MessageBoxService {
 };
 MessageBoxService* SetMessageBoxService(MessageBoxService* service);
 
+// A message box on the desktop takes no key for this long after it shows (a key meant for the
+// window under it must not answer it unread), nor the repeats or the release of a key pressed
+// before; the buttons take clicks at once.
+constexpr int kMessageBoxKeyDelayMs = 1000;
+
 // A plain message box with one OK button.
 void MsgBox(const std::string& text);
 // Answers the position of the button pressed.

@@ -88,41 +88,62 @@ bool FollowLinks(const std::string& path, std::string& file, int& err) {
   return false;
 }
 
-// Temporary files are named ".NAME.XXXXXX" beside their target, XXXXXX six letters or digits.
+// Temporary files are named ".NAME.vexmoor-XXXXXX" beside their target, XXXXXX six letters or
+// digits: a name no other program makes, so that a save takes nothing for a left-over of its own
+// that another program or the user made (rsync's ".NAME.XXXXXX" in progress, a ".NAME.backup").
+// A long NAME is cut short, at the start of a character, so that wherever the target's name
+// is within the system's limit, so is its temporary file's.
+constexpr char kMarker[] = ".vexmoor-";
 constexpr size_t kTagLength = 6;
 
-std::string TemporaryName(const std::string& base) {
+// All of a temporary name of the target `base` but its tag.
+std::string TemporaryStem(const std::string& base) {
+  const size_t room = NAME_MAX - 1 - (sizeof kMarker - 1) - kTagLength;
+  size_t keep = std::min(base.size(), room);
+  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+    --keep;  // not inside a character of several bytes
+  return "." + base.substr(0, keep) + kMarker;
+}
+
+std::string TemporaryName(const std::string& stem) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 random{std::random_device{}()};
   std::string tag(kTagLength, 'x');
   for (char& c : tag) c = kLetters[random() % (sizeof kLetters - 1)];
-  return "." + base + "." + tag;
+  return stem + tag;
 }
 
-bool IsTemporaryOf(const std::string& name, const std::string& base) {
-  const std::string prefix = "." + base + ".";
-  if (name.size() != prefix.size() + kTagLength || name.compare(0, prefix.size(), prefix) != 0)
+bool IsTemporaryOf(const std::string& name, const std::string& stem) {
+  if (name.size() != stem.size() + kTagLength || name.compare(0, stem.size(), stem) != 0)
     return false;
-  return std::all_of(name.begin() + prefix.size(), name.end(),
+  return std::all_of(name.begin() + stem.size(), name.end(),
                      [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
+// Whether `path` still names the file open as `fd`.
+bool Names(const std::string& path, int fd) {
+  struct stat named, held;
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
+}
+
 // A save that was killed, or a machine that went down, may have left a named temporary file of
-// this target behind. Each temporary file is locked while its save runs, so one that can be
-// locked has no save any more and goes; another save of the same target keeps its own.
+// this target behind. Each temporary file is locked while its save runs, so one of this user's
+// that can be locked has no save any more and goes; another save of the same target keeps its
+// own.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
+  const std::string stem = TemporaryStem(base);
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (!IsTemporaryOf(name, base)) continue;
+    if (!IsTemporaryOf(name, stem)) continue;
     const std::string path = folder + "/" + name;
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat held, named;
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino)
+    struct stat held;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && Names(path, fd))
       unlink(path.c_str());
     close(fd);
   }
@@ -136,10 +157,18 @@ struct TemporaryFile {
   std::string path;  // empty while the file has no name
   ~TemporaryFile() {
     if (fd < 0) return;
-    if (!path.empty()) unlink(path.c_str());
+    if (!path.empty() && Names(path, fd)) unlink(path.c_str());
     close(fd);
   }
 };
+
+// Takes a save's lock on its temporary file. Where it cannot be taken the save fails: an
+// unlocked temporary file may be taken by another save for a killed one's and removed.
+bool Lock(int fd) {
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
 
 // Makes the temporary file in `folder`; `mode` is the mode of a new file (the umask applies).
 bool CreateTemporary(const std::string& folder, const std::string& base, mode_t mode, bool unnamed,
@@ -148,8 +177,9 @@ bool CreateTemporary(const std::string& folder, const std::string& base, mode_t 
     temp.fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (temp.fd >= 0) {
       // Locked now, so that once it has its name another save does not take it for stale.
-      flock(temp.fd, LOCK_EX);
-      return true;
+      if (Lock(temp.fd)) return true;
+      err = errno;
+      return false;
     }
     // Where the folder's file system cannot make an unnamed file, make a named one.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -157,17 +187,32 @@ bool CreateTemporary(const std::string& folder, const std::string& base, mode_t 
       return false;
     }
   }
+  const std::string stem = TemporaryStem(base);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + "/" + TemporaryName(base);
-    temp.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (temp.fd >= 0) {
+    const std::string path = folder + "/" + TemporaryName(stem);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      err = errno;
+      return false;
+    }
+    // Until it is locked another save may take the new file for stale and remove it; once it is
+    // locked none does. So it is locked, and then its name is checked: a file removed in
+    // between is given up for another.
+    if (!Lock(fd)) {
+      err = errno;
+      if (Names(path, fd)) unlink(path.c_str());
+      close(fd);
+      return false;
+    }
+    if (Names(path, fd)) {
+      temp.fd = fd;
       temp.path = path;
-      flock(temp.fd, LOCK_EX);
       return true;
     }
-    if (errno != EEXIST) break;
+    close(fd);
   }
-  err = errno;
+  err = EEXIST;
   return false;
 }
 
@@ -175,8 +220,9 @@ bool CreateTemporary(const std::string& folder, const std::string& base, mode_t 
 // it (a rename cannot take an unnamed file). False when the system cannot name it.
 bool NameTemporary(const std::string& folder, const std::string& base, TemporaryFile& temp) {
   const std::string self = "/proc/self/fd/" + std::to_string(temp.fd);
+  const std::string stem = TemporaryStem(base);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + "/" + TemporaryName(base);
+    const std::string path = folder + "/" + TemporaryName(stem);
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
         linkat(temp.fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
       temp.path = path;
@@ -200,10 +246,60 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// One attempt at the replace; `unnamed` chooses the unnamed temporary file. `retry` is set
-// when the unnamed file could not be named, so that a named one is tried instead.
-bool ReplaceThrough(const std::string& target, const std::string& file, Access access,
-                    const std::string& bytes, bool unnamed, bool& retry, std::string& why) {
+// A file's new name is on the disk only once its folder is. A folder this user may not read
+// cannot be synced, and some file systems sync their folders with their files (EINVAL).
+bool SyncFolder(const std::string& folder, int& err) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  err = errno;
+  close(fd);
+  return synced;
+}
+
+// Where no new file can take the old one's place (a folder the user may not write, a shared
+// folder where only a file's owner may replace it) but the file itself may be written, its
+// bytes are written over the old ones. It stays the same file (owner, mode, links), but is no
+// longer replaced whole: a save cut short leaves it part new and part old. The space is
+// reserved first where the file system can, so that a full disk refuses the save before an
+// old byte is overwritten.
+bool WriteInPlace(const std::string& target, const std::string& file, Access access,
+                  const std::string& bytes, std::string& why) {
+  const int fd = open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why = DescribeWriteError(errno, target);
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (ok && !S_ISREG(st.st_mode)) {
+    ok = false;
+    errno = EACCES;
+  }
+  // A private file is private before its first new byte is in it.
+  if (ok && access == Access::OwnerOnly && (st.st_mode & 077) != 0) ok = fchmod(fd, 0600) == 0;
+  if (ok && !bytes.empty() && fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0)
+    ok = errno != ENOSPC && errno != EDQUOT;
+  ok = ok && WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+       fsync(fd) == 0;
+  if (!ok) why = DescribeWriteError(errno, target);
+  close(fd);
+  return ok;
+}
+
+enum class Outcome { Done, Failed, TryNamed, TryInPlace };
+
+// A rename's failure in plain words: the folder is there (the temporary file was made in it),
+// so what failed is the new file taking its name.
+std::string DescribeRenameError(int err, const std::string& target) {
+  if (err == ENOSPC || err == EDQUOT || err == EROFS) return DescribeWriteError(err, target);
+  return "\"" + target + "\" could not be written: the new file made beside it could not take " +
+         "its name (" + std::strerror(err) + ").";
+}
+
+// One attempt at the replace; `unnamed` chooses the unnamed temporary file.
+Outcome ReplaceThrough(const std::string& target, const std::string& file, Access access,
+                       const std::string& bytes, bool unnamed, std::string& why) {
   const std::string folder = Folder(file);
   const size_t slash = file.find_last_of('/');
   const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -216,8 +312,9 @@ bool ReplaceThrough(const std::string& target, const std::string& file, Access a
   TemporaryFile temp;
   int err = 0;
   if (!CreateTemporary(folder, base, createMode, unnamed, temp, err)) {
+    if (replacing && (err == EACCES || err == EPERM)) return Outcome::TryInPlace;
     why = DescribeWriteError(err, target);
-    return false;
+    return Outcome::Failed;
   }
   if (replacing) {
     // The new file keeps the owner (where this process may give it) and the mode of the old.
@@ -233,18 +330,20 @@ bool ReplaceThrough(const std::string& target, const std::string& file, Access a
   // rename makes them the file.
   if (!WriteAll(temp.fd, bytes) || fsync(temp.fd) != 0) {
     why = DescribeWriteError(errno, target);
-    return false;
+    return Outcome::Failed;
   }
-  if (temp.path.empty() && !NameTemporary(folder, base, temp)) {
-    retry = true;
-    return false;
-  }
+  if (temp.path.empty() && !NameTemporary(folder, base, temp)) return Outcome::TryNamed;
   if (std::rename(temp.path.c_str(), file.c_str()) != 0) {
-    why = DescribeWriteError(errno, target);
-    return false;
+    if (replacing && (errno == EACCES || errno == EPERM)) return Outcome::TryInPlace;
+    why = DescribeRenameError(errno, target);
+    return Outcome::Failed;
   }
   temp.path.clear();  // it is the file now
-  return true;
+  if (!SyncFolder(folder, err)) {
+    why = DescribeWriteError(err, target);
+    return Outcome::Failed;
+  }
+  return Outcome::Done;
 }
 
 // Writes the file's bytes whole or not at all.
@@ -268,14 +367,22 @@ bool WriteBytesReplacing(const std::string& target, Access access, const std::st
       if (error) *error = "\"" + target + "\" is locked, so it could not be replaced.";
       return false;
     }
+    // Nor is a file this user may not write (another's, say, in a shared folder), as the
+    // system would refuse a write to it: the rename could replace it, not write it.
+    if (faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+      if (error) *error = DescribeWriteError(errno, target);
+      return false;
+    }
   }
   const size_t slash = file.find_last_of('/');
   RemoveStaleTemporaries(Folder(file), slash == std::string::npos ? file : file.substr(slash + 1));
   std::string why;
-  bool retry = false;
-  bool ok = ReplaceThrough(target, file, access, bytes, true, retry, why);
-  if (!ok && retry) ok = ReplaceThrough(target, file, access, bytes, false, retry, why);
-  if (!ok) {
+  Outcome outcome = ReplaceThrough(target, file, access, bytes, true, why);
+  if (outcome == Outcome::TryNamed)
+    outcome = ReplaceThrough(target, file, access, bytes, false, why);
+  if (outcome == Outcome::TryInPlace)
+    outcome = WriteInPlace(target, file, access, bytes, why) ? Outcome::Done : Outcome::Failed;
+  if (outcome != Outcome::Done) {
     if (error) *error = why;
     return false;
   }

@@ -7,12 +7,16 @@ namespace platform {
 // Plain words for a failed write of `target` with the system's error number.
 std::string DescribeWriteError(int err, const std::string& target);
 // Writes a file's bytes whole or not at all: they go into a temporary file beside the target
-// (unnamed while it is written where the system allows it), which is then renamed over it. The
-// new file keeps the mode and, where this process may, the owner of the file it replaces; a
-// target that is a link is replaced where the link leads. A temporary file an interrupted write
-// of the same target left behind is removed. On failure (the folder cannot take the file, or
-// the target is locked: a file without write permission) nothing is left behind and `error`
-// names the cause in plain words (no folder, no permission, disk full, read-only disk, locked).
+// (unnamed while it is written where the system allows it), which is then renamed over it, and
+// the folder is synced before the write counts as done. The new file keeps the mode and, where
+// this process may, the owner of the file it replaces; a target that is a link is replaced
+// where the link leads. A file this user may write in a folder where no new file can take its
+// place is written over instead (the same file, but no longer whole or not at all). A
+// temporary file of this program that an interrupted write of the same target left behind is
+// removed; nothing else is. On failure (the folder cannot take the file, the user may not write
+// the target, or it is locked: a file without write permission) nothing is left behind and
+// `error` names the cause in plain words (no folder, no permission, disk full, read-only disk,
+// locked).
 bool WriteFileReplacing(const std::string& target, const std::string& bytes,
                         std::string* error = nullptr);
 // The same for a file only its owner may read or write (mode 0600), such as one holding

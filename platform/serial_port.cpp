@@ -157,15 +157,21 @@ std::string WriteFailure(int error) {
   }
 }
 
+}  // namespace
+
+namespace internal {
+
 // Hands the bytes to the system and waits until they have left the port, or until `deadline`.
 // Empty when they have, else why not. QSerialPort's own buffer is not used: bytes it cannot
 // hand on stay in it and go out with the next write.
-std::string SendWithin(int fd, const std::string& bytes,
-                       std::chrono::steady_clock::time_point deadline) {
-  using Clock = std::chrono::steady_clock;
+std::string SendWithin(int fd, const std::string& bytes, SerialClock::time_point deadline,
+                       const std::function<SerialClock::time_point()>& now) {
+  // Read once for each wait: a second reading could have passed the deadline, and poll waits
+  // for ever when given less than nothing.
   const auto msLeft = [&] {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, SerialPort::kWriteLimitMs));
   };
   const std::string timedOut = "the bytes did not leave it within " +
                                std::to_string(SerialPort::kWriteLimitMs) + " milliseconds";
@@ -178,25 +184,29 @@ std::string SendWithin(int fd, const std::string& bytes,
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return WriteFailure(errno);
-    if (msLeft() <= 0) return timedOut;
+    const int left = msLeft();
+    if (left == 0) return timedOut;
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, msLeft()) < 0 && errno != EINTR) return WriteFailure(errno);
+    if (::poll(&p, 1, left) < 0 && errno != EINTR) return WriteFailure(errno);
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return WriteFailure(EIO);
   }
-  // At the deck's speed a block leaves within a millisecond or two.
-  for (int queued = 0; ::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0;) {
-    if (msLeft() <= 0) return timedOut;
+  // At the deck's speed a block leaves within a millisecond or two. A port that cannot say
+  // what it still holds has gone.
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return WriteFailure(errno);
+    if (queued <= 0) return {};
+    if (msLeft() == 0) return timedOut;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return {};
 }
 
-}  // namespace
+}  // namespace internal
 
 bool SerialPort::Write(const std::string& bytes, std::string* error) {
   if (!d_->port.isOpen()) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteLimitMs);
-  const std::string failure = SendWithin(d_->port.handle(), bytes, deadline);
+  const auto deadline = internal::SerialClock::now() + std::chrono::milliseconds(kWriteLimitMs);
+  const std::string failure = internal::SendWithin(d_->port.handle(), bytes, deadline);
   if (failure.empty()) {
     WriteObservers().Notify(d_->name, bytes);
     return true;

@@ -136,6 +136,7 @@ class WindowWidget : public QWidget {
   ContentWidget* content;
   QMenuBar* menuBar = nullptr;
   bool closeBox = true;
+  bool escCloses = false;
 
   int MenuHeight() const { return menuBar ? menuBar->sizeHint().height() : 0; }
   void Arrange() {
@@ -168,6 +169,10 @@ class WindowWidget : public QWidget {
           b->Push();
           return;
         }
+      }
+      if (esc && escCloses && closeBox) {
+        owner_->Close();
+        return;
       }
     }
     QWidget::keyPressEvent(e);
@@ -202,12 +207,25 @@ bool IsPalette(const QWidget* w) {
   return (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
 }
 
-// Puts the visible palettes back above the other windows. A window manager keeps them there;
-// without one, a window raised later would cover them for good.
+// A dialog-like window that blocks nothing and belongs to no other window (Photo-Video, About):
+// the user may work in a document beside it, and then it must not sink behind the document.
+bool IsFreeDialog(const QWidget* w) {
+  const Qt::WindowFlags f = w->windowFlags();
+  return (f & Qt::WindowType_Mask) == Qt::Dialog && !(f & Qt::FramelessWindowHint) &&
+         !w->isModal() && !w->parentWidget();
+}
+
+// Puts the visible free dialogs, then the palettes, back above the document windows. A window
+// manager keeps the palettes there; without one, a window raised later would cover them for good,
+// and a click on a document would put a free dialog behind it, out of reach.
 void RaisePalettes() {
   if (QApplication::activeModalWidget()) return;  // a dialog stays above everything
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && IsPalette(w) && dynamic_cast<WindowWidget*>(w)) w->raise();
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (bool palettes : {false, true})
+    for (QWidget* w : windows)
+      if (w->isVisible() && dynamic_cast<WindowWidget*>(w) &&
+          (palettes ? IsPalette(w) : IsFreeDialog(w)))
+        w->raise();
 }
 
 void KeepFloatingWindowsBelowHolders(const QWidget* hiding) {
@@ -269,10 +287,10 @@ class RuntimeFilter : public QObject {
             w->raise();
             w->activateWindow();
           });
-        } else if (IsPalette(w)) {
-          // So does a floating window (a palette, the FTP Status window): it is in no task bar,
-          // so nothing would bring it back, and showing it again leaves it minimised. It takes
-          // no focus, and one hidden meanwhile stays hidden.
+        } else if (IsPalette(w) || IsFreeDialog(w)) {
+          // So does a floating window (a palette, the FTP Status window) or a free dialog
+          // (Photo-Video): it is in no task bar, so nothing would bring it back, and showing it
+          // again leaves it minimised. It takes no focus, and one hidden meanwhile stays hidden.
           QTimer::singleShot(0, w, [w] {
             if (w->isVisible() && w->isMinimized())
               w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -418,11 +436,55 @@ const std::string& Window::ClassName() const {
   return d_->className;
 }
 
+namespace {
+
+// The controls in the order a reader meets them: row by row from the top, each row from the
+// left, and the controls inside a group box or tab panel where their container stands. A
+// control lies in the row of the one above it when it begins above that one's middle, so a
+// label and its field a few pixels lower read as one row.
+void AppendInReadingOrder(const std::vector<Control*>& all, const Control* container,
+                          std::vector<Control*>& out) {
+  std::vector<Control*> here;
+  for (Control* c : all)
+    if (c->Container() == container) here.push_back(c);
+  std::ranges::stable_sort(here, {}, &Control::Top);
+  for (size_t first = 0; first < here.size();) {
+    const int middle = here[first]->Top() + here[first]->Height() / 2;
+    size_t end = first + 1;
+    while (end < here.size() && here[end]->Top() < middle) ++end;
+    std::stable_sort(here.begin() + first, here.begin() + end,
+                     [](const Control* a, const Control* b) { return a->Left() < b->Left(); });
+    first = end;
+  }
+  for (Control* c : here) {
+    out.push_back(c);
+    AppendInReadingOrder(all, c, out);
+  }
+}
+
+}  // namespace
+
+void Window::SetTabOrderByReading() {
+  std::vector<Control*> all;
+  for (const auto& c : d_->controls) all.push_back(c.get());
+  std::vector<Control*> ordered;
+  AppendInReadingOrder(all, nullptr, ordered);
+  QWidget* previous = nullptr;
+  for (Control* c : ordered) {
+    QWidget* w = qt::WidgetOf(*c);
+    if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
 void Window::Construct() {
   Layout();
   CreateControls();
   AddMenuHandlers();
   UpdateControlVisibility();
+  // Tab goes through the controls as the window reads, whatever order they were made in.
+  SetTabOrderByReading();
   if (d_->placement == Placement::MainScreenCentre) internal::CentreOnMainScreen(d_->widget);
   d_->built = true;
   Dispatch(this, [this] { Event_Open(); });
@@ -466,6 +528,10 @@ void Window::SetResizable(bool resizable) {
 void Window::SetCloseBox(bool closeBox) {
   d_->widget->closeBox = closeBox;
   d_->ApplyFlags();
+}
+
+void Window::SetEscCloses(bool closes) {
+  d_->widget->escCloses = closes;
 }
 
 void Window::SetPlacement(Placement placement) {
@@ -548,7 +614,13 @@ void Window::SetVisible(bool visible) {
       Dispatch(this, [this] { Event_Resized(); });
     if (d_->closed) return;
     d_->widget->show();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) d_->widget->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+      d_->widget->raise();
+      // A window the program shows takes the keyboard: a window manager would give it the
+      // focus, and without one nothing else does (Qt sets it once the window is mapped). The
+      // palettes and the floating windows never take it.
+      if (!d_->widget->testAttribute(Qt::WA_ShowWithoutActivating)) d_->widget->activateWindow();
+    }
     // Shown last, in front: where no window manager says which window is active (offscreen).
     std::erase(gShownOrder, this);
     gShownOrder.push_back(this);

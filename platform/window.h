@@ -62,6 +62,8 @@ class Window {
   void SetMaximumSize(int width, int height);
   void SetResizable(bool resizable);
   void SetCloseBox(bool closeBox);
+  // Esc closes the window as its close box does, when no Cancel button answers it first.
+  void SetEscCloses(bool closes);
   void SetPlacement(Placement placement);
   void SetVisibleAtCreation(bool visible);
   // Makes the window modal to `owner` (nullptr: to none): while it shows, the owner takes no
@@ -161,6 +163,8 @@ class Window {
   // Runs Layout, CreateControls and AddMenuHandlers, then the Open event, then shows the window
   // when its layout asked for that. Once per window, when the runtime takes it.
   void Construct();
+  // Tab moves through the controls in reading order: by rows from the top, each from the left.
+  void SetTabOrderByReading();
   void Adopt(std::unique_ptr<Control> control);
   // After the program changed the window's size.
   void Resized();

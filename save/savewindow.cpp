@@ -103,6 +103,8 @@ void savewindow::CreateControls() {
   statuslabel = &Add<platform::StaticText>("statuslabel", Rect{54, 185, 206, 14});
   statuslabel->SetFont(kSmallFont);
   statuslabel->SetContainer(TabPanel1, 1);
+  // A server's error can be long: the window makes room for the whole of it.
+  statuslabel->SetShowsWholeText(true);
   BevelButton1 =
       &Add<platform::BevelButton>("BevelButton1", Rect{268, 182, 96, 18}, "Cancel Transfer");
   BevelButton1->SetFont(kSmallFont);

@@ -48,6 +48,7 @@ void aboutwindow::CreateControls() {
 
   PushButton1 = &Add<platform::PushButton>("PushButton1", platform::Rect{261, 297, 69, 20}, "OK");
   PushButton1->SetDefault(true);
+  PushButton1->SetCancel(true);  // the only way out: Esc answers it too
   PushButton1->SetFont({"System", 12});
   PushButton1->Action = [this] { PushButton1_Action(); };
 

@@ -1,8 +1,10 @@
 // The capture window: opening on a source, the format list, the grab, the settings file, the
 // refresh after new settings, and its menu entries.
+#include <QFontMetrics>
 #include <filesystem>
 
 #include "capture/capture_refresh.h"
+#include "capture/source_rules.h"
 #include "platform/clipboard.h"
 #include "platform/menus.h"
 #include "platform/test_pattern.h"
@@ -147,6 +149,64 @@ TEST_F(CaptureTest, LiesWhollyOnTheScreenAsItOpensAndAsItGrows) {
   EXPECT_EQ(w.Height(), 486 + 95);
   const QRect now = whole(w);
   EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(now)) << now.x() << "," << now.y();
+}
+
+// What of the strip's controls lies outside the window or the strip, overlaps another, or
+// cannot show its text whole (the popup's longest row with its arrow, the time code); empty
+// when everything shows.
+std::vector<std::string> StripFaults(class CaptureWindow& w) {
+  std::vector<std::string> faults;
+  const std::vector<platform::Control*> strip = {
+      w.checkvideobutton, w.StaticText1, w.grabprep,      w.Separator1,  w.rewindbutton,
+      w.playbutton,       w.stopbutton,  w.shuttleslider, w.StaticText2, w.fastforwardbutton,
+      w.Placard1,         w.tcdisplay,   w.TheSeparator};
+  const QRect window(0, 0, w.Width(), capture::kStripHeight);
+  const auto bounds = [](const platform::Control* c) {
+    return QRect(c->Left(), c->Top(), c->Width(), c->Height());
+  };
+  for (const platform::Control* c : strip) {
+    if (!window.contains(bounds(c))) faults.push_back(c->Name() + " outside");
+    for (const platform::Control* other : strip)
+      if (c < other && bounds(c).intersects(bounds(other)) &&
+          !(c == w.tcdisplay || other == w.tcdisplay))
+        faults.push_back(c->Name() + " over " + other->Name());
+  }
+  if (!bounds(w.Placard1).contains(bounds(w.tcdisplay)))
+    faults.push_back("tcdisplay off its placard");
+  const QWidget* popup = platform::qt::WidgetOf(*w.grabprep);
+  if (w.grabprep->Width() < popup->sizeHint().width()) faults.push_back("grabprep cut");
+  const QWidget* timeCode = platform::qt::WidgetOf(*w.tcdisplay);
+  if (QFontMetrics(timeCode->font()).horizontalAdvance("00:00:00:00") > w.tcdisplay->Width())
+    faults.push_back("tcdisplay cut");
+  return faults;
+}
+
+// At every size the window takes, on a small screen and a large one, and while it is resized,
+// each control of the strip shows whole.
+TEST_F(CaptureTest, TheStripsControlsShowWholeAtEverySize) {
+  for (const platform::ScreenInfo screen :
+       {platform::ScreenInfo{0, 0, 1024, 768}, platform::ScreenInfo{0, 0, 1920, 1080}}) {
+    for (const capture::FrameSize source : capture::PrepFrameSizes()) {
+      SCOPED_TRACE(std::to_string(source.width) + " x " + std::to_string(source.height) + " on " +
+                   std::to_string(screen.width));
+      rt_.screens.screens = {screen};
+      platform::SelectVideoInput(Pattern(source.width, source.height));
+      class CaptureWindow& w = Open();
+      EXPECT_EQ(StripFaults(w), Log{}) << w.Width();
+      w.Close();
+      platform::DestroyClosedWindows();
+    }
+  }
+  // The longest rows a half-size window offers, at the widths between the narrowest and the
+  // roomy layout.
+  rt_.screens.screens = {{0, 0, 1024, 768}};
+  platform::SelectVideoInput(Pattern(720, 576));
+  class CaptureWindow& w = Open();
+  ASSERT_EQ(w.Width(), capture::kStripMinWidth);
+  for (int width = capture::kStripMinWidth; width <= capture::kRoomyStripWidth + 10; width += 5) {
+    w.SetWidth(width);
+    EXPECT_EQ(StripFaults(w), Log{}) << width;
+  }
 }
 
 TEST_F(CaptureTest, GrabPlacesTheFrameAtTheSourceSizeAndPreparesItWhenAsked) {

@@ -1,5 +1,7 @@
 // The deck driven from the capture window: the bytes on a serial pseudo-terminal, the AV/C
 // frames on a simulated FireWire bus, the FireWire messages, and the Deck Control Settings.
+#include <QTest>
+
 #include "capture/deck_settings_window.h"
 #include "tests/capture/capture_fixture.h"
 
@@ -23,15 +25,19 @@ class DeckTest : public CaptureTest {
     rt_.keyboard.Press(down);
     Poll(polls);
   }
+  // The window open and active, driving the deck at the far end of a socat pair over RS-422.
+  void OpenOnSerialDeck() {
+    SerialDeck();
+    TheApp().controlpref = 1;
+    TheApp().myserialport = 1;
+    window_ = &Open();
+    Activate(*window_);
+  }
   class CaptureWindow* window_ = nullptr;
 };
 
 TEST_F(DeckTest, KeysButtonsShuttleAndCloseSendTheirBlocksOnTheSerialPort) {
-  SerialDeck();
-  TheApp().controlpref = 1;
-  TheApp().myserialport = 1;
-  window_ = &Open();
-  Activate(*window_);
+  OpenOnSerialDeck();
   EXPECT_TRUE(window_->Serial1.IsOpen());
   EXPECT_EQ(window_->shuttleslider->Maximum(), 30);
 
@@ -111,11 +117,7 @@ TEST_F(DeckTest, APortThatCannotBeOpenedIsSaidOnceAndOneBeyondTheListIsIgnored) 
 // A port that goes away while the window uses it (an adaptor pulled out): said once, closed,
 // and nothing of the commands that could not go reaches any port later.
 TEST_F(DeckTest, ADeckPortThatGoesAwayIsSaidOnceAndSentNothingMore) {
-  SerialDeck();
-  TheApp().controlpref = 1;
-  TheApp().myserialport = 1;
-  window_ = &Open();
-  Activate(*window_);
+  OpenOnSerialDeck();
   window_->playbutton->Push();
   EXPECT_EQ(Received(3), "20 01 21");
   std::vector<std::string> written;
@@ -144,6 +146,19 @@ TEST_F(DeckTest, ADeckPortThatGoesAwayIsSaidOnceAndSentNothingMore) {
   window_->Close();
   EXPECT_EQ(rt_.messages.shown.size(), 1u);
   platform::RemoveSerialWriteObserver(watch);
+}
+
+// Esc leaves the window as its close box does: the deck is stopped as at every closing, and
+// the transport keys go on meaning the deck until then.
+TEST_F(DeckTest, EscClosesTheWindowAndStopsTheDeckAsClosingDoes) {
+  OpenOnSerialDeck();
+  Keys({kL});
+  EXPECT_EQ(Received(3), "20 01 21");
+  QWidget* top = platform::qt::WidgetOf(*window_);
+  QTest::keyClick(top->focusWidget() ? top->focusWidget() : top, Qt::Key_Escape);
+  EXPECT_TRUE(window_->Closed());
+  EXPECT_EQ(Received(3), "20 00 20");
+  EXPECT_FALSE(TheApp().devicepresent);
 }
 
 TEST_F(DeckTest, FireWireTransportAndTimeCodeReachAnOpenDeckOnly) {

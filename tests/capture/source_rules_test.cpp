@@ -18,6 +18,7 @@ TEST(CaptureWindowSize, LargeSourcesShowAtHalfSize) {
       {{720, 486}, {1280, 729}, {720, 581}},     // exactly two thirds of the height
       {{720, 487}, {1280, 729}, {360, 339}},     // one line more is large; the odd half rounds up
       {{640, 480}, {1024, 768}, {640, 575}},
+      {{320, 240}, {1024, 768}, {360, 335}},  // no narrower than the strip's controls need
   };
   for (const Case& c : cases)
     EXPECT_EQ(capture::CaptureWindowSize(c.source, c.screen), c.window)

@@ -8,8 +8,10 @@
 
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "host/codec.h"
 #include "host/engine.h"
 
 namespace {
@@ -79,9 +81,9 @@ TEST_F(DecodeTest, PhotosDecodeStraightToTheEnginesOwnPixels) {
   }
 }
 
-// A JPEG whose data is spoilt part way makes the JPEG library warn: the engine's loader reads
-// it then and refuses it, as it does one cut short.
-TEST_F(DecodeTest, SpoiltPhotosAreLeftToTheEnginesLoader) {
+// A JPEG whose data is spoilt part way, or cut short, would open grey past that point: neither
+// the straight way nor the engine's loader opens it.
+TEST_F(DecodeTest, SpoiltPhotosAreRefusedEitherWay) {
   const std::string good = Path("good.jpg"), spoilt = Path("spoilt.jpg"), cut = Path("cut.jpg");
   Photo(320, 240).jpegsave(good.c_str(), vips::VImage::option()->set("Q", 90));
   std::ifstream in(good, std::ios::binary);
@@ -97,6 +99,120 @@ TEST_F(DecodeTest, SpoiltPhotosAreLeftToTheEnginesLoader) {
 
   EXPECT_FALSE(host::engine::DecodeStraight(cut).has_value());
   EXPECT_THROW(host::engine::Decode(cut), vips::VError);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Where the first marker after the data of the JPEG's `scan`-th scan (from 1) begins, walking
+// its segments; npos when it has fewer scans.
+size_t MarkerAfterScan(const std::string& b, int scan) {
+  size_t at = 2;
+  while (at + 4 <= b.size() && b[at] == '\xff') {
+    const auto marker = static_cast<uint8_t>(b[at + 1]);
+    const size_t length = static_cast<uint8_t>(b[at + 2]) * 256 + static_cast<uint8_t>(b[at + 3]);
+    at += 2 + length;
+    if (marker != 0xDA) continue;
+    // The coded data runs to the next marker that is neither a stuffed byte nor a restart.
+    while (at + 1 < b.size() &&
+           !(b[at] == '\xff' && b[at + 1] != 0 && (static_cast<uint8_t>(b[at + 1]) & 0xF8) != 0xD0))
+      ++at;
+    if (--scan == 0) return at;
+  }
+  return std::string::npos;
+}
+
+// The smallest JPEG of 12 bits a sample: one 8 x 8 block of grey, coded whole.
+std::string TwelveBitJpeg() {
+  std::string b = "\xff\xd8";
+  b += std::string("\xff\xdb\x00\x43\x00", 5) + std::string(64, '\x01');  // quantisation
+  b += std::string("\xff\xc1\x00\x0b\x0c\x00\x08\x00\x08\x01\x01\x11\x00", 13);
+  // DC and AC tables with one code each, "0": a difference of 0, and the end of the block.
+  for (const char table : {'\x00', '\x10'})
+    b += std::string("\xff\xc4\x00\x14", 4) + table + '\x01' + std::string(15, '\0') + '\0';
+  b += std::string("\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00", 10);
+  return b + "\x3f\xff\xd9";
+}
+
+// JPEGs whose every row's data is there open whatever their decoder warns of, with the pixels of
+// the picture they hold; one whose data stops before its last row, or that the decoder cannot
+// decode at all, is refused saying which. Each variant is made from one picture as a camera,
+// a tool or a cut transfer leaves it, in colour (straight from the JPEG library), progressive,
+// and grey (through the engine's loader).
+TEST_F(DecodeTest, JpegsOpenWhenTheirDataIsWholeWhateverTheDecoderWarns) {
+  const std::string damaged = "\" is damaged or incomplete.";
+  // Two stray bytes before the first `marker` (after the first scan's data when `later`).
+  const auto strayBefore = [](const char* marker, bool later) {
+    return [marker, later](const std::string& b) {
+      std::string e = b;
+      e.insert(b.find(marker, later ? MarkerAfterScan(b, 1) : 0), std::string(2, '\0'));
+      return e;
+    };
+  };
+  const std::string jfif201("\xff\xe0\x00\x10JFIF\x00\x02\x01\x00\x00\x01\x00\x01\x00\x00", 18);
+  const struct {
+    const char* name;
+    bool progressiveOnly;
+    std::function<std::string(const std::string&)> edit;
+    std::string refused;  // "" when it opens
+  } variants[] = {
+      {"as written", false, [](const std::string& b) { return b; }, ""},
+      {"JFIF revision 2.01", false,
+       [&](const std::string& b) { return b.substr(0, 2) + jfif201 + b.substr(2); }, ""},
+      {"2 stray bytes before the tables (0xc4)", false, strayBefore("\xff\xc4", false), ""},
+      {"2 stray bytes before the quantisation (0xdb)", false, strayBefore("\xff\xdb", false), ""},
+      {"2 stray bytes between scans (0xda)", true, strayBefore("\xff\xda", true), ""},
+      {"no end marker", false, [](const std::string& b) { return b.substr(0, b.size() - 2); }, ""},
+      {"cut in half", false, [](const std::string& b) { return b.substr(0, b.size() / 2); },
+       damaged},
+      {"the last row's data cut", false,
+       [](const std::string& b) { return b.substr(0, b.size() - 6); }, damaged},
+      {"cut after the first scan", true,
+       [](const std::string& b) { return b.substr(0, MarkerAfterScan(b, 1)); }, damaged},
+      {"cut before the last scan", true,
+       [](const std::string& b) { return b.substr(0, MarkerAfterScan(b, 9)); }, damaged},
+  };
+  const struct {
+    const char* name;
+    bool progressive, grey;
+  } sources[] = {{"colour", false, false}, {"progressive", true, false}, {"grey", false, true}};
+  for (const auto& source : sources) {
+    const std::string original = Path("original.jpg");
+    vips::VImage picture = Photo(160, 120);
+    if (source.grey) picture = picture[0];
+    picture.jpegsave(original.c_str(),
+                     vips::VImage::option()->set("Q", 90)->set("interlace", source.progressive));
+    const std::string expected = RasterBytes(host::engine::Decode(original));
+    const std::string bytes = FileBytes(original);
+    for (const auto& v : variants) {
+      if (v.progressiveOnly && !source.progressive) continue;
+      const std::string what = std::string(source.name) + ", " + v.name;
+      const std::string path = Path("variant.jpg");
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << v.edit(bytes);
+      std::string error;
+      const std::optional<host::DecodedImage> read = host::ReadImageFile(path, &error);
+      if (!v.refused.empty()) {
+        EXPECT_FALSE(read.has_value()) << what;
+        EXPECT_EQ(error, "\"" + path + v.refused) << what;
+        EXPECT_FALSE(host::engine::DecodeStraight(path).has_value()) << what;
+        continue;
+      }
+      if (!read) {
+        ADD_FAILURE() << what << ": " << error;
+        continue;
+      }
+      EXPECT_TRUE(RasterBytes(read->pixels) == expected) << what;
+      // A folder run reads a photo ahead the same way.
+      EXPECT_EQ(host::engine::DecodeStraight(path).has_value(), !source.grey) << what;
+    }
+  }
+  const std::string twelve = Path("twelve.jpg");
+  std::ofstream(twelve, std::ios::binary) << TwelveBitJpeg();
+  std::string error;
+  EXPECT_FALSE(host::ReadImageFile(twelve, &error).has_value());
+  EXPECT_EQ(error, "\"" + twelve + "\" is not a picture the host can read.");
 }
 
 // Only a picture without alpha is known to be opaque; a writable touch forgets it.

@@ -303,6 +303,56 @@ TEST_F(HostWindowTest, SaveAsKeepsANameWithQuotesWhole) {
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(TempPath(name + ".psd"))));
 }
 
+// Save As writes the host's PSD, so the file it writes is named as one: any other extension
+// typed gets ".psd" after it, and a file already under that name is replaced only when the user
+// says so.
+TEST_F(HostWindowTest, SaveAsNamesWhatItWritesAPsd) {
+  host::HostWindow window(host_);
+  host::Document& d = host_.NewDocument(40, 30);
+  const auto isPsd = [](const std::string& path) {
+    std::string head(4, '\0');
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    return head == "8BPS";
+  };
+  struct Case {
+    std::string typed, written;
+  };
+  for (const Case& c : {Case{"m.png", "m.png.psd"}, Case{"plain", "plain.psd"},
+                        Case{"Title.PSD", "Title.PSD"}, Case{"a.psd.jpg", "a.psd.jpg.psd"}}) {
+    rt_.files.answers = {TempPath(c.typed)};
+    ASSERT_TRUE(window.SaveAsCommand()) << c.typed;
+    EXPECT_EQ(d.path, TempPath(c.written));
+    EXPECT_EQ(d.name, c.written);
+    EXPECT_TRUE(isPsd(TempPath(c.written))) << c.written;
+    if (c.typed != c.written) {
+      EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(TempPath(c.typed))));
+    }
+  }
+  EXPECT_TRUE(rt_.messages.shown.empty());
+
+  // "m.png.psd" is there now: the user is asked before it is replaced.
+  std::FILE* f = std::fopen(TempPath("m.png.psd").c_str(), "wb");
+  std::fputs("mine", f);
+  std::fclose(f);
+  rt_.files.answers = {TempPath("m.png")};
+  rt_.messages.answers = {"Cancel"};
+  EXPECT_FALSE(window.SaveAsCommand());
+  ASSERT_EQ(rt_.messages.shown.size(), 1u);
+  EXPECT_EQ(rt_.messages.shown[0].text,
+            "\"m.png.psd\" already exists.  Do you want to replace it?");
+  EXPECT_EQ(rt_.messages.shown[0].buttons, (std::vector<std::string>{"Replace", "Cancel"}));
+  EXPECT_EQ(rt_.messages.shown[0].process, "8BIM");
+  EXPECT_FALSE(isPsd(TempPath("m.png.psd")));
+  rt_.files.answers = {TempPath("m.png")};
+  rt_.messages.answers = {"Replace"};
+  EXPECT_TRUE(window.SaveAsCommand());
+  EXPECT_TRUE(isPsd(TempPath("m.png.psd")));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(TempPath("m.png"))));
+}
+
 // Save As, also when quitting asks for it, proposes the document's own folder; a new document
 // the folder last saved into.
 TEST_F(HostWindowTest, SaveAsStartsInTheDocumentsFolder) {
@@ -431,6 +481,30 @@ TEST_F(HostWindowTest, TheWindowMenuBringsADocumentBehindToTheFront) {
   const std::vector<std::string> none = entries();
   ASSERT_EQ(none.size(), 1u);
   EXPECT_FALSE(menu->actions().front()->isEnabled());
+}
+
+// Documents of one name are told apart by their folder, and one file opened twice by a number;
+// unsaved changes are marked as in the title bar.
+TEST(WindowMenuEntriesTest, SameNamesAreToldApartAndUnsavedChangesMarked) {
+  auto doc = [](const std::string& name, const std::string& path, bool modified) {
+    auto d = std::make_unique<host::Document>();
+    d->name = name;
+    d->path = path;
+    d->modified = modified;
+    return d;
+  };
+  std::vector<std::unique_ptr<host::Document>> owned;
+  owned.push_back(doc("stripes.png", "/work/a/stripes.png", false));
+  owned.push_back(doc("Untitled-1", "", true));
+  owned.push_back(doc("stripes.png", "/work/b/stripes.png", true));
+  owned.push_back(doc("logo.png", "/work/a/logo.png", true));
+  owned.push_back(doc("stripes.png", "/work/a/stripes.png", false));
+  owned.push_back(doc("Untitled-1", "", false));
+  std::vector<host::Document*> docs;
+  for (const auto& d : owned) docs.push_back(d.get());
+  EXPECT_EQ(host::WindowMenuEntries(docs),
+            (Rows{"stripes.png — /work/a/", "Untitled-1*", "stripes.png* — /work/b/", "logo.png*",
+                  "stripes.png — /work/a/ (2)", "Untitled-1 (2)"}));
 }
 
 TEST_F(HostWindowTest, ViewShowsTheDocumentAtItsPixelAspectWithItsGuides) {

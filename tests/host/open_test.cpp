@@ -328,6 +328,10 @@ TEST_F(OpenTest, PicturesBeyondTheLimitAreRefusedNamingTheirSize) {
   } cases[] = {
       {"picture_reader/jpeg_header_60000_square.jpg", "bomb.jpg", "60000 x 60000 pixels" + beyond},
       {"picture_reader/png_header_60000_square.png", "bomb.png", "60000 x 60000 pixels" + beyond},
+      // The types the engine reads through ImageMagick, whose own limits are not the host's.
+      {"picture_reader/targa_header_60000_square.tga", "bomb.tga", "60000 x 60000 pixels" + beyond},
+      {"picture_reader/bmp_header_60000_square.bmp", "bomb.bmp", "60000 x 60000 pixels" + beyond},
+      {"picture_reader/pict_header_30000_square.pct", "bomb.pct", "30000 x 30000 pixels" + beyond},
       {"psd_reader/30000_square_three_empty_layers.psd", "bomb.psd",
        "30000 x 30000 pixels" + beyond},
       // Every layer is a raster of the document's size, an empty one too.
@@ -344,6 +348,53 @@ TEST_F(OpenTest, PicturesBeyondTheLimitAreRefusedNamingTheirSize) {
     EXPECT_TRUE(host_.LastOpenFailed());
   }
   EXPECT_TRUE(host_.Documents().empty());
+}
+
+// Under the host's limit a picture opens whatever its type. The engine reads Targa, BMP, PICT and
+// the PSDs the host cannot take apart through ImageMagick, whose system policy refuses more than
+// 16000 pixels a side (and more than 128 megapixels, tried in the program: a 12000 x 12000
+// Targa is too slow for a test).
+TEST_F(OpenTest, PicturesUnderTheLimitOpenWhateverImageMagicksOwnLimits) {
+  const auto flat = [](std::string (*encode)(const host::FlatPicture&)) {
+    return [encode](const std::string& path, int w, int h) {
+      host::FlatPicture picture;
+      picture.pixels = host::Raster(w, h, host::Pixel{40, 120, 200, 255});
+      picture.pixels.at(w - 1, h - 1) = host::Pixel{250, 10, 10, 255};
+      Write(path, encode(picture));
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(const std::string&, int, int)> write;
+    int width, height;
+  } cases[] = {
+      {"wide.tga", flat(host::EncodeTarga), 17000, 40},
+      {"tall.tga", flat(host::EncodeTarga), 40, 17000},
+      {"wide.bmp", flat(host::EncodeBmp), 17000, 40},
+      {"wide.psd",
+       [](const std::string& path, int w, int h) {
+         // 16 bits a channel: not a PSD the host takes apart itself.
+         Magick::Image img(Magick::Geometry(w, h), Magick::Color("#2878c8"));
+         img.pixelColor(w - 1, h - 1, Magick::Color("#fa0a0a"));
+         img.depth(16);
+         img.magick("PSD");
+         img.write(path);
+       },
+       17000, 40},
+  };
+  for (const auto& c : cases) {
+    const std::string path = TempPath(c.name);
+    c.write(path, c.width, c.height);
+    std::string error;
+    host::Document* d = host_.Open(path, &error);
+    ASSERT_NE(d, nullptr) << c.name << ": " << error;
+    EXPECT_EQ(d->width, c.width) << c.name;
+    EXPECT_EQ(d->height, c.height) << c.name;
+    const host::Raster& r = d->layers[0].pixels;
+    EXPECT_EQ(r.at(0, 0).b, 200) << c.name;
+    EXPECT_EQ(r.at(c.width - 1, c.height - 1).r, 250) << c.name;
+    host_.Close(d);
+  }
 }
 
 }  // namespace

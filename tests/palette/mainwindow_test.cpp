@@ -3,7 +3,10 @@
 #include "platform/qt_access.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 
 #include "palette/shortcuts.h"
@@ -171,6 +174,34 @@ TEST_F(PaletteTest, InfoTabRewritesTheListEachTimeItIsPicked) {
   p.TabPanel1->SetValue(1);
   p.TabPanel1->SetValue(3);
   EXPECT_EQ(p.shortcutstext->Text(), palette::ShortcutListText(1, 2));
+}
+
+// Every line of the list, with each modifier's longest texts, lies whole inside its box: as
+// many rows as the label's height holds, none wider than the label, and About beside the list.
+TEST_F(PaletteTest, InfoTabShowsEveryLineOfTheList) {
+  class mainwindow& p = Palette();
+  TheApp().shortcutkeys = 1;
+  auto* label = qobject_cast<QLabel*>(platform::qt::WidgetOf(*p.shortcutstext));
+  auto* box = qobject_cast<QGroupBox*>(platform::qt::WidgetOf(*p.shortcutsbox));
+  ASSERT_TRUE(label && box);
+  const QRect inside = box->contentsRect().translated(box->pos());
+  for (int32_t modkey : {0, 1, 2}) {
+    TheApp().modkey = modkey;
+    p.TabPanel1->SetValue(0);
+    p.TabPanel1->SetValue(3);
+    const QStringList lines = label->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 16) << modkey;
+    const QFontMetrics metrics(label->font());
+    EXPECT_LE(lines.size() * metrics.lineSpacing(), label->height()) << modkey;
+    for (const QString& line : lines)
+      EXPECT_LE(metrics.horizontalAdvance(line), label->width()) << line.toStdString();
+    EXPECT_TRUE(inside.contains(label->geometry()))
+        << modkey << " box " << inside.top() << ".." << inside.bottom() << " label "
+        << label->geometry().top() << ".." << label->geometry().bottom();
+    EXPECT_TRUE(QRect(0, 0, p.Width(), p.Height()).contains(label->geometry()));
+    EXPECT_FALSE(platform::qt::WidgetOf(*p.BevelButton1)->geometry().intersects(label->geometry()));
+    EXPECT_TRUE(p.BevelButton1->Shows());
+  }
 }
 
 TEST_F(PaletteTest, PreferenceControlsStoreTheirSettings) {

@@ -65,12 +65,15 @@ TEST(InfoListTest, TextForEachSetting) {
   EXPECT_EQ(palette::ShortcutListText(1, 3), std::nullopt);
   EXPECT_EQ(palette::ShortcutListText(1, -1), std::nullopt);
 
+  // Each modifier with the key a Linux keyboard has for it.
   const std::string command =
-      "New Image:  command-N\rCreate Alpha:  command-A\rDelete Alpha:  command-D\rSave:  "
-      "command-S\rPlinthwick:  command-T\r-----------------------\rPrepare Video Still:  "
-      "command-V\rPrepare Graphic:  command-R\rZorvane:  command-G\rPhoto-Video:  command-, "
-      "(comma)\rFilter:  command-F\rNTSC Colors:  command-C\rDe-interlace Odd:  "
-      "command-O\rDe-interlace Even:  command-E\rLetter Box:  command-X\rBlur:  command-B";
+      "New Image:  command (Ctrl)-N\rCreate Alpha:  command (Ctrl)-A\rDelete Alpha:  command "
+      "(Ctrl)-D\rSave:  command (Ctrl)-S\rPlinthwick:  command (Ctrl)-T\r"
+      "-----------------------\rPrepare Video Still:  command (Ctrl)-V\rPrepare Graphic:  "
+      "command (Ctrl)-R\rZorvane:  command (Ctrl)-G\rPhoto-Video:  command (Ctrl)-, "
+      "(comma)\rFilter:  command (Ctrl)-F\rNTSC Colors:  command (Ctrl)-C\rDe-interlace Odd:  "
+      "command (Ctrl)-O\rDe-interlace Even:  command (Ctrl)-E\rLetter Box:  command "
+      "(Ctrl)-X\rBlur:  command (Ctrl)-B";
   EXPECT_EQ(palette::ShortcutListText(1, 0), command);
   // Any value but 0 lists them, although only 1 turns them on.
   EXPECT_EQ(palette::ShortcutListText(2, 0), command);
@@ -78,14 +81,16 @@ TEST(InfoListTest, TextForEachSetting) {
     int32_t modkey;
     std::string prefix;
   };
-  for (const Case& c : std::vector<Case>{{1, "control-"}, {2, "control+shift-"}}) {
+  const std::string commandPrefix = "command (Ctrl)-";
+  for (const Case& c : std::vector<Case>{{1, "control (Super)-"}, {2, "control (Super)+shift-"}}) {
     std::string expected = command;
-    for (size_t p; (p = expected.find("command-")) != std::string::npos;)
-      expected.replace(p, 8, c.prefix);
+    for (size_t p; (p = expected.find(commandPrefix)) != std::string::npos;)
+      expected.replace(p, commandPrefix.size(), c.prefix);
     EXPECT_EQ(palette::ShortcutListText(1, c.modkey), expected) << c.modkey;
   }
-  EXPECT_NE(palette::ShortcutListText(1, 2)->find("\rPhoto-Video:  control+shift-, (comma)\r"),
-            std::string::npos);
+  EXPECT_NE(
+      palette::ShortcutListText(1, 2)->find("\rPhoto-Video:  control (Super)+shift-, (comma)\r"),
+      std::string::npos);
 }
 
 }  // namespace

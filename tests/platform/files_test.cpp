@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
@@ -103,8 +104,9 @@ mode_t Mode(const std::string& path) {
 }
 
 // A save killed midway (here by the file size limit, which kills the writing process at its
-// first byte beyond it) leaves no hidden file once the next save of that target is done. A
-// temporary file that another save still holds is not touched, nor any other file.
+// first byte beyond it) leaves no hidden file once the next save of that target is done. Only
+// this program's own left-over goes: a temporary file that another save still holds stays, and
+// so does every other file beside the target, whatever its name and whoever holds it.
 TEST(WriteFileReplacing, NothingOfAKilledSaveOutlivesTheNextSave) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
@@ -128,21 +130,69 @@ TEST(WriteFileReplacing, NothingOfAKilledSaveOutlivesTheNextSave) {
 
   // What a killed save leaves where the folder's file system cannot keep a temporary file
   // unnamed, or one that was killed as its file was named: a stale temporary file.
-  std::ofstream(dir + "/.promo.tga.Ab12Cd") << std::string(1000, 'x');
+  std::ofstream(dir + "/.promo.tga.vexmoor-Ab12Cd") << std::string(1000, 'x');
   // A save of the same target that still runs holds its temporary file locked.
-  const int running = open((dir + "/.promo.tga.Zz99zZ").c_str(), O_WRONLY | O_CREAT, 0600);
+  const int running = open((dir + "/.promo.tga.vexmoor-Zz99zZ").c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(running, 0);
   ASSERT_EQ(flock(running, LOCK_EX), 0);
-  // Files that are no temporary file of this target.
-  for (const char* other : {".promo.tga.notes", ".other.tga.Ab12Cd", ".promo.tga.Ab12Cd7"})
-    std::ofstream(dir + "/" + other) << "keep";
+  // Files that are no temporary file of this program's for this target.
+  const char* const others[] = {
+      ".promo.tga.backup",            // the user's own copy
+      ".promo.tga.Ab12Cd",            // rsync's file in progress
+      ".promo.tga.Qw34Er",            // another program's, held open for writing below
+      ".promo.tga.notes",             //
+      ".other.tga.vexmoor-Ab12Cd",    // this program's, of another target
+      ".promo.tga.vexmoor-Ab12Cd7",   // not the program's name for a temporary file
+      "promo.tga.vexmoor-Ab12Cd",     //
+      ".promo.tga.vexmoor-Ab12Cd.x",  //
+  };
+  for (const char* other : others) std::ofstream(dir + "/" + other) << "keep";
+  const int held = open((dir + "/.promo.tga.Qw34Er").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(held, 0);
+  // Root may leave a left-over beside a file of someone else's; it is theirs to remove.
+  const bool root = geteuid() == 0;
+  if (root) {
+    std::ofstream(dir + "/.promo.tga.vexmoor-Us3r00") << "theirs";
+    ASSERT_EQ(chown((dir + "/.promo.tga.vexmoor-Us3r00").c_str(), 65534, 65534), 0);
+  }
 
   ASSERT_TRUE(platform::WriteFileReplacing(target, "new"));
   EXPECT_EQ(Contents(target), "new");
-  EXPECT_EQ(Entries(dir),
-            (std::vector<std::string>{".other.tga.Ab12Cd", ".promo.tga.Ab12Cd7",
-                                      ".promo.tga.Zz99zZ", ".promo.tga.notes", "promo.tga"}));
+  std::vector<std::string> kept(std::begin(others), std::end(others));
+  kept.push_back(".promo.tga.vexmoor-Zz99zZ");
+  kept.push_back("promo.tga");
+  if (root) kept.push_back(".promo.tga.vexmoor-Us3r00");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(dir), kept);
+  for (const char* other : others) EXPECT_EQ(Contents(dir + "/" + other), "keep") << other;
+  close(held);
   close(running);
+}
+
+// Any name the system takes saves, up to its limit of 255 bytes, also one whose temporary
+// file's name must be cut short within a character of several bytes.
+TEST(WriteFileReplacing, EveryValidNameSaves) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  std::string japanese;  // 83 characters of 3 bytes each
+  for (int i = 0; i < 83; ++i) japanese += "\xE5\x90\x8D";
+  const std::string names[] = {
+      std::string(247, 'a'),
+      std::string(248, 'b'),
+      std::string(255, 'c'),
+      japanese,             // 249 bytes
+      japanese + "ab.tga",  // 255 bytes
+      "\xE5\x90\x8D" + std::string(252, 'd'),
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    std::string error;
+    EXPECT_TRUE(platform::WriteFileReplacing(dir + "/" + name, "new", &error)) << error;
+    EXPECT_TRUE(platform::WriteFileReplacing(dir + "/" + name, "newer", &error)) << error;
+    EXPECT_EQ(Contents(dir + "/" + name), "newer");
+  }
+  EXPECT_EQ(Entries(dir).size(), std::size(names));
 }
 
 // A replaced file keeps what the user gave it: its mode, its owner (where this process may
@@ -197,6 +247,88 @@ TEST(WriteFileReplacing, TheReplacedFileKeepsItsModeOwnerAndLinks) {
     EXPECT_EQ(st.st_gid, 4321u);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
   }
+}
+
+// A save is allowed what the system allows the user, not what the mode bits seem to say: a
+// file they may not write is refused, even where the folder would let a new file take its
+// place; a file they may write is saved, even in a folder where no new file can be made (it is
+// written over, and stays the same file). Run as an ordinary user (root writes anything).
+TEST(WriteFileReplacing, ASaveIsAllowedWhatTheSystemAllowsTheUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "makes files of another user; runs as root";
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  auto make = [&](const std::string& name, mode_t mode) {
+    ASSERT_TRUE(platform::WriteFileReplacing(dir + "/" + name, "old, by root"));
+    ASSERT_EQ(chmod((dir + "/" + name).c_str(), mode), 0);
+  };
+  for (const auto& [folder, mode] :
+       {std::pair{"shared", 0777}, {"closed", 0755}, {"sticky", 01777}}) {
+    ASSERT_EQ(mkdir((dir + "/" + folder).c_str(), 0700), 0);
+    ASSERT_EQ(chmod((dir + "/" + folder).c_str(), static_cast<mode_t>(mode)), 0);
+  }
+  make("shared/theirs.txt", 0644);
+  make("closed/open.txt", 0666);
+  make("closed/keys", 0666);
+  make("sticky/open.txt", 0666);
+
+  struct Case {
+    std::string name;
+    bool privately;
+    std::string error;  // "" when it is saved
+  };
+  const Case cases[] = {
+      {"shared/theirs.txt", false,
+       "There is no permission to write \"" + dir + "/shared/theirs.txt\"."},
+      {"closed/open.txt", false, ""},
+      {"closed/new.txt", false, "There is no permission to write \"" + dir + "/closed/new.txt\"."},
+      // A private file that cannot be made private is not written.
+      {"closed/keys", true, "There is no permission to write \"" + dir + "/closed/keys\"."},
+      // Only a file's owner may replace it in a shared folder with the sticky bit.
+      {"sticky/open.txt", false, ""},
+  };
+  // An ordinary user's saves, in a process of its own: each answer on a line of its own.
+  int answers[2];
+  ASSERT_EQ(pipe(answers), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(1);
+    std::string said;
+    for (const Case& c : cases) {
+      std::string error;
+      const std::string path = dir + "/" + c.name;
+      const bool saved = c.privately ? platform::WritePrivateFileReplacing(path, "new", &error)
+                                     : platform::WriteFileReplacing(path, "new", &error);
+      said += (saved ? "" : error.empty() ? "?" : error) + "\n";
+    }
+    (void)!write(answers[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(answers[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t n; (n = read(answers[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+  close(answers[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::istringstream lines(said);
+  for (const Case& c : cases) {
+    std::string answer;
+    std::getline(lines, answer);
+    EXPECT_EQ(answer, c.error) << c.name;
+    const std::string path = dir + "/" + c.name;
+    if (!QFileInfo::exists(QString::fromStdString(path))) continue;
+    EXPECT_EQ(Contents(path), c.error.empty() ? "new" : "old, by root") << c.name;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << c.name;  // still root's file
+  }
+  for (const char* folder : {"shared", "closed", "sticky"})
+    EXPECT_EQ(Entries(dir + "/" + folder).size(), folder == std::string("closed") ? 2u : 1u);
+  EXPECT_EQ(Mode(dir + "/closed/keys"), 0666u);
 }
 
 // A damaged file kept beside: a copy under a name of its own, never over an earlier copy, and

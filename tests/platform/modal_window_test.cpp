@@ -1,11 +1,15 @@
 // Windows shown modally: the desktop's nested loop, and the test services' answers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/qt_access.h"
 #include "platform/runtime.h"
 #include "platform/test_services.h"
@@ -128,6 +132,44 @@ TEST(ModalWindow, MessageBoxesAndModalWindowsLieAboveTheFloatingWindows) {
   EXPECT_TRUE(platform::qt::WidgetOf(floating)->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
   floating.Close();
   platform::DestroyClosedWindows();
+}
+
+// A message that comes up while the user presses a window's keys (the capture window's Space
+// drives the deck) is not answered by them unread: keys pressed as it shows, and the repeats of
+// a key held from before, do nothing; once it has shown for a moment Esc and Return work.
+TEST(MessageBox, KeysAnswerItOnlyOnceItHasShownForAMoment) {
+  bool upAfterTheMoment = false;
+  const auto keyTarget = [] {
+    QWidget* box = QApplication::activeModalWidget();
+    return box && box->focusWidget() ? box->focusWidget() : box;
+  };
+  QTimer::singleShot(0, [&] {
+    QWidget* target = keyTarget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key_Space);
+    QTest::keyClick(target, Qt::Key_Return);
+    QTimer::singleShot(platform::kMessageBoxKeyDelayMs + 50, [&] {
+      QWidget* target = keyTarget();
+      ASSERT_NE(target, nullptr);
+      // Return held down from before: it repeats, once as the toolkit marks a repeat and once
+      // as X sends one (up and down at one moment), and goes up.
+      const auto send = [target](QEvent::Type type, bool repeat, quint64 time) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, "\r", repeat);
+        key.setTimestamp(time);
+        QApplication::sendEvent(target, &key);
+      };
+      send(QEvent::KeyPress, true, 100000);
+      send(QEvent::KeyRelease, false, 100040);
+      send(QEvent::KeyPress, false, 100040);
+      send(QEvent::KeyRelease, false, 100300);
+      upAfterTheMoment = target->window()->isVisible();
+      QTest::keyClick(target, Qt::Key_Escape);
+    });
+  });
+  const int answer = platform::ShowMessageBox(
+      {"The serial port \"deck\" stopped working.", {"Cancel", "OK"}, 1, 0});
+  EXPECT_TRUE(upAfterTheMoment);
+  EXPECT_EQ(answer, 0);  // Esc; any key before it would have answered OK
 }
 
 }  // namespace

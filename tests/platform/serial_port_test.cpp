@@ -7,7 +7,9 @@
 
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include "harness/pty_pair.h"
 #include "platform/serial_internal.h"
@@ -59,18 +61,23 @@ TEST(SerialPort, WritesReachTheOtherEndWholeAndUnchanged) {
   platform::SetSerialPortService(old);
 }
 
-// A port that goes away, or stops taking bytes, is closed with the failure said once, and the
-// bytes it did not take are dropped: nothing of them reaches the deck later.
+// A port that goes away (also one that can no longer say what it holds), or stops taking bytes,
+// is closed with the failure said once, and the bytes it did not take are dropped: nothing of
+// them reaches the deck later.
 TEST(SerialPort, APortThatFailsIsClosedAndWhatItDidNotTakeIsDropped) {
   struct Case {
     const char* what;
     std::function<void(harness::PtyPair&, int deckSide)> fail;
+    const char* bytes;
     const char* error;
   };
+  const std::string gone = "The serial port \"deck\" stopped working: it is not there any more.";
   const Case cases[] = {
-      {"the pair ended", [](harness::PtyPair& pty, int) { pty.End(); },
-       "The serial port \"deck\" stopped working: it is not there any more."},
-      {"output held", [](harness::PtyPair&, int deckSide) { tcflow(deckSide, TCOOFF); },
+      {"the pair ended", [](harness::PtyPair& pty, int) { pty.End(); }, "stale", gone.c_str()},
+      // Nothing to hand over, only the question of what the port still holds, which fails.
+      {"the pair ended, nothing to send", [](harness::PtyPair& pty, int) { pty.End(); }, "",
+       gone.c_str()},
+      {"output held", [](harness::PtyPair&, int deckSide) { tcflow(deckSide, TCOOFF); }, "stale",
        "The serial port \"deck\" stopped working: the bytes did not leave it within 100 "
        "milliseconds."},
   };
@@ -88,7 +95,7 @@ TEST(SerialPort, APortThatFailsIsClosedAndWhatItDidNotTakeIsDropped) {
     ASSERT_TRUE(port.Open(0, &error)) << error;
 
     c.fail(pty, deckSide);
-    EXPECT_FALSE(port.Write("stale", &error));
+    EXPECT_FALSE(port.Write(c.bytes, &error));
     EXPECT_EQ(error, c.error);
     EXPECT_FALSE(port.IsOpen());
     error.clear();
@@ -104,6 +111,33 @@ TEST(SerialPort, APortThatFailsIsClosedAndWhatItDidNotTakeIsDropped) {
     close(deckSide);
     platform::SetSerialPortService(old);
   }
+}
+
+// The time left is read once for each wait: with the deadline falling between two readings of
+// the clock, a port that takes nothing still ends the write (poll given a time below nothing
+// would wait for ever).
+TEST(SerialPort, AWriteToAPortThatTakesNothingEndsAtItsDeadline) {
+  QTemporaryDir dir;
+  harness::PtyPair pty(dir.path().toStdString());
+  ASSERT_TRUE(pty.Ready()) << pty.Error();
+  const int fd = open(pty.DeckEnd().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  tcflow(fd, TCOOFF);  // the port takes no bytes
+
+  using platform::internal::SerialClock;
+  const SerialClock::time_point start = SerialClock::now();
+  int readings = 0;
+  // Each reading of the clock is 3 ms after the one before; the deadline lies between the
+  // first two.
+  const auto now = [&] { return start + std::chrono::microseconds(1500 + 3000 * readings++); };
+  auto write = std::async(std::launch::async, [&] {
+    return platform::internal::SendWithin(fd, "block", start + std::chrono::milliseconds(3), now);
+  });
+  const bool ended = write.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  tcflow(fd, TCOON);  // frees a write that waits for ever, so that the test can end
+  EXPECT_TRUE(ended) << "the write waited past its deadline";
+  EXPECT_EQ(write.get(), "the bytes did not leave it within 100 milliseconds");
+  close(fd);
 }
 
 }  // namespace

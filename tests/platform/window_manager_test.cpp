@@ -3,7 +3,9 @@
 // test program on that display, as the offscreen platform of the others has no window manager.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -128,9 +130,80 @@ TEST(UnderOpenbox, AWindowLiesWhollyOnTheScreenWithItsFrame) {
   w.Close();
 }
 
-TEST(WindowManager, Openbox) {
-  if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
-  for (const char* program : {"Xvfb", "openbox", "xdotool", "setxkbmap"})
+// A window the program shows takes the keyboard, so that its keys and Esc reach it at once; a
+// palette never does. A window manager gives the focus to a new window; without one the
+// runtime must.
+void ExpectTheKeyboardGoesToAShownWindow() {
+  PaletteLikeWindow& palette = platform::MakeWindow<PaletteLikeWindow>();
+  palette.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(platform::qt::WidgetOf(palette)));
+  CaptureLikeWindow& w = platform::MakeWindow<CaptureLikeWindow>();
+  w.Show();
+  QWidget* top = platform::qt::WidgetOf(w);
+  EXPECT_TRUE(QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 3000));
+  palette.Show();
+  QTest::qWait(300);
+  EXPECT_EQ(QApplication::activeWindow(), top);
+  palette.Close();
+  w.Close();
+}
+
+TEST(UnderOpenbox, AShownWindowTakesTheKeyboard) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  ExpectTheKeyboardGoesToAShownWindow();
+}
+
+TEST(WithoutWindowManager, AShownWindowTakesTheKeyboard) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.None";
+  ExpectTheKeyboardGoesToAShownWindow();
+}
+
+class DialogLikeWindow : public platform::Window {
+ public:
+  DialogLikeWindow() : platform::Window("dialoglikewindow") {}
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::ModalDialog);
+    SetResizable(false);
+    SetCloseBox(false);
+    SetWidth(300);
+    SetHeight(200);
+    SetBackColor({255, 0, 0});
+  }
+};
+
+// A dialog that blocks nothing (Photo-Video) stays over a document window that comes forward
+// after it, as a click on the image host's window brings it: it would sink out of reach.
+TEST(WithoutWindowManager, AFreeDialogStaysOverADocumentThatComesForward) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.None";
+  CaptureLikeWindow& document = platform::MakeWindow<CaptureLikeWindow>();
+  document.SetBackColor({0, 0, 255});
+  document.SetLeft(100);
+  document.SetTop(100);
+  document.Show();
+  DialogLikeWindow& dialog = platform::MakeWindow<DialogLikeWindow>();
+  dialog.SetLeft(200);
+  dialog.SetTop(200);
+  dialog.Show();
+  QWidget* top = platform::qt::WidgetOf(document);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(platform::qt::WidgetOf(dialog)));
+  top->raise();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 3000));
+  QTest::qWait(300);
+  const QImage seen = top->screen()->grabWindow(0, 250, 250, 1, 1).toImage();
+  EXPECT_EQ(seen.pixelColor(0, 0), QColor(255, 0, 0));
+  dialog.Close();
+  document.Close();
+}
+
+// Runs the checks of `filter` in a second run of this program on a display of its own, with
+// openbox managing it or with no window manager at all.
+void RunOnXvfb(bool withOpenbox, const QString& filter, int count) {
+  std::vector<const char*> programs{"Xvfb", "xdotool", "setxkbmap"};
+  if (withOpenbox) programs.push_back("openbox");
+  for (const char* program : programs)
     if (QStandardPaths::findExecutable(program).isEmpty())
       GTEST_SKIP() << program << " is not installed";
 
@@ -141,27 +214,42 @@ TEST(WindowManager, Openbox) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display);
   QProcess openbox;
-  openbox.setProcessEnvironment(env);
-  openbox.start("openbox", {});
-  ASSERT_TRUE(openbox.waitForStarted(10000));
-  QTest::qWait(1000);  // until it manages the screen
+  if (withOpenbox) {
+    openbox.setProcessEnvironment(env);
+    openbox.start("openbox", {});
+    ASSERT_TRUE(openbox.waitForStarted(10000));
+    QTest::qWait(1000);  // until it manages the screen
+  }
 
   QProcess checks;
   env.insert("QT_QPA_PLATFORM", "xcb");
   env.insert(kOnTheDisplay, "1");
   checks.setProcessEnvironment(env);
   checks.setProcessChannelMode(QProcess::MergedChannels);
-  checks.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=UnderOpenbox.*"});
+  checks.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
   const bool finished = checks.waitForFinished(120000);
   const std::string output = checks.readAll().toStdString();
-  openbox.terminate();
-  openbox.waitForFinished(5000);
+  if (withOpenbox) {
+    openbox.terminate();
+    openbox.waitForFinished(5000);
+  }
   xvfb.terminate();
   xvfb.waitForFinished(5000);
   ASSERT_TRUE(finished) << output;
   EXPECT_EQ(checks.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 4 tests"), std::string::npos) << output;
+  const std::string passed = "[  PASSED  ] " + std::to_string(count) + " test";
+  EXPECT_NE(output.find(passed), std::string::npos) << output;
   EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+}
+
+TEST(WindowManager, Openbox) {
+  if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
+  RunOnXvfb(true, "UnderOpenbox.*", 5);
+}
+
+TEST(WindowManager, None) {
+  if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
+  RunOnXvfb(false, "WithoutWindowManager.*", 2);
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include "save/production_save.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 
 #include "app/vxm_module.h"
 #include "palette/palette_fixture.h"
+#include "platform/qt_access.h"
 #include "save/ftp_delivery.h"
 #include "save/production_files.h"
 #include "save/quick_save.h"
@@ -260,6 +263,66 @@ TEST_F(ProductionSaveTest, SaveNeedsANameAndSeparateFilesFollowsSaveAlpha) {
   w.savealpha->SetValue(true);
   EXPECT_TRUE(w.SeparateFiles->Enabled());
   EXPECT_TRUE(w.SeparateFiles->Value());
+}
+
+// The names of the controls that Tab stops at, from the file name round to it again.
+std::vector<std::string> TabStops(const platform::Control& first) {
+  std::vector<std::string> stops;
+  QWidget* const start = platform::qt::WidgetOf(first);
+  QWidget* const top = start->window();
+  QWidget* w = start;
+  do {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(top))
+      if (const platform::Control* c = platform::qt::ControlOf(w)) stops.push_back(c->Name());
+    w = w->nextInFocusChain();
+  } while (w != start && stops.size() < 50);
+  return stops;
+}
+
+TEST_F(ProductionSaveTest, TabGoesDownTheWindowInReadingOrder) {
+  TheApp().autoalpha = 1;
+  class savewindow& w = *Production();
+  w.savealpha->SetValue(true);
+  EXPECT_EQ(TabStops(*w.prodfilename),
+            (std::vector<std::string>{"prodfilename", "prodfiletype", "prodfileformat",
+                                      "savedirectory", "PushButton3", "savealpha", "SeparateFiles",
+                                      "cancelprodfilebutton", "saveprodfilebutton"}));
+}
+
+// A server's error is read whole on the status line, however long: the window makes room for
+// it below the line, and gives it back when the line is emptied for the next upload.
+TEST_F(ProductionSaveTest, TheStatusLineShowsItsWholeText) {
+  class savewindow& w = *Production();
+  w.TabPanel1->SetValue(1);
+  auto* label = qobject_cast<QLabel*>(platform::qt::WidgetOf(*w.statuslabel));
+  ASSERT_NE(label, nullptr);
+  const int height = w.Height();
+  for (const char* text :
+       {"Could not connect to the server 127.0.0.1:2181.",
+        "The server ftp.longbroadcastserver.example:21 could not be found.",
+        "The server ftp.long-broadcast-server-of-the-northern-region.example.com:21 could not be "
+        "found.",
+        "The file \"promo_final_v2.tga\" was sent whole, but the server did not let it take its "
+        "name. The server said: 553 Could not rename the file: the name is already taken by "
+        "another transfer."}) {
+    w.statuslabel->SetText(text);
+    EXPECT_EQ(w.statuslabel->Text(), text);
+    EXPECT_LE(label->sizeHint().height(), label->height()) << text;
+    EXPECT_LE(label->sizeHint().width(), label->width()) << text;
+    const QRect line = label->geometry();
+    EXPECT_TRUE(platform::qt::WidgetOf(*w.TabPanel1)->geometry().contains(line)) << text;
+    for (const platform::Control* c : std::initializer_list<const platform::Control*>{
+             w.BevelButton1, w.savealpha, w.SeparateFiles, w.saveprodfilebutton,
+             w.cancelprodfilebutton}) {
+      const QRect other = platform::qt::WidgetOf(*c)->geometry();
+      EXPECT_FALSE(other.intersects(line)) << c->Name() << ": " << text;
+      EXPECT_LE(other.bottom(), w.Height()) << c->Name() << ": " << text;
+    }
+  }
+  EXPECT_GT(w.Height(), height);
+  w.statuslabel->SetText("");
+  EXPECT_EQ(w.Height(), height);
+  EXPECT_EQ(w.saveprodfilebutton->Top(), 234);
 }
 
 TEST_F(ProductionSaveTest, SavingAnExistingFileAsksTheReplacePrompt) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include "app/app.h"
 #include "app/pictures.h"
 #include "platform/menus.h"
+#include "platform/qt_access.h"
 #include "shell/about_window.h"
 #include "shell/webmessage_window.h"
 #include "shell_fixture.h"
@@ -34,6 +38,17 @@ TEST_F(ShellTest, AboutShowsTheVersionAndOkHandsTheFrontBack) {
   EXPECT_EQ(&aboutwindow(), &about);
   EXPECT_TRUE(about.Visible());
   EXPECT_EQ(about.version->Text(), "changed only here");
+}
+
+// OK is the window's only button: Esc answers it, handing the front back as OK does.
+TEST_F(ShellTest, EscClosesAbout) {
+  ASSERT_TRUE(platform::ChooseMenuItem("aboutmenu"));
+  class aboutwindow& about = aboutwindow();
+  rt_.processes.front = 0;
+  QWidget* top = platform::qt::WidgetOf(about);
+  QTest::keyClick(top->focusWidget() ? top->focusWidget() : top, Qt::Key_Escape);
+  EXPECT_FALSE(about.Visible());
+  EXPECT_EQ(rt_.processes.Front(), "8BIM");
 }
 
 TEST_F(ShellTest, PicturesAreTheProgramsOwnAndReadOnce) {

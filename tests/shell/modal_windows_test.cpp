@@ -37,7 +37,8 @@ TEST_F(ShellTest, ModalWindowsCannotBeMinimisedAndAnswerEscWithCancel) {
   const std::vector<Case> cases = {
       {"save window", [] -> platform::Window& { return savewindow(); }, false, true},
       {"replace prompt", [] -> platform::Window& { return ReplaceFileWindow(); }, false, true},
-      {"advanced preferences", [] -> platform::Window& { return PrefsWindow(); }, false, false},
+      // Done is its only way out, and Esc does what Done does.
+      {"advanced preferences", [] -> platform::Window& { return PrefsWindow(); }, false, true},
       {"row editor",
        [&owner] -> platform::Window& {
          class pkeditwindow& w = pkeditwindow();
