@@ -56,8 +56,8 @@ TEST(LazyLibraries, AMissingLibraryOrFunctionIsAnErrorAndTheWorkStays) {
   for (const Case& c : {
            Case{"libvips-cpp.so.42", "libvips-cpx.so.42",
                 "the library libvips-cpx.so.42 could not be loaded"},
-           Case{whole("vips_foreign_find_load"), whole("vips_foreign_find_loaX"),
-                "the library libvips.so.42 has no function vips_foreign_find_loaX"},
+           Case{whole("vips_init"), whole("vips_inix"),
+                "the library libvips.so.42 has no function vips_inix"},
        }) {
     const QString copy = dir.path() + "/harness";
     QFile::remove(copy);
