@@ -2,6 +2,7 @@
 
 #include "host/engine.h"
 #include "host/open_failure.h"
+#include "platform/lazy_library.h"
 
 namespace host {
 
@@ -32,6 +33,8 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
     return out;
   } catch (const engine::TooLarge& e) {
     return fail(TooLargeMessage(path, e.width, e.height));
+  } catch (const platform::LibraryError& e) {
+    return fail(e.what());  // the file may be sound: the engine's library is not
   } catch (const engine::Unsupported&) {
     return fail(NotAPictureMessage(path));
   } catch (const std::exception&) {

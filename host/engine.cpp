@@ -1,9 +1,11 @@
 #include "host/engine.h"
 
+#include <dlfcn.h>
 #include <gmodule.h>
 #include <jpeglib.h>
 // After the library, whose types its message codes need.
 #include <jerror.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -37,17 +39,27 @@ namespace {
 
 }  // namespace
 
+void PrepareProcess() {
+  // Without a home of its own, the engine's start guesses one and writes it into the
+  // environment, while other threads (the toolkit's, the host's) may be reading it. Given one
+  // here, before any thread, it writes nothing. The program's own folder holds none of its
+  // plug-in modules, so the engine starts without them (LoadModules).
+  if (std::getenv("VIPSHOME")) return;
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  self[n] = '\0';
+  if (char* slash = std::strrchr(self, '/')) *slash = '\0';
+  setenv("VIPSHOME", self[0] ? self : "/", 1);
+}
+
 void Start() {
   static std::once_flag once;
   std::call_once(once, [] {
     // The engine loads all its plug-in modules as it starts, a third of its start-up time. They
     // read only types its core does not (HEIF, JPEG XL, PDF, and through ImageMagick Targa,
-    // BMP and PICT), so the host loads them when such a file comes (LoadModules); meanwhile the
-    // engine is pointed at a home without them.
-    const bool homeSet = g_getenv("VIPSHOME") != nullptr;
-    if (!homeSet) g_setenv("VIPSHOME", "/nonexistent-vexmoor", TRUE);
+    // BMP and PICT), so the host loads them when such a file comes (LoadModules).
     const int failed = VIPS_INIT("vexmoor");
-    if (!homeSet) g_unsetenv("VIPSHOME");
     if (failed) throw vips::VError();
     // The engine's warnings (a picture cut short) reach the host as its errors, which say it in
     // the host's words; on the terminal they would only repeat it.
@@ -58,6 +70,19 @@ void Start() {
     // and an image that wraps a raster must never outlive it in a cache.
     vips_cache_set_max(0);
   });
+}
+
+// Where the engine in this process keeps its plug-in modules: beside its own library, in the
+// folder of its own version, as it would look for them itself from its build's home.
+std::string ModuleFolder() {
+  Dl_info where{};
+  // A string of the engine's own, so the library found is the one loaded, whatever the stubs.
+  if (!dladdr(vips_version_string(), &where) || !where.dli_fname) return {};
+  std::string dir = where.dli_fname;
+  const size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : dir.substr(0, slash);
+  return dir + "/vips-modules-" + std::to_string(vips_version(0)) + "." +
+         std::to_string(vips_version(1));
 }
 
 namespace {
@@ -86,10 +111,8 @@ void ComputeInto(const vips::VImage& image, void* data, size_t size, int bands) 
 void LoadModules() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const std::string dir = std::string(VXM_VIPS_LIBDIR) + "/vips-modules-" +
-                            std::to_string(VIPS_MAJOR_VERSION) + "." +
-                            std::to_string(VIPS_MINOR_VERSION);
-    GDir* folder = g_dir_open(dir.c_str(), 0, nullptr);
+    const std::string dir = ModuleFolder();
+    GDir* folder = dir.empty() ? nullptr : g_dir_open(dir.c_str(), 0, nullptr);
     if (!folder) return;
     while (const char* name = g_dir_read_name(folder))
       if (g_str_has_suffix(name, "." G_MODULE_SUFFIX))

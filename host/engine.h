@@ -15,6 +15,10 @@ namespace host::engine {
 // Starts the engine once; every function below calls it.
 void Start();
 
+// The folder of the engine's plug-in modules (HEIF, JPEG XL, PDF, ImageMagick's loader), found
+// from the engine library loaded and its version, not from the build's.
+std::string ModuleFolder();
+
 // The raster as an engine image of four 8-bit bands, reading the raster's own memory (no
 // copy): the raster must stay alive and unchanged until the image has been computed.
 vips::VImage Wrap(const Raster& raster);

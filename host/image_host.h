@@ -11,6 +11,12 @@
 
 namespace host {
 
+namespace engine {
+// Gives the engine a home of its own unless the user has, so that its start changes nothing in
+// the environment. First thing in main, before any thread starts.
+void PrepareProcess();
+}  // namespace engine
+
 class ImageHost;
 // A script's text, as the host runs it: given the run, returns its answer ("" for procedures).
 using ScriptHandler = std::function<std::string(ImageHost&, const platform::ScriptRun&)>;

@@ -2,20 +2,10 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace {
-
-[[noreturn]] void Fail(const platform::LazyGroup& group, const char* what) {
-  std::fprintf(stderr, "Vexmoor PRO: the %s libraries could not be loaded: %s\n", group.name,
-               what ? what : "unknown error");
-  std::fflush(stderr);
-  std::abort();
-}
 
 // One lock for every group: loading is rare, and one group's libraries may need another's.
 std::mutex& LoadLock() {
@@ -23,32 +13,62 @@ std::mutex& LoadLock() {
   return lock;
 }
 
-}  // namespace
+std::vector<platform::LazyGroup*>& Groups() {
+  static std::vector<platform::LazyGroup*> groups;
+  return groups;
+}
 
-extern "C" void vxm_lazy_load(platform::LazyGroup* group) {
-  std::lock_guard<std::mutex> hold(LoadLock());
-  // Another thread may have loaded the group while this one waited.
-  if (group->loaded) return;
-  std::vector<void*> handles(group->libraryCount);
-  for (int i = 0; i < group->libraryCount; ++i) {
+// Opens the group's libraries unless they are open; the lock is held. Empty when they are,
+// else what failed. A failed group is tried again at its next call: nothing is kept half open
+// but what the system keeps itself.
+std::string Open(platform::LazyGroup& group) {
+  if (group.handles) return {};
+  std::vector<void*> handles(group.libraryCount);
+  for (int i = 0; i < group.libraryCount; ++i) {
     // Local: the libraries' names stay out of the program's own lookups, so the stubs keep
     // answering for them.
-    handles[i] = dlopen(group->libraries[i], RTLD_NOW | RTLD_LOCAL);
-    if (!handles[i]) Fail(*group, dlerror());
+    handles[i] = dlopen(group.libraries[i], RTLD_NOW | RTLD_LOCAL);
+    if (!handles[i]) {
+      const char* why = dlerror();
+      return std::string("the library ") + group.libraries[i] + " could not be loaded (" +
+             (why ? why : "unknown error") + ")";
+    }
   }
-  for (int i = 0; i < group->dataCount; ++i) {
-    const platform::LazyData& d = group->data[i];
-    const void* real = dlsym(handles[d.library], d.name);
-    if (!real) Fail(*group, dlerror());
-    std::memcpy(d.copy, real, d.size);
-  }
-  for (int i = 0; i < group->functionCount; ++i) {
-    const platform::LazySymbol& f = group->functions[i];
-    void* real = dlsym(handles[f.library], f.name);
-    if (!real) Fail(*group, dlerror());
-    // Written once, to the value every thread would write; a stub that reads it meanwhile
-    // reads either its first-call entry or the function.
-    __atomic_store_n(&group->table[i], real, __ATOMIC_RELEASE);
-  }
-  group->loaded = true;
+  group.handles = new void*[group.libraryCount];
+  for (int i = 0; i < group.libraryCount; ++i) group.handles[i] = handles[i];
+  return {};
+}
+
+}  // namespace
+
+namespace platform {
+
+bool RegisterLazyGroup(LazyGroup* group) {
+  std::lock_guard<std::mutex> hold(LoadLock());
+  Groups().push_back(group);
+  return true;
+}
+
+std::string OpenLazyLibraries() {
+  std::lock_guard<std::mutex> hold(LoadLock());
+  for (LazyGroup* group : Groups())
+    if (std::string problem = Open(*group); !problem.empty()) return problem;
+  return {};
+}
+
+}  // namespace platform
+
+extern "C" void vxm_lazy_resolve(platform::LazyGroup* group, long index) {
+  std::lock_guard<std::mutex> hold(LoadLock());
+  std::string problem = Open(*group);
+  if (!problem.empty())
+    throw platform::LibraryError("Vexmoor PRO cannot go on with this: " + problem + ".");
+  const platform::LazySymbol& f = group->functions[index];
+  void* real = dlsym(group->handles[f.library], f.name);
+  if (!real)
+    throw platform::LibraryError(std::string("Vexmoor PRO cannot go on with this: the library ") +
+                                 group->libraries[f.library] + " has no function " + f.name + ".");
+  // Written once, to the value every thread would write; a stub that reads it meanwhile reads
+  // either its first-call entry or the function.
+  __atomic_store_n(&group->table[index], real, __ATOMIC_RELEASE);
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "harness/scenario.h"
+#include "host/image_host.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: the environment stays as it is from here on.
+  host::engine::PrepareProcess();
   std::string expect, file;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -1,16 +1,73 @@
 // Vexmoor PRO: the program and, beside it, the image host it drives, with the host's window.
 #include <QApplication>
+#include <QTimer>
 #include <iostream>
+#include <string>
+#include <thread>
 
 #include "host/host_window.h"
 #include "host/image_host.h"
 #include "palette/shortcuts.h"
+#include "platform/dialogs.h"
+#include "platform/dispatch.h"
+#include "platform/lazy_library.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/script_runtime.h"
 #include "shell/startup.h"
 
+namespace {
+
+// The libraries the program opens on first use are opened now, on a thread of their own, once
+// the first window has shown: a missing one is said at once, before any work, not at the first
+// picture. The libraries are then loaded for that picture.
+class LibraryCheck : public QObject {
+ public:
+  LibraryCheck() { qApp->installEventFilter(this); }
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && !started_) {
+      started_ = true;
+      qApp->removeEventFilter(this);
+      // After this paint and the rest of the first windows' own.
+      QTimer::singleShot(0, this, [this] { Start(); });
+    }
+    return false;
+  }
+
+ private:
+  void Start() {
+    std::thread([this] {
+      std::string problem = platform::OpenLazyLibraries();
+      if (problem.empty()) return;
+      QMetaObject::invokeMethod(
+          this, [problem] { Refuse(problem); }, Qt::QueuedConnection);
+    }).detach();
+  }
+
+  // Without one of its libraries the program cannot keep what a user would make: it says
+  // which, and ends as it would have refused to start.
+  static void Refuse(const std::string& problem) {
+    refused = true;
+    std::cerr << "Vexmoor PRO: " << problem << "\n";
+    platform::Dispatch(nullptr, [&problem] {
+      platform::MsgBox("Vexmoor PRO cannot run: " + problem +
+                       ".  Please install Vexmoor PRO again, with the libraries it needs.");
+    });
+    platform::Quit();
+  }
+
+  bool started_ = false;
+
+ public:
+  static inline bool refused = false;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Before any thread starts: the environment stays as it is from here on.
+  host::engine::PrepareProcess();
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     std::cerr << "Vexmoor PRO needs a graphical display, and none was found: neither DISPLAY nor "
@@ -23,6 +80,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vexmoor PRO"));
 
   host::ImageHost host;
+  new LibraryCheck;  // lives as long as the process, as its thread may
   platform::SetScriptEngine(&host);
   host::HostWindow window(host);
   // Closing the host's window or its File > Quit quits the whole program, as the program's own
@@ -42,5 +100,5 @@ int main(int argc, char** argv) {
   platform::SetQuitConfirmation({});
   platform::UnregisterProcess(platform::kHostCreator);
   platform::SetScriptEngine(nullptr);
-  return code;
+  return LibraryCheck::refused ? 1 : code;
 }

@@ -23,6 +23,15 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+// The library's temporary buffers (a stable sort's) come from the nothrow form; left to the
+// address sanitizer's allocator, they would be freed here with the wrong one.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (tCounting) ++tAllocations;
+  return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
 
 namespace {
 
