@@ -37,9 +37,9 @@ NewTextLayer DefaultTextLayer(const Document& doc);
 // marked as the host's.
 // The Window menu's entries for these documents, in their order: each name with "*" after it
 // while it has unsaved changes, as the title bar marks it. A name that several documents share
-// is followed by the document's folder ("stripes.png — /work/a/"), and where the folder is
+// is followed by the document's folder ("stripes.png — /srv/shows/a/"), and where the folder is
 // shared too (one file opened twice, documents never saved) by a number from the second one on
-// ("stripes.png — /work/a/ (2)").
+// ("stripes.png — /srv/shows/a/ (2)").
 std::vector<std::string> WindowMenuEntries(const std::vector<Document*>& documents);
 
 class HostWindow {

@@ -494,17 +494,17 @@ TEST(WindowMenuEntriesTest, SameNamesAreToldApartAndUnsavedChangesMarked) {
     return d;
   };
   std::vector<std::unique_ptr<host::Document>> owned;
-  owned.push_back(doc("stripes.png", "/work/a/stripes.png", false));
+  owned.push_back(doc("stripes.png", "/srv/shows/a/stripes.png", false));
   owned.push_back(doc("Untitled-1", "", true));
-  owned.push_back(doc("stripes.png", "/work/b/stripes.png", true));
-  owned.push_back(doc("logo.png", "/work/a/logo.png", true));
-  owned.push_back(doc("stripes.png", "/work/a/stripes.png", false));
+  owned.push_back(doc("stripes.png", "/srv/shows/b/stripes.png", true));
+  owned.push_back(doc("logo.png", "/srv/shows/a/logo.png", true));
+  owned.push_back(doc("stripes.png", "/srv/shows/a/stripes.png", false));
   owned.push_back(doc("Untitled-1", "", false));
   std::vector<host::Document*> docs;
   for (const auto& d : owned) docs.push_back(d.get());
   EXPECT_EQ(host::WindowMenuEntries(docs),
-            (Rows{"stripes.png — /work/a/", "Untitled-1*", "stripes.png* — /work/b/", "logo.png*",
-                  "stripes.png — /work/a/ (2)", "Untitled-1 (2)"}));
+            (Rows{"stripes.png — /srv/shows/a/", "Untitled-1*", "stripes.png* — /srv/shows/b/",
+                  "logo.png*", "stripes.png — /srv/shows/a/ (2)", "Untitled-1 (2)"}));
 }
 
 TEST_F(HostWindowTest, ViewShowsTheDocumentAtItsPixelAspectWithItsGuides) {
