@@ -2,19 +2,9 @@
 
 #include "host/engine.h"
 #include "host/open_failure.h"
-#include "platform/lazy_library.h"
+#include "platform/modules.h"
 
 namespace host {
-
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return ext;
-}
 
 std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* error) {
   auto fail = [&](const std::string& why) -> std::optional<DecodedImage> {

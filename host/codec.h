@@ -24,6 +24,14 @@ std::optional<DecodedImage> ReadPhotoStraight(const std::string& path,
                                               const std::function<bool(size_t)>& admit = {});
 
 // The extension of a path's file name, lower case, without the dot ("" when there is none).
-std::string LowerExtension(const std::string& path);
+inline std::string LowerExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return ext;
+}
 
 }  // namespace host

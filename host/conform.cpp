@@ -27,28 +27,9 @@ Area FitInside(int width, int height, double sourceAspect, const Area& area, dou
 Raster PlaceRaster(const Raster& src, int width, int height, const Area& placement, Pixel fill) {
   if (width <= 0 || height <= 0) return Raster();
   if (placement.w <= 0 || placement.h <= 0 || src.empty()) return Raster(width, height, fill);
-  if (fill.a == 255 && engine::Opaque(src)) {
-    // Opaque on opaque: the colour alone goes through the engine, scaled and put in place in
-    // one pass.
-    return engine::ToOpaqueRaster(
-        engine::Scale(engine::WrapColour(src), true, placement.w, placement.h)
-            .embed(placement.x, placement.y, width, height,
-                   vips::VImage::option()
-                       ->set("extend", VIPS_EXTEND_BACKGROUND)
-                       ->set("background", std::vector<double>{static_cast<double>(fill.r),
-                                                               static_cast<double>(fill.g),
-                                                               static_cast<double>(fill.b)})));
-  }
   // Scaled and put in place in one pass of the engine.
-  const vips::VImage scaled =
-      engine::Scale(engine::Wrap(src), engine::Opaque(src), placement.w, placement.h);
-  return engine::ToRaster(scaled.embed(
-      placement.x, placement.y, width, height,
-      vips::VImage::option()
-          ->set("extend", VIPS_EXTEND_BACKGROUND)
-          ->set("background",
-                std::vector<double>{static_cast<double>(fill.r), static_cast<double>(fill.g),
-                                    static_cast<double>(fill.b), static_cast<double>(fill.a)})));
+  return engine::Resample(
+      src, engine::Placement{placement.w, placement.h, placement.x, placement.y, width, height, fill});
 }
 
 namespace {
@@ -57,8 +38,8 @@ namespace {
 Channel PlaceChannel(const Channel& src, int width, int height, const Area& placement) {
   if (placement.w <= 0 || placement.h <= 0 || src.width() <= 0 || src.height() <= 0)
     return Channel(width, height);
-  return engine::ToChannel(engine::Scale(engine::Wrap(src), true, placement.w, placement.h)
-                               .embed(placement.x, placement.y, width, height));
+  return engine::Resample(
+      src, engine::Placement{placement.w, placement.h, placement.x, placement.y, width, height});
 }
 
 }  // namespace

@@ -105,12 +105,12 @@ std::optional<DecodedImage> DecodeAhead::Take(const std::string& path) {
   if (it == slots_.end()) return std::nullopt;
   Slot& slot = **it;
   slot.decoding.join();
-  // The picture becomes a document's: it no longer counts as read ahead.
-  std::optional<DecodedImage> picture = std::move(slot.picture);
   const std::optional<Stamp> now = StampOf(path);
   const bool unchanged = now && *now == slot.stamp;
+  // The picture becomes a document's: it no longer counts as read ahead.
+  std::optional<DecodedImage> picture;
+  if (unchanged && slot.picture) picture = std::move(slot.picture);
   Forget(it);
-  if (!picture || !unchanged) return std::nullopt;
   return picture;
 }
 

@@ -8,51 +8,9 @@
 
 namespace host {
 
-namespace {
-
-// One row of the Gaussian, in the form the engine's fast 8-bit convolution holds a mask:
-// whole numbers (at most 127) over a power of two. Built so, the mask the engine runs is this
-// one exactly; its own Gaussian mask is rounded further, so that it darkens a flat picture by
-// up to 2 % and leaves an opaque alpha at 251. The centre takes the rounding, so the weights
-// add up to one exactly and a flat colour stays as it was.
-vips::VImage GaussianMask(double sigma) {
-  const double peak = 1.0 / (sigma * std::sqrt(2.0 * M_PI));
-  const int shift = static_cast<int>(std::ceil(std::log2(peak) + 1.0));
-  const double unit = std::ldexp(1.0, 7 - shift);
-  auto weight = [&](int x) {
-    return std::round(std::exp(-x * x / (2 * sigma * sigma)) * peak * unit);
-  };
-  int radius = 0;
-  while (weight(radius + 1) >= 1) ++radius;
-  std::vector<double> mask(static_cast<size_t>(2 * radius + 1));
-  double sum = 0;
-  for (int x = -radius; x <= radius; ++x) sum += mask[static_cast<size_t>(x + radius)] = weight(x);
-  mask[static_cast<size_t>(radius)] += unit - sum;
-  vips::VImage m =
-      vips::VImage::new_matrix(2 * radius + 1, 1, mask.data(), static_cast<int>(mask.size()));
-  m.set("scale", unit);
-  m.set("offset", 0.0);
-  return m;
-}
-
-}  // namespace
-
 void GaussianBlur(Raster& picture, double pixels) {
   if (picture.empty() || !(pixels > 0)) return;
-  const vips::VImage mask = GaussianMask(pixels);
-  if (engine::Opaque(picture)) {
-    // In 8 bits on all cores; the picture's edges are extended, so no dark fringe appears. The
-    // weights add up to one, so an opaque picture stays opaque: only its colour is blurred.
-    picture = engine::ToOpaqueRaster(engine::WrapColour(picture).convsep(
-        mask, vips::VImage::option()->set("precision", VIPS_PRECISION_INTEGER)));
-    return;
-  }
-  // Colours weighted by their alpha, so a transparent neighbour lends no colour.
-  picture = engine::ToRaster(engine::To8Bit(
-      engine::Wrap(picture)
-          .premultiply()
-          .convsep(mask, vips::VImage::option()->set("precision", VIPS_PRECISION_FLOAT))
-          .unpremultiply()));
+  picture = engine::Get().GaussianBlur(picture, engine::Opaque(picture), pixels);
 }
 
 void Deinterlace(Raster& picture, bool keepEven) {

@@ -131,11 +131,9 @@ FrameGeometry GeometryFor(SizeFamily family, const Document& doc, const std::str
 
 namespace {
 
-// The picture resampled to the geometry's scale and cut to its frame, in one pass.
-vips::VImage Framed(const vips::VImage& picture, bool opaque, const FrameGeometry& g) {
-  vips::VImage scaled = engine::Scale(picture, opaque, g.scaleW, g.scaleH);
-  if (g.width() == g.scaleW && g.height() == g.scaleH) return scaled;
-  return scaled.extract_area(g.cropLeft, g.cropTop, g.width(), g.height());
+// The geometry's scale, cut to its frame.
+engine::Placement Framed(const FrameGeometry& g) {
+  return engine::Placement{g.scaleW, g.scaleH, -g.cropLeft, -g.cropTop, g.width(), g.height()};
 }
 
 }  // namespace
@@ -147,7 +145,7 @@ Raster Reframe(const Raster& src, const FrameGeometry& g) {
   if (src.empty() || std::all_of(src.pixels().begin(), src.pixels().end(),
                                  [&](const Pixel& p) { return p == src.pixels()[0]; }))
     return Raster(g.width(), g.height(), src.empty() ? Pixel{} : src.pixels()[0]);
-  return engine::ToRaster(Framed(engine::Wrap(src), engine::Opaque(src), g));
+  return engine::Resample(src, Framed(g));
 }
 
 Channel ReframeChannel(const Channel& channel, const FrameGeometry& g) {
@@ -155,7 +153,7 @@ Channel ReframeChannel(const Channel& channel, const FrameGeometry& g) {
   if (g.width() <= 0 || g.height() <= 0) return Channel();
   if (channel.width() <= 0 || channel.height() <= 0) return Channel(g.width(), g.height());
   // Resampled like the colour, as one grey band.
-  return engine::ToChannel(Framed(engine::Wrap(channel), true, g));
+  return engine::Resample(channel, Framed(g));
 }
 
 Document ReframeDocument(const Document& doc, const FrameGeometry& g) {

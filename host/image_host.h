@@ -12,8 +12,8 @@
 namespace host {
 
 namespace engine {
-// Gives the engine a home of its own unless the user has, so that its start changes nothing in
-// the environment. First thing in main, before any thread starts.
+// Sets what the engine's libraries read from the environment (host/engine.h), so that their
+// start changes nothing in it. First thing in main, before any thread starts.
 void PrepareProcess();
 }  // namespace engine
 

@@ -1,3 +1,4 @@
+#include "host/byte_io.h"
 #include "host/engine.h"
 #include "host/writers.h"
 #include "platform/errors.h"
@@ -52,6 +53,23 @@ std::string EncodePng(const FlatPicture& picture) {
 
 std::string EncodeJpeg(const FlatPicture& picture) {
   return engine::EncodeJpeg(picture.pixels, picture.resolution);
+}
+
+std::string EncodeTiff(const FlatPicture& picture, const std::vector<Layer>* layers) {
+  ByteWriter block;
+  if (layers) {
+    // Big-endian file, so the block is in the same byte order as a PSD's layer section.
+    block.Raw(std::string_view("Adobe Photoshop Document Data Block", 36));  // with its zero
+    block.Raw("8BIMLayr");
+    const size_t lengthAt = block.size();
+    block.U32(0);
+    EncodeLayerInfo(block, *layers, false);
+    block.PadTo(4);
+    block.PatchU32(lengthAt, static_cast<uint32_t>(block.size() - lengthAt - 4));
+  }
+  const std::string& data = block.bytes();
+  return engine::Get().EncodeTiff(picture.pixels, picture.withAlpha, picture.resolution,
+                                  std::string_view(data.data(), data.size()));
 }
 
 std::string EncodeOpaqueJpeg(const Raster& picture, double resolution) {

@@ -10,7 +10,7 @@
 #include "palette/shortcuts.h"
 #include "platform/dialogs.h"
 #include "platform/dispatch.h"
-#include "platform/lazy_library.h"
+#include "platform/modules.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/script_runtime.h"
@@ -18,12 +18,16 @@
 
 namespace {
 
-// The libraries the program opens on first use are opened now, on a thread of their own, once
-// the first window has shown: a missing one is said at once, before any work, not at the first
-// picture. The libraries are then loaded for that picture.
+// The program's modules, which it opens on first use, are opened now, on a thread of their own,
+// once the first window has shown: a library missing is said at once, before any work, not at
+// the first picture. The modules are then loaded for that picture. The thread ends before the
+// program does: a quit while a library loads waits for it.
 class LibraryCheck : public QObject {
  public:
   LibraryCheck() { qApp->installEventFilter(this); }
+  ~LibraryCheck() override {
+    if (thread_.joinable()) thread_.join();
+  }
 
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Paint && !started_) {
@@ -37,12 +41,12 @@ class LibraryCheck : public QObject {
 
  private:
   void Start() {
-    std::thread([this] {
-      std::string problem = platform::OpenLazyLibraries();
+    thread_ = std::thread([this] {
+      std::string problem = platform::OpenModules();
       if (problem.empty()) return;
       QMetaObject::invokeMethod(
           this, [problem] { Refuse(problem); }, Qt::QueuedConnection);
-    }).detach();
+    });
   }
 
   // Without one of its libraries the program cannot keep what a user would make: it says
@@ -58,6 +62,7 @@ class LibraryCheck : public QObject {
   }
 
   bool started_ = false;
+  std::thread thread_;
 
  public:
   static inline bool refused = false;
@@ -80,7 +85,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vexmoor PRO"));
 
   host::ImageHost host;
-  new LibraryCheck;  // lives as long as the process, as its thread may
+  LibraryCheck check;
   platform::SetScriptEngine(&host);
   host::HostWindow window(host);
   // Closing the host's window or its File > Quit quits the whole program, as the program's own

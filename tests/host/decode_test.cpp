@@ -95,10 +95,10 @@ TEST_F(DecodeTest, SpoiltPhotosAreRefusedEitherWay) {
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
 
   EXPECT_FALSE(host::engine::DecodeStraight(spoilt).has_value());
-  EXPECT_THROW(host::engine::Decode(spoilt), vips::VError);
+  EXPECT_THROW(host::engine::Decode(spoilt), host::engine::Failure);
 
   EXPECT_FALSE(host::engine::DecodeStraight(cut).has_value());
-  EXPECT_THROW(host::engine::Decode(cut), vips::VError);
+  EXPECT_THROW(host::engine::Decode(cut), host::engine::Failure);
 }
 
 std::string FileBytes(const std::string& path) {

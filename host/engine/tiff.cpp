@@ -2,16 +2,17 @@
 // flattened picture in the image editors' document data tag (37724).
 #include <tiffio.h>
 
+#include <string_view>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "host/byte_io.h"
-#include "host/writers.h"
+#include "host/engine/engine.h"
 #include "platform/errors.h"
 
-namespace host {
+namespace host::engine_module {
 
 namespace {
 
@@ -63,24 +64,11 @@ int QuietHandler(TIFF*, void*, const char*, const char*, va_list) {
 
 }  // namespace
 
-std::string EncodeTiff(const FlatPicture& picture, const std::vector<Layer>* layers) {
-  const Raster& px = picture.pixels;
+std::string EncodeTiff(const Raster& px, bool alpha, double resolution,
+                       std::string_view block) {
   const int w = px.width(), h = px.height();
   if (w <= 0 || h <= 0) throw platform::RuntimeError("A TIFF file cannot hold an empty picture.");
-  const bool alpha = picture.withAlpha;
   const int spp = alpha ? 4 : 3;
-
-  ByteWriter block;
-  if (layers) {
-    // Big-endian file, so the block is in the same byte order as a PSD's layer section.
-    block.Raw(std::string_view("Adobe Photoshop Document Data Block", 36));  // with its zero
-    block.Raw("8BIMLayr");
-    const size_t lengthAt = block.size();
-    block.U32(0);
-    EncodeLayerInfo(block, *layers, false);
-    block.PadTo(4);
-    block.PatchU32(lengthAt, static_cast<uint32_t>(block.size() - lengthAt - 4));
-  }
 
   MemoryFile file;
   file.data.reserve(static_cast<size_t>(w) * h * spp + block.size() + 4096);
@@ -104,15 +92,14 @@ std::string EncodeTiff(const FlatPicture& picture, const std::vector<Layer>* lay
     const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};  // straight alpha
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
-  TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(picture.resolution));
-  TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(picture.resolution));
+  TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(resolution));
+  TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(resolution));
   TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   TIFFSetField(tif, TIFFTAG_SOFTWARE, "Vexmoor PRO");
   const uint32_t rowsPerStrip = std::max<uint32_t>(1, 65536u / static_cast<uint32_t>(w * spp));
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-  if (block.size() > 0)
-    TIFFSetField(tif, TIFFTAG_IMAGESOURCEDATA, static_cast<uint32_t>(block.size()),
-                 block.bytes().data());
+  if (!block.empty())
+    TIFFSetField(tif, TIFFTAG_IMAGESOURCEDATA, static_cast<uint32_t>(block.size()), block.data());
 
   bool ok = true;
   std::vector<uint8_t> row(static_cast<size_t>(w) * spp);
@@ -133,4 +120,4 @@ std::string EncodeTiff(const FlatPicture& picture, const std::vector<Layer>* lay
   return std::move(file.data);
 }
 
-}  // namespace host
+}  // namespace host::engine_module

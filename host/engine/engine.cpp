@@ -1,0 +1,706 @@
+#include "host/engine/engine.h"
+
+#include <dlfcn.h>
+#include <gmodule.h>
+#include <jpeglib.h>
+// After the library, whose types its message codes need.
+#include <jerror.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "host/codec.h"
+#include "host/engine.h"
+
+namespace host::engine_module {
+
+void Start() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // The engine loads all its plug-in modules as it starts, a third of its start-up time. They
+    // read only types its core does not (HEIF, JPEG XL, PDF, and through ImageMagick Targa,
+    // BMP and PICT), so the host loads them when such a file comes (LoadModules).
+    const int failed = VIPS_INIT("vexmoor");
+    if (failed) throw vips::VError();
+    // The engine's warnings (a picture cut short) reach the host as its errors, which say it in
+    // the host's words; on the terminal they would only repeat it.
+    g_log_set_handler(
+        "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    // The engine's operation cache would keep pictures alive after the host has let them go,
+    // and an image that wraps a raster must never outlive it in a cache.
+    vips_cache_set_max(0);
+  });
+}
+
+// Where the engine in this process keeps its plug-in modules: beside its own library, in the
+// folder of its own version, as it would look for them itself from its build's home.
+std::string PluginFolder() {
+  Dl_info where{};
+  // A string of the engine's own, so the library found is the one loaded, whatever the stubs.
+  if (!dladdr(vips_version_string(), &where) || !where.dli_fname) return {};
+  std::string dir = where.dli_fname;
+  const size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : dir.substr(0, slash);
+  return dir + "/vips-modules-" + std::to_string(vips_version(0)) + "." +
+         std::to_string(vips_version(1));
+}
+
+namespace {
+
+vips::VImage WrapBytes(const void* data, size_t size, int width, int height, int bands) {
+  Start();
+  if (width <= 0 || height <= 0) throw std::invalid_argument("the engine got an empty picture");
+  // The engine only reads this memory: the image is an input.
+  return vips::VImage::new_from_memory(const_cast<void*>(data), size, width, height, bands,
+                                       VIPS_FORMAT_UCHAR);
+}
+
+// Computes the image into memory the caller owns, on the engine's threads.
+void ComputeInto(const vips::VImage& image, void* data, size_t size, int bands) {
+  if (image.bands() != bands || image.format() != VIPS_FORMAT_UCHAR)
+    throw std::logic_error("the engine's result is not of the expected kind");
+  VipsImage* target = vips_image_new_from_memory(data, size, image.width(), image.height(), bands,
+                                                 VIPS_FORMAT_UCHAR);
+  if (!target) throw vips::VError();
+  const int failed = vips_image_write(image.get_image(), target);
+  g_object_unref(target);
+  if (failed) throw vips::VError();
+}
+
+// The engine's plug-in modules, loaded once, for the first file its core cannot read.
+void LoadModules() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::string dir = PluginFolder();
+    GDir* folder = dir.empty() ? nullptr : g_dir_open(dir.c_str(), 0, nullptr);
+    if (!folder) return;
+    while (const char* name = g_dir_read_name(folder))
+      if (g_str_has_suffix(name, "." G_MODULE_SUFFIX))
+        // A module registers its loaders as it opens and stays for the process's life.
+        g_module_open((dir + "/" + name).c_str(), G_MODULE_BIND_LAZY);
+    g_dir_close(folder);
+  });
+}
+
+// The name of the engine's loader for a file; nothing when no loader, module or not, reads it.
+const char* FindLoader(const std::string& path) {
+  const char* loader = vips_foreign_find_load(path.c_str());
+  if (!loader) {
+    LoadModules();
+    loader = vips_foreign_find_load(path.c_str());
+  }
+  vips_error_clear();
+  return loader;
+}
+
+}  // namespace
+
+vips::VImage Wrap(const Raster& raster) {
+  return WrapBytes(raster.pixels().data(), raster.pixels().size() * sizeof(Pixel), raster.width(),
+                   raster.height(), 4)
+      .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+namespace {
+
+// Gives the engine the colour of a region of the raster's rows, three bytes a pixel.
+int ColourOfRows(VipsRegion* region, void*, void* a, void*, gboolean*) {
+  const Raster& raster = *static_cast<const Raster*>(a);
+  const VipsRect& area = region->valid;
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    const Pixel* from = raster.row(y) + area.left;
+    auto* to = reinterpret_cast<uint8_t*>(VIPS_REGION_ADDR(region, area.left, y));
+    // Whole pixels, each store's fourth byte overwritten by the next; the last alone.
+    const int last = area.width - 1;
+    for (int x = 0; x < last; ++x, to += 3) std::memcpy(to, &from[x], 4);
+    std::memcpy(to, &from[last], 3);
+  }
+  return 0;
+}
+
+// Puts a block of three bands the engine has computed into the raster, opaque.
+static_assert(std::endian::native == std::endian::little, "alpha is taken as the fourth byte");
+// Where the engine's threads put an opaque picture: taken once, before they start, since the
+// raster's own accessor marks it as changed and is not for several threads at once.
+struct OpaqueTarget {
+  Pixel* first;
+  int width;
+};
+
+int PlaceOpaque(VipsRegion* region, void*, void* a, void*, gboolean*) {
+  const OpaqueTarget& target = *static_cast<const OpaqueTarget*>(a);
+  const VipsRect& area = region->valid;
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    const auto* from = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, area.left, y));
+    Pixel* to = target.first + static_cast<size_t>(y) * target.width + area.left;
+    // Four bytes read a pixel, the fourth (the next pixel's) replaced by 255; the last alone.
+    const int last = area.width - 1;
+    for (int x = 0; x < last; ++x, from += 3) {
+      uint32_t v;
+      std::memcpy(&v, from, 4);
+      v |= 0xFF000000u;  // little-endian: the fourth byte is alpha
+      std::memcpy(&to[x], &v, 4);
+    }
+    to[last] = Pixel{from[0], from[1], from[2], 255};
+  }
+  return 0;
+}
+
+}  // namespace
+
+vips::VImage WrapColour(const Raster& raster) {
+  Start();
+  if (raster.empty()) throw std::invalid_argument("the engine got an empty picture");
+  VipsImage* image = vips_image_new();
+  vips_image_init_fields(image, raster.width(), raster.height(), 3, VIPS_FORMAT_UCHAR,
+                         VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
+  if (vips_image_pipelinev(image, VIPS_DEMAND_STYLE_ANY, nullptr) ||
+      vips_image_generate(image, nullptr, ColourOfRows, nullptr, const_cast<Raster*>(&raster),
+                          nullptr)) {
+    g_object_unref(image);
+    throw vips::VError();
+  }
+  return vips::VImage(image);
+}
+
+vips::VImage Wrap(const Channel& channel) {
+  return WrapBytes(channel.values().data(), channel.values().size(), channel.width(),
+                   channel.height(), 1)
+      .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W));
+}
+
+Raster ToRaster(const vips::VImage& image) {
+  static_assert(sizeof(Pixel) == 4);
+  Raster out = Raster::Unset(image.width(), image.height());
+  ComputeInto(image, out.pixels().data(), out.pixels().size() * sizeof(Pixel), 4);
+  return out;
+}
+
+Raster ToOpaqueRaster(const vips::VImage& image) {
+  if (image.bands() != 3 || image.format() != VIPS_FORMAT_UCHAR)
+    throw std::logic_error("the engine's result is not of the expected kind");
+  Raster out = Raster::Unset(image.width(), image.height());
+  OpaqueTarget target{out.pixels().data(), out.width()};
+  if (vips_sink(image.get_image(), nullptr, PlaceOpaque, nullptr, &target, nullptr))
+    throw vips::VError();
+  out.SetKnownOpaque();
+  return out;
+}
+
+Channel ToChannel(const vips::VImage& image) {
+  Channel out(image.width(), image.height());
+  ComputeInto(image, out.values().data(), out.values().size(), 1);
+  return out;
+}
+
+namespace {
+
+// How a picture stored on its side or mirrored is set upright: where each stored pixel lands.
+struct Upright {
+  Pixel* out;    // the upright raster
+  int outWidth;  // its width
+  int width;     // the stored picture's size
+  int height;
+  bool swap;   // stored rows become upright columns
+  bool flipX;  // mirrored left to right, after the swap
+  bool flipY;  // mirrored top to bottom, after the swap
+};
+
+// Puts a block of the stored picture the engine has computed in its upright place. The
+// engine's threads place their blocks side by side; no two blocks overlap.
+int PlaceUpright(VipsRegion* region, void*, void* a, void*, gboolean*) {
+  const Upright& u = *static_cast<const Upright*>(a);
+  const VipsRect* area = &region->valid;
+  const ptrdiff_t w = u.outWidth;
+  for (int y = area->top; y < area->top + area->height; ++y) {
+    const auto* from = reinterpret_cast<const Pixel*>(VIPS_REGION_ADDR(region, area->left, y));
+    // The upright place of the row's first pixel, and the step from one pixel to the next.
+    ptrdiff_t start, step;
+    if (u.swap) {
+      const ptrdiff_t col = u.flipX ? u.height - 1 - y : y;
+      start = (u.flipY ? u.width - 1 : 0) * w + col;
+      step = u.flipY ? -w : w;
+    } else {
+      const ptrdiff_t row = u.flipY ? u.height - 1 - y : y;
+      start = row * w + (u.flipX ? u.width - 1 : 0);
+      step = u.flipX ? -1 : 1;
+    }
+    Pixel* to = u.out + start + area->left * step;
+    for (int x = 0; x < area->width; ++x, to += step) *to = from[x];
+  }
+  return 0;
+}
+
+// Computes a picture of four 8-bit bands into a new raster, turned upright by the orientation
+// the file states (2 to 8, as EXIF numbers them). The stored picture is decoded top to bottom
+// as an upright one is, and each block is put in its upright place as it comes, so the picture
+// is held once, in the upright raster.
+Raster ToUprightRaster(const vips::VImage& image, int orientation) {
+  const bool swap = orientation >= 5;
+  Upright u{};
+  u.width = image.width();
+  u.height = image.height();
+  u.swap = swap;
+  // EXIF's numbers: 2 mirrored, 3 turned half round, 4 mirrored top to bottom; 5 to 8 stored
+  // on the side: 5 transposed, 6 to be turned a quarter clockwise, 7 transverse, 8 a quarter
+  // anticlockwise.
+  u.flipX = orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
+  u.flipY = orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8;
+  Raster out = Raster::Unset(swap ? u.height : u.width, swap ? u.width : u.height);
+  u.out = out.pixels().data();
+  u.outWidth = out.width();
+  if (vips_sink(image.get_image(), nullptr, PlaceUpright, nullptr, &u, nullptr))
+    throw vips::VError();
+  return out;
+}
+
+// The orientation the file states, 1 when it states none. ImageMagick's loader gives the order
+// of a file's rows there (a Targa stored from the bottom), which it has applied already.
+int StatedOrientation(const vips::VImage& image) {
+  VipsImage* im = image.get_image();
+  const char* loader = nullptr;
+  if (vips_image_get_typeof(im, "vips-loader") &&
+      vips_image_get_string(im, "vips-loader", &loader) == 0 && loader &&
+      g_str_has_prefix(loader, "magick"))
+    return 1;
+  return vips_image_get_orientation(im);
+}
+
+// A file as the engine reads its header: the picture's size, resolution and orientation,
+// before any pixel is decoded.
+struct Header {
+  vips::VImage image;
+  int orientation = 1;
+};
+
+// The first `count` bytes of a file, fewer when it is shorter; none when it cannot be read.
+std::string FileStart(const std::string& path, size_t count) {
+  std::string head(count, '\0');
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {};
+  head.resize(std::fread(head.data(), 1, count, file));
+  std::fclose(file);
+  return head;
+}
+
+// Whether the file begins as data packed by gzip, zip, compress, pack or bzip2. No picture the
+// host opens does, but the engine's FITS loader unpacks such a file whole into memory only to
+// see whether it is its own: a file of one megabyte took a gigabyte and seconds before it was
+// found to be no picture at all.
+bool PackedData(const std::string& path) {
+  const std::string head = FileStart(path, 3);
+  if (head.size() >= 2 && head[0] == '\x1f' &&
+      (head[1] == '\x8b' || head[1] == '\x9d' || head[1] == '\x1e' || head[1] == '\xa0'))
+    return true;
+  return head.starts_with("PK") || head == "BZh";
+}
+
+bool StartsAsJpeg(const std::string& path) {
+  // Its start of image, then a marker.
+  return FileStart(path, 3) == "\xFF\xD8\xFF";
+}
+
+// The size a BMP, Targa or PICT states in its header; nothing for any other file, or a size that
+// is no size (ImageMagick refuses it). The engine's ImageMagick loader knows a picture's size
+// only once it has decoded it whole.
+std::optional<std::pair<int, int>> StatedSize(const std::string& path) {
+  const std::string head = FileStart(path, 522);
+  const auto byte = [&head](size_t at) {
+    return static_cast<int64_t>(static_cast<uint8_t>(head[at]));
+  };
+  const auto le16 = [&byte](size_t at) { return byte(at) | byte(at + 1) << 8; };
+  const auto le32 = [&](size_t at) {
+    return static_cast<int64_t>(
+        static_cast<int32_t>(static_cast<uint32_t>(le16(at) | le16(at + 2) << 16)));
+  };
+  const auto be16 = [&byte](size_t at) {
+    return static_cast<int64_t>(
+        static_cast<int16_t>(static_cast<uint16_t>(byte(at) << 8 | byte(at + 1))));
+  };
+  const auto size = [](int64_t w, int64_t h) -> std::optional<std::pair<int, int>> {
+    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return std::nullopt;
+    return std::pair{static_cast<int>(w), static_cast<int>(h)};
+  };
+  const std::string ext = LowerExtension(path);
+  if (head.starts_with("BM") && head.size() >= 26) {
+    // The oldest header gives 16-bit sizes; the others 32-bit, a negative height for rows stored
+    // from the top.
+    if (le32(14) == 12) return size(le16(18), le16(20));
+    return size(le32(18), std::abs(le32(22)));
+  }
+  if ((ext == "tga" || ext == "targa") && head.size() >= 18) return size(le16(12), le16(14));
+  // After the 512 bytes Mac programs skip, the picture's size (2 bytes), then its frame: top,
+  // left, bottom, right.
+  if ((ext == "pct" || ext == "pict") && head.size() >= 522)
+    return size(be16(520) - be16(516), be16(518) - be16(514));
+  return std::nullopt;
+}
+
+// `jpegFailOn`: the file is known to begin as a JPEG, so the engine is not asked to find its
+// loader, and its loader fails at that level.
+Header ReadHeader(const std::string& path, double* ppi,
+                  std::optional<VipsFailOn> jpegFailOn = std::nullopt) {
+  Start();
+  if (!jpegFailOn && PackedData(path)) throw std::runtime_error("packed data, not a picture");
+  const char* loader = jpegFailOn ? "VipsForeignLoadJpegFile" : FindLoader(path);
+  if (!loader || g_str_has_prefix(loader, "VipsForeignLoadMagick"))
+    if (const auto size = StatedSize(path); size && !FitsTheHost(size->first, size->second))
+      throw TooLarge(size->first, size->second);
+  // Data cut short is only warned of by the JPEG decoder, which fills the rest with grey: unless
+  // told otherwise, any of its warnings fails the read.
+  const VipsFailOn failOn = jpegFailOn ? *jpegFailOn
+                            : loader && g_str_has_prefix(loader, "VipsForeignLoadJpeg")
+                                ? VIPS_FAIL_ON_WARNING
+                                : VIPS_FAIL_ON_TRUNCATED;
+  // Read top to bottom in one pass, straight into the raster: the picture is held once.
+  const auto options = [failOn] {
+    return vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", failOn);
+  };
+  Header h;
+  if (jpegFailOn)
+    h.image = vips::VImage::jpegload(path.c_str(), options());
+  else if (loader)
+    h.image = vips::VImage::new_from_file(path.c_str(), options());
+  else  // Types with no signature (Targa) the ImageMagick loader knows by the extension.
+    h.image =
+        vips::VImage::magickload(path.c_str(), vips::VImage::option()->set("fail_on", failOn));
+  // So far only the header is read: a picture too large to hold goes no further.
+  if (!FitsTheHost(h.image.width(), h.image.height()))
+    throw TooLarge(h.image.width(), h.image.height());
+  if (ppi) {
+    // The engine's own default, 1 pixel a millimetre, stands for a file that gives none.
+    const double xres = h.image.xres();
+    *ppi = xres > 0 && xres != 1.0 ? std::round(xres * 25.4 * 1000) / 1000 : 0;
+  }
+  h.orientation = StatedOrientation(h.image);
+  return h;
+}
+
+// A colour JPEG stored upright, the photo a camera writes: the JPEG library can decode it
+// straight into the raster.
+bool IsPlainJpeg(const Header& h) {
+  VipsImage* im = h.image.get_image();
+  const char* loader = nullptr;
+  return h.orientation == 1 && vips_image_get_typeof(im, "vips-loader") &&
+         vips_image_get_string(im, "vips-loader", &loader) == 0 && loader &&
+         g_str_has_prefix(loader, "jpegload") && h.image.bands() == 3 &&
+         h.image.format() == VIPS_FORMAT_UCHAR &&
+         h.image.interpretation() == VIPS_INTERPRETATION_sRGB;
+}
+
+// What the JPEG library made of a file's data.
+enum class JpegData {
+  kWhole,        // every row's data was there, whatever the library warned of
+  kDamaged,      // cut short or spoilt: the library filled in grey, or gave up
+  kUnsupported,  // a kind of JPEG the library does not decode (12 bits a sample, lossless)
+  kElsewhere,    // not decoded here: not the picture expected, or the library gave up
+};
+
+// What a decode with the JPEG library holds, on the heap: it must keep its values across the
+// jump back from the library, and it lets go of them however the decode ends. It notes what
+// the library warns of, and jumps back at the first sign of picture data it had to make up.
+struct JpegReader {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  jpeg_progress_mgr progress;
+  std::jmp_buf failed;
+  bool created = false;
+  std::FILE* file = nullptr;
+  Raster out;
+  std::vector<JSAMPLE> row;                // a row decoded into nothing (JudgeJpeg)
+  JpegData gaveUp = JpegData::kElsewhere;  // why the library jumped back
+  bool endedEarly = false;                 // the file ended before its end marker
+  unsigned scanned = 0;                    // the components a scan has carried, a bit each
+
+  ~JpegReader() {
+    if (created) jpeg_destroy_decompress(&info);
+    if (file) std::fclose(file);
+  }
+
+  // Opens the file for the library; false when it cannot be opened. The caller then sets the
+  // point to jump back to and makes the decoder (jpeg_create_decompress may fail too).
+  bool Open(const std::string& path) {
+    info.err = jpeg_std_error(&errors);
+    info.client_data = this;
+    errors.error_exit = [](j_common_ptr info) {
+      JpegReader& r = Of(info);
+      const int code = info->err->msg_code;
+      r.gaveUp =
+          code == JERR_BAD_PRECISION || code == JERR_SOF_UNSUPPORTED || code == JERR_NOT_COMPILED
+              ? JpegData::kUnsupported
+              : JpegData::kElsewhere;
+      std::longjmp(r.failed, 1);
+    };
+    errors.emit_message = [](j_common_ptr info, int level) {
+      if (level >= 0) return;  // a trace
+      JpegReader& r = Of(info);
+      switch (info->err->msg_code) {
+        case JWRN_JPEG_EOF:  // whole or not, its scans tell (Complete)
+          r.endedEarly = true;
+          break;
+        case JWRN_HIT_MARKER:  // a scan's data stops before its last block
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_BOGUS_PROGRESSION:
+          r.gaveUp = JpegData::kDamaged;
+          std::longjmp(r.failed, 1);
+        default:  // spoils no pixel: a newer JFIF header, stray bytes between markers, ...
+          break;
+      }
+    };
+    // Called as each scan's data is read: which components it carries.
+    progress.progress_monitor = [](j_common_ptr info) {
+      const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+      for (int i = 0; i < d->comps_in_scan; ++i)
+        Of(info).scanned |= 1u << d->cur_comp_info[i]->component_index;
+    };
+    file = std::fopen(path.c_str(), "rb");
+    return file != nullptr;
+  }
+
+  void Begin() {
+    jpeg_create_decompress(&info);
+    created = true;
+    info.progress = &progress;  // making the decoder clears it
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+  }
+
+  // After the last row, before the library lets go of its tables: whether the scans read have
+  // built every component to its last bit. A file that ends without its end marker is whole
+  // when they have; one cut between two scans is not.
+  bool Complete() const {
+    if (!info.progressive_mode) return scanned == (1u << info.num_components) - 1;
+    for (int c = 0; c < info.num_components; ++c)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (info.coef_bits[c][k] != 0) return false;
+    return true;
+  }
+
+  static JpegReader& Of(j_common_ptr info) { return *static_cast<JpegReader*>(info->client_data); }
+};
+
+// Decodes a plain JPEG with the JPEG library, four bytes a pixel, alpha 255, as the rows come:
+// the engine's own loader uses the same library with the same settings (and then joins the
+// fourth band, a second pass). Nothing when its data is not whole, or the file is not the one
+// the header described (`data` says which); the engine's loader then reads it, as it does every
+// other file.
+std::optional<Raster> DecodeJpeg(const std::string& path, int width, int height,
+                                 JpegData* data = nullptr) {
+  const auto r = std::make_unique<JpegReader>();
+  if (!r->Open(path)) return std::nullopt;
+  if (setjmp(r->failed) != 0) {
+    if (data) *data = r->gaveUp;
+    return std::nullopt;
+  }
+  r->Begin();
+  if (r->info.num_components != 3 || static_cast<int>(r->info.image_width) != width ||
+      static_cast<int>(r->info.image_height) != height ||
+      (r->info.jpeg_color_space != JCS_YCbCr && r->info.jpeg_color_space != JCS_RGB))
+    return std::nullopt;
+  r->info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&r->info);
+  r->out = Raster::Unset(width, height);
+  Pixel* const first = r->out.row(0);
+  while (r->info.output_scanline < r->info.output_height) {
+    JSAMPROW rows[16];
+    const JDIMENSION at = r->info.output_scanline;
+    const JDIMENSION n = std::min<JDIMENSION>(16, r->info.output_height - at);
+    for (JDIMENSION i = 0; i < n; ++i)
+      rows[i] = reinterpret_cast<JSAMPROW>(first + static_cast<size_t>(at + i) * width);
+    jpeg_read_scanlines(&r->info, rows, n);
+  }
+  const bool complete = r->Complete();
+  jpeg_finish_decompress(&r->info);
+  if (r->endedEarly && !complete) {
+    if (data) *data = JpegData::kDamaged;
+    return std::nullopt;
+  }
+  if (data) *data = JpegData::kWhole;
+  r->out.SetKnownOpaque();
+  return std::move(r->out);
+}
+
+// Whether a JPEG's data is whole, by decoding it with the JPEG library a row at a time into
+// nothing: for a JPEG the engine's loader refused at the library's first warning.
+JpegData JudgeJpeg(const std::string& path) {
+  const auto r = std::make_unique<JpegReader>();
+  if (!r->Open(path)) return JpegData::kDamaged;
+  if (setjmp(r->failed) != 0)
+    return r->gaveUp == JpegData::kUnsupported ? JpegData::kUnsupported : JpegData::kDamaged;
+  r->Begin();
+  if (!FitsTheHost(r->info.image_width, r->info.image_height)) return JpegData::kDamaged;
+  jpeg_start_decompress(&r->info);
+  // Held by the reader: a jump back from the library passes over the destructors here.
+  r->row.resize(static_cast<size_t>(r->info.output_width) * r->info.output_components);
+  JSAMPROW rows[1] = {r->row.data()};
+  while (r->info.output_scanline < r->info.output_height) jpeg_read_scanlines(&r->info, rows, 1);
+  const bool complete = r->Complete();
+  jpeg_finish_decompress(&r->info);
+  return r->endedEarly && !complete ? JpegData::kDamaged : JpegData::kWhole;
+}
+
+// The engine's decoding of a file whose header it has read, into a raster.
+Raster DecodeWithEngine(const Header& h) {
+  vips::VImage image = h.image;
+  const int orientation = h.orientation;
+  if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
+    image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+  if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+  // A picture of one or three bands has no alpha: it says so, and nobody looks at it again.
+  const bool opaque = image.bands() == 1 || image.bands() == 3;
+  const bool upright = !(orientation >= 2 && orientation <= 8);
+  if (image.bands() == 1) image = image.bandjoin({image, image});
+  if (image.bands() == 2) image = image[0].bandjoin({image[0], image[0], image[1]});
+  // An opaque picture stored upright goes into the raster as its colour; the raster adds alpha.
+  if (image.bands() == 3 && !upright) image = image.bandjoin_const({255});
+  if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+  // The loaders decode one strip after the other: a second thread puts the decoded strips in
+  // place meanwhile; more would only hold more strips of the picture in their buffers.
+  const int threads = vips_concurrency_get();
+  vips_concurrency_set(2);
+  try {
+    Raster out = !upright             ? ToUprightRaster(image, orientation)
+                 : image.bands() == 3 ? ToOpaqueRaster(image)
+                                      : ToRaster(image);
+    vips_concurrency_set(threads);
+    if (opaque) out.SetKnownOpaque();
+    return out;
+  } catch (...) {
+    vips_concurrency_set(threads);
+    throw;
+  }
+}
+
+// A JPEG's decoder warns of much that spoils no pixel (a newer JFIF header, stray bytes between
+// markers, a file that ends without its end marker), so the host judges the data itself: a
+// JPEG opens when every row's data is there, and is refused when the data stops before its last
+// row or is spoilt (the decoder would fill the rest with grey).
+Raster DecodeJpegFile(const std::string& path, double* ppi) {
+  std::optional<Header> lenient;
+  try {
+    lenient = ReadHeader(path, ppi, VIPS_FAIL_ON_NONE);
+  } catch (const vips::VError&) {
+    if (JudgeJpeg(path) == JpegData::kUnsupported) throw Unsupported();
+    throw;
+  }
+  if (IsPlainJpeg(*lenient)) {
+    JpegData data = JpegData::kElsewhere;
+    if (std::optional<Raster> direct =
+            DecodeJpeg(path, lenient->image.width(), lenient->image.height(), &data))
+      return std::move(*direct);
+    if (data == JpegData::kDamaged) throw vips::VError("the JPEG's data is not whole");
+    if (data == JpegData::kUnsupported) throw Unsupported();
+  }
+  // Any other JPEG (grey, CMYK, stored on its side) the engine's loader decodes once the JPEG
+  // library has judged its data whole. The loader's own refusal at the library's first warning
+  // cannot stand in for that: now and then it lets a warning in the last strip pass, and the
+  // picture opened with its cut rows grey.
+  const JpegData data = JudgeJpeg(path);
+  if (data == JpegData::kUnsupported) throw Unsupported();
+  if (data != JpegData::kWhole) throw vips::VError("the JPEG's data is not whole");
+  return DecodeWithEngine(*lenient);
+}
+
+}  // namespace
+
+Raster Decode(const std::string& path, double* ppi) {
+  if (StartsAsJpeg(path)) return DecodeJpegFile(path, ppi);
+  return DecodeWithEngine(ReadHeader(path, ppi));
+}
+
+std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
+                                     const std::function<bool(size_t)>& admit) {
+  if (!StartsAsJpeg(path)) return std::nullopt;
+  try {
+    const Header h = ReadHeader(path, ppi, VIPS_FAIL_ON_NONE);
+    const int width = h.image.width(), height = h.image.height();
+    if (IsPlainJpeg(h) && (!admit || admit(size_t(width) * height * sizeof(Pixel))))
+      return DecodeJpeg(path, width, height);
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The picture's colour, and its alpha `withAlpha`, at its resolution (the engine's is per mm).
+vips::VImage ForSaving(const Raster& picture, bool withAlpha, double ppi) {
+  const vips::VImage image = withAlpha ? Wrap(picture) : WrapColour(picture);
+  const double perMm = (ppi > 0 ? ppi : 72.0) / 25.4;
+  return image.copy(vips::VImage::option()->set("xres", perMm)->set("yres", perMm));
+}
+
+std::string Bytes(void* data, size_t size) {
+  std::string out(static_cast<const char*>(data), size);
+  g_free(data);
+  return out;
+}
+
+}  // namespace
+
+std::string EncodePng(const Raster& picture, bool withAlpha, double ppi) {
+  void* data = nullptr;
+  size_t size = 0;
+  ForSaving(picture, withAlpha, ppi).write_to_buffer(".png", &data, &size);
+  return Bytes(data, size);
+}
+
+std::string EncodeJpeg(const Raster& picture, double ppi) {
+  void* data = nullptr;
+  size_t size = 0;
+  ForSaving(picture, false, ppi)
+      .write_to_buffer(".jpg", &data, &size, vips::VImage::option()->set("Q", 95));
+  return Bytes(data, size);
+}
+
+vips::VImage To8Bit(const vips::VImage& image) {
+  // A cast alone would cut the fraction off; half up first rounds to the nearest.
+  return image.linear(1.0, 0.5).cast(VIPS_FORMAT_UCHAR);
+}
+
+vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int height) {
+  const int w = picture.width(), h = picture.height();
+  if (w == width && h == height) return picture;
+  const bool weighted = !opaque && picture.bands() == 4;
+  vips::VImage out = weighted ? picture.premultiply() : picture;
+  const double hs = static_cast<double>(width) / w, vs = static_cast<double>(height) / h;
+  // Reducing: the engine's resize, Lanczos 3. An axis it is not asked to reduce stays as it is.
+  if (hs < 1 || vs < 1)
+    out = out.resize(std::min(hs, 1.0), vips::VImage::option()
+                                            ->set("vscale", std::min(vs, 1.0))
+                                            ->set("kernel", VIPS_KERNEL_LANCZOS3));
+  const int reducedW = hs < 1 ? width : w, reducedH = vs < 1 ? height : h;
+  if (out.width() != reducedW || out.height() != reducedH)  // the engine rounds the size
+    out = out.embed(0, 0, reducedW, reducedH,
+                    vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+  // Enlarging: the engine's resize shifts the picture by half a pixel when it enlarges (and
+  // does so on an axis it keeps), so the cubic is driven here with pixel centres kept in place.
+  if (hs > 1 || vs > 1)
+    out = out.affine(
+        {static_cast<double>(width) / reducedW, 0, 0, static_cast<double>(height) / reducedH},
+        vips::VImage::option()
+            ->set("interpolate", vips::VInterpolate::new_from_name("bicubic"))
+            ->set("idx", 0.5)
+            ->set("idy", 0.5)
+            ->set("odx", -0.5)
+            ->set("ody", -0.5)
+            ->set("oarea", std::vector<int>{0, 0, width, height})
+            ->set("extend", VIPS_EXTEND_COPY)
+            ->set("premultiplied", true));
+  return weighted ? To8Bit(out.unpremultiply()) : out;
+}
+
+}  // namespace host::engine_module

@@ -1,0 +1,66 @@
+#pragma once
+// Inside the engine module: how the host's rasters reach libvips and come back. Only the
+// module's own sources include this; the rest of the host uses host/engine.h.
+#include <vips/vips8>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/engine.h"
+#include "host/raster.h"
+
+namespace host::engine_module {
+
+using engine::Failure;
+using engine::TooLarge;
+using engine::Unsupported;
+
+// Starts the engine once; every function below calls it.
+void Start();
+
+// The folder of the engine's plug-in modules, beside the engine library loaded, in the folder
+// of its own version.
+std::string PluginFolder();
+
+// The raster as an engine image of four 8-bit bands, reading the raster's own memory (no
+// copy): the raster must stay alive and unchanged until the image has been computed.
+vips::VImage Wrap(const Raster& raster);
+// The colour of an opaque raster as an engine image of three 8-bit bands, read from the raster
+// as the engine asks for it (no copy): the fourth band of a picture that needs none is never
+// carried through the engine's work. The raster must stay alive and unchanged until the image
+// has been computed.
+vips::VImage WrapColour(const Raster& raster);
+// The channel as a one-band image, the same way.
+vips::VImage Wrap(const Channel& channel);
+
+// Computes an image of four 8-bit bands into a new raster, on all cores.
+Raster ToRaster(const vips::VImage& image);
+// Computes an image of three 8-bit bands into a new raster, opaque (and known to be), on all
+// cores.
+Raster ToOpaqueRaster(const vips::VImage& image);
+// Computes a one-band 8-bit image into a new channel.
+Channel ToChannel(const vips::VImage& image);
+
+// The picture (four bands, three, or one) scaled to exactly width x height with the engine's
+// resampler: Lanczos 3 when reducing, its (Catmull-Rom) cubic when enlarging. Unless `opaque`,
+// colours are weighted by their alpha, so transparent pixels lend no colour to their neighbours.
+vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int height);
+
+// As host/engine.h says of them.
+Raster Decode(const std::string& path, double* ppi = nullptr);
+std::optional<Raster> DecodeStraight(const std::string& path, double* ppi = nullptr,
+                                     const std::function<bool(size_t)>& admit = {});
+std::string EncodePng(const Raster& picture, bool withAlpha, double ppi);
+std::string EncodeJpeg(const Raster& picture, double ppi);
+// A TIFF, RGB or RGBA; `documentData`, when not empty, is kept in the image editors' document
+// data tag (37724), as a layered TIFF keeps its layers beside the flattened picture.
+std::string EncodeTiff(const Raster& picture, bool withAlpha, double ppi,
+                       std::string_view documentData);
+// A text layer's pixels at the given document size.
+Raster RenderText(const TextStyle& style, int width, int height);
+
+// Rounds an image of floating values to 8 bits (values out of range are held to 0 to 255).
+vips::VImage To8Bit(const vips::VImage& image);
+
+}  // namespace host::engine_module

@@ -1,0 +1,138 @@
+// The engine module's entry: the host's calls, in the host's types, and the engine's errors in
+// the host's terms. Nothing of libvips leaves the module.
+#include <cmath>
+#include <vector>
+
+#include "host/engine/engine.h"
+
+namespace host::engine_module {
+
+namespace {
+
+// One row of the Gaussian, in the form the engine's fast 8-bit convolution holds a mask:
+// whole numbers (at most 127) over a power of two. Built so, the mask the engine runs is this
+// one exactly; its own Gaussian mask is rounded further, so that it darkens a flat picture by
+// up to 2 % and leaves an opaque alpha at 251. The centre takes the rounding, so the weights
+// add up to one exactly and a flat colour stays as it was.
+vips::VImage GaussianMask(double sigma) {
+  const double peak = 1.0 / (sigma * std::sqrt(2.0 * M_PI));
+  const int shift = static_cast<int>(std::ceil(std::log2(peak) + 1.0));
+  const double unit = std::ldexp(1.0, 7 - shift);
+  auto weight = [&](int x) {
+    return std::round(std::exp(-x * x / (2 * sigma * sigma)) * peak * unit);
+  };
+  int radius = 0;
+  while (weight(radius + 1) >= 1) ++radius;
+  std::vector<double> mask(static_cast<size_t>(2 * radius + 1));
+  double sum = 0;
+  for (int x = -radius; x <= radius; ++x) sum += mask[static_cast<size_t>(x + radius)] = weight(x);
+  mask[static_cast<size_t>(radius)] += unit - sum;
+  vips::VImage m =
+      vips::VImage::new_matrix(2 * radius + 1, 1, mask.data(), static_cast<int>(mask.size()));
+  m.set("scale", unit);
+  m.set("offset", 0.0);
+  return m;
+}
+
+Raster GaussianBlur(const Raster& picture, bool opaque, double sigma) {
+  const vips::VImage mask = GaussianMask(sigma);
+  if (opaque) {
+    // In 8 bits on all cores; the picture's edges are extended, so no dark fringe appears. The
+    // weights add up to one, so an opaque picture stays opaque: only its colour is blurred.
+    return ToOpaqueRaster(WrapColour(picture).convsep(
+        mask, vips::VImage::option()->set("precision", VIPS_PRECISION_INTEGER)));
+  }
+  // Colours weighted by their alpha, so a transparent neighbour lends no colour.
+  return ToRaster(To8Bit(
+      Wrap(picture)
+          .premultiply()
+          .convsep(mask, vips::VImage::option()->set("precision", VIPS_PRECISION_FLOAT))
+          .unpremultiply()));
+}
+
+// The scaled picture put in place on the canvas, in the same pass.
+vips::VImage Place(const vips::VImage& scaled, const engine::Placement& to,
+                   std::vector<double> background) {
+  const int w = scaled.width(), h = scaled.height();
+  if (to.x == 0 && to.y == 0 && to.width == w && to.height == h) return scaled;
+  if (to.x <= 0 && to.y <= 0 && to.width - to.x <= w && to.height - to.y <= h)
+    return scaled.extract_area(-to.x, -to.y, to.width, to.height);
+  return scaled.embed(to.x, to.y, to.width, to.height,
+                      vips::VImage::option()
+                          ->set("extend", VIPS_EXTEND_BACKGROUND)
+                          ->set("background", background));
+}
+
+bool Covers(const engine::Placement& to) {
+  return to.x <= 0 && to.y <= 0 && to.x + to.scaleW >= to.width && to.y + to.scaleH >= to.height;
+}
+
+Raster Resample(const Raster& src, bool opaque, const engine::Placement& to) {
+  const Pixel b = to.background;
+  if (opaque && (b.a == 255 || Covers(to))) {
+    // Opaque on opaque: the colour alone goes through the engine.
+    return ToOpaqueRaster(Place(Scale(WrapColour(src), true, to.scaleW, to.scaleH), to,
+                                {double(b.r), double(b.g), double(b.b)}));
+  }
+  return ToRaster(Place(Scale(Wrap(src), opaque, to.scaleW, to.scaleH), to,
+                        {double(b.r), double(b.g), double(b.b), double(b.a)}));
+}
+
+Channel Resample(const Channel& src, const engine::Placement& to) {
+  return ToChannel(Place(Scale(Wrap(src), true, to.scaleW, to.scaleH), to, {0.0}));
+}
+
+// Runs one call of the host's, its engine errors in the host's terms; the host's own
+// (TooLarge, Unsupported, its runtime errors) pass as they are.
+template <typename F>
+auto Call(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const vips::VError& e) {
+    throw engine::Failure(e.what());
+  }
+}
+
+class Module final : public engine::Module {
+ public:
+  std::string PluginFolder() override { return Call([] { return engine_module::PluginFolder(); }); }
+  void Start() override { Call([] { engine_module::Start(); }); }
+  Raster Decode(const std::string& path, double* ppi) override {
+    return Call([&] { return engine_module::Decode(path, ppi); });
+  }
+  std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
+                                       const std::function<bool(size_t)>& admit) override {
+    return Call([&] { return engine_module::DecodeStraight(path, ppi, admit); });
+  }
+  std::string EncodePng(const Raster& picture, bool withAlpha, double ppi) override {
+    return Call([&] { return engine_module::EncodePng(picture, withAlpha, ppi); });
+  }
+  std::string EncodeJpeg(const Raster& picture, double ppi) override {
+    return Call([&] { return engine_module::EncodeJpeg(picture, ppi); });
+  }
+  std::string EncodeTiff(const Raster& picture, bool withAlpha, double ppi,
+                         std::string_view documentData) override {
+    return Call([&] { return engine_module::EncodeTiff(picture, withAlpha, ppi, documentData); });
+  }
+  Raster Resample(const Raster& picture, bool opaque, const engine::Placement& to) override {
+    return Call([&] { return engine_module::Resample(picture, opaque, to); });
+  }
+  Channel Resample(const Channel& channel, const engine::Placement& to) override {
+    return Call([&] { return engine_module::Resample(channel, to); });
+  }
+  Raster GaussianBlur(const Raster& picture, bool opaque, double sigma) override {
+    return Call([&] { return engine_module::GaussianBlur(picture, opaque, sigma); });
+  }
+  Raster RenderText(const TextStyle& style, int width, int height) override {
+    return Call([&] { return engine_module::RenderText(style, width, height); });
+  }
+};
+
+}  // namespace
+
+}  // namespace host::engine_module
+
+extern "C" __attribute__((visibility("default"))) host::engine::Module* vxm_engine_module() {
+  static host::engine_module::Module module;
+  return &module;
+}
