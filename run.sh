@@ -3,5 +3,6 @@
 set -euo pipefail
 source "$(dirname "$0")/tools/setup.sh"
 vxm_install_packages
-vxm_build
-exec "$BUILD_DIR/vexmoor" "$@"
+# Only the program and its modules: the tests and benchmarks are built by ./test.sh.
+vxm_build vexmoor
+exec "$BUILD_DIR/bin/vexmoor" "$@"

@@ -26,7 +26,7 @@ start_display() {
 # The program on display $1 with a fresh preferences folder, its process id in $program.
 start_program() {
   mkdir -p "$work/$1"
-  DISPLAY=":$1" XDG_CONFIG_HOME="$work/$1" "$build/vexmoor" >"$work/$1.log" 2>&1 &
+  DISPLAY=":$1" XDG_CONFIG_HOME="$work/$1" "$build/bin/vexmoor" >"$work/$1.log" 2>&1 &
   program=$!
   pids+=("$program")
 }

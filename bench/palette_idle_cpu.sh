@@ -20,9 +20,9 @@ export XDG_CONFIG_HOME=$work/config  # a fresh preferences file, not the user's
 # CPU seconds (user + system) of a process so far, in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-"$build/vexmoor" >"$work/program.log" 2>&1 &
+"$build/bin/vexmoor" >"$work/program.log" 2>&1 &
 program=$!
-"$build/bench/empty_timer_program" >/dev/null 2>&1 &
+"$build/bin/empty_timer_program" >/dev/null 2>&1 &
 empty=$!
 
 # Whether the palette (the 220 x 239 window titled "Vexmoor PRO") is mapped on the display.

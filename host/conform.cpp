@@ -28,8 +28,8 @@ Raster PlaceRaster(const Raster& src, int width, int height, const Area& placeme
   if (width <= 0 || height <= 0) return Raster();
   if (placement.w <= 0 || placement.h <= 0 || src.empty()) return Raster(width, height, fill);
   // Scaled and put in place in one pass of the engine.
-  return engine::Resample(
-      src, engine::Placement{placement.w, placement.h, placement.x, placement.y, width, height, fill});
+  return engine::Resample(src, engine::Placement{placement.w, placement.h, placement.x, placement.y,
+                                                 width, height, fill});
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstring>
 
 #include "host/codec.h"
@@ -37,6 +38,7 @@
 #include "host/preview.h"
 #include "host/text_render.h"
 #include "platform/dialogs.h"
+#include "platform/dispatch.h"
 #include "platform/file_items.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
@@ -57,6 +59,17 @@ void HostMessage(const std::string& text) {
   r.text = text;
   r.process = platform::kHostCreator;
   platform::ShowMessageBox(r);
+}
+
+// A handler of the window's, run inside the runtime's guard: an error (the engine's, a file's) is
+// shown as every handler's is, the work stays, and nothing is thrown into the toolkit.
+template <class F>
+auto Guarded(F f) {
+  // Takes what the toolkit's signal gives that the handler can take (a menu's action gives
+  // whether it is checked).
+  return [f = std::move(f)]<class... A>(A && ... args) requires std::invocable<const F&, A...> {
+    platform::Dispatch(nullptr, [&] { f(std::forward<A>(args)...); });
+  };
 }
 
 // Paints the front document at its pixel aspect, scaled down to fit, with its guides on top.
@@ -536,62 +549,65 @@ HostWindow::HostWindow(ImageHost& host) : d_(std::make_unique<Impl>(host)) {
   w.resize(1100, 680);
 
   QMenu* file = w.menuBar()->addMenu(QStringLiteral("&File"));
-  QAction* open = file->addAction(QStringLiteral("Open..."), [this] { OpenCommand(); });
+  QAction* open = file->addAction(QStringLiteral("Open..."), Guarded([this] { OpenCommand(); }));
   open->setShortcut(QKeySequence::Open);
-  d_->saveAs = file->addAction(QStringLiteral("Save As..."), [this] { SaveAsCommand(); });
+  d_->saveAs = file->addAction(QStringLiteral("Save As..."), Guarded([this] { SaveAsCommand(); }));
   d_->saveAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-  d_->close = file->addAction(QStringLiteral("Close"), [this] { CloseCommand(); });
+  d_->close = file->addAction(QStringLiteral("Close"), Guarded([this] { CloseCommand(); }));
   d_->close->setShortcut(QKeySequence::Close);
   file->addSeparator();
-  QAction* quit = file->addAction(QStringLiteral("Quit"), [this] { d_->window.close(); });
+  QAction* quit = file->addAction(QStringLiteral("Quit"), Guarded([this] { d_->window.close(); }));
   quit->setShortcut(QKeySequence::Quit);
 
   auto picked = [this] { return d_->PickedLayer(); };
   QMenu* layer = w.menuBar()->addMenu(QStringLiteral("&Layer"));
-  d_->textLayer =
-      layer->addAction(QStringLiteral("New Text Layer..."), [this] { NewTextLayerCommand(); });
-  d_->editText = layer->addAction(QStringLiteral("Edit Text Layer..."), [this, picked] {
-    const Layer* l = d_->LayerAt(picked());
-    if (!l || !l->text) return;
-    NewTextLayer style{l->name,        l->text->text, l->text->font, l->text->size,
-                       l->text->color, l->text->x,    l->text->y};
-    if (AskTextLayer(&d_->window, QStringLiteral("Edit Text Layer"), style))
-      EditTextLayer(picked(), style);
-  });
-  d_->renameLayer = layer->addAction(QStringLiteral("Rename Layer..."), [this, picked] {
-    const Layer* l = d_->LayerAt(picked());
-    if (!l) return;
-    std::string name = l->name;
-    if (AskLayerName(&d_->window, name)) RenameLayer(picked(), name);
-  });
+  d_->textLayer = layer->addAction(QStringLiteral("New Text Layer..."),
+                                   Guarded([this] { NewTextLayerCommand(); }));
+  d_->editText = layer->addAction(
+      QStringLiteral("Edit Text Layer..."), Guarded([this, picked] {
+        const Layer* l = d_->LayerAt(picked());
+        if (!l || !l->text) return;
+        NewTextLayer style{l->name,        l->text->text, l->text->font, l->text->size,
+                           l->text->color, l->text->x,    l->text->y};
+        if (AskTextLayer(&d_->window, QStringLiteral("Edit Text Layer"), style))
+          EditTextLayer(picked(), style);
+      }));
+  d_->renameLayer = layer->addAction(QStringLiteral("Rename Layer..."), Guarded([this, picked] {
+                                       const Layer* l = d_->LayerAt(picked());
+                                       if (!l) return;
+                                       std::string name = l->name;
+                                       if (AskLayerName(&d_->window, name))
+                                         RenameLayer(picked(), name);
+                                     }));
   layer->addSeparator();
-  d_->upLayer =
-      layer->addAction(QStringLiteral("Move Layer Up"), [this, picked] { MoveLayer(picked(), 1); });
+  d_->upLayer = layer->addAction(QStringLiteral("Move Layer Up"),
+                                 Guarded([this, picked] { MoveLayer(picked(), 1); }));
   d_->downLayer = layer->addAction(QStringLiteral("Move Layer Down"),
-                                   [this, picked] { MoveLayer(picked(), -1); });
-  d_->deleteLayer =
-      layer->addAction(QStringLiteral("Delete Layer"), [this, picked] { DeleteLayer(picked()); });
+                                   Guarded([this, picked] { MoveLayer(picked(), -1); }));
+  d_->deleteLayer = layer->addAction(QStringLiteral("Delete Layer"),
+                                     Guarded([this, picked] { DeleteLayer(picked()); }));
 
   // The open documents, in the order they were opened; the chosen one comes to the front, and
   // with it the document the palette's tools act on.
   QMenu* windows = w.menuBar()->addMenu(QStringLiteral("&Window"));
   windows->setObjectName(QStringLiteral("windowMenu"));
-  QObject::connect(windows, &QMenu::aboutToShow, [this, windows] {
-    windows->clear();
-    const Document* front = d_->host.Front();
-    const std::vector<Document*>& documents = d_->host.InOpenOrder();
-    const std::vector<std::string> entries = WindowMenuEntries(documents);
-    for (size_t i = 0; i < documents.size(); ++i) {
-      Document* doc = documents[i];
-      QString name = QString::fromStdString(entries[i]);
-      QAction* a = windows->addAction(name.replace(u'&', QStringLiteral("&&")),
-                                      [this, doc] { d_->host.BringToFront(doc); });
-      a->setCheckable(true);
-      a->setChecked(doc == front);
-    }
-    if (windows->isEmpty())
-      windows->addAction(QStringLiteral("No document is open."))->setEnabled(false);
-  });
+  QObject::connect(
+      windows, &QMenu::aboutToShow, Guarded([this, windows] {
+        windows->clear();
+        const Document* front = d_->host.Front();
+        const std::vector<Document*>& documents = d_->host.InOpenOrder();
+        const std::vector<std::string> entries = WindowMenuEntries(documents);
+        for (size_t i = 0; i < documents.size(); ++i) {
+          Document* doc = documents[i];
+          QString name = QString::fromStdString(entries[i]);
+          QAction* a = windows->addAction(name.replace(u'&', QStringLiteral("&&")),
+                                          [this, doc] { d_->host.BringToFront(doc); });
+          a->setCheckable(true);
+          a->setChecked(doc == front);
+        }
+        if (windows->isEmpty())
+          windows->addAction(QStringLiteral("No document is open."))->setEnabled(false);
+      }));
 
   QObject::connect(d_->rename, &QPushButton::clicked, d_->renameLayer, &QAction::trigger);
   QObject::connect(d_->up, &QPushButton::clicked, d_->upLayer, &QAction::trigger);
@@ -599,27 +615,29 @@ HostWindow::HostWindow(ImageHost& host) : d_(std::make_unique<Impl>(host)) {
   QObject::connect(d_->remove, &QPushButton::clicked, d_->deleteLayer, &QAction::trigger);
   // The list is filled again after every change: what a click asks for runs once the list
   // has finished with the click.
-  auto later = [this](std::function<void()> fn) { QTimer::singleShot(0, &d_->window, fn); };
+  auto later = [this](std::function<void()> fn) {
+    QTimer::singleShot(0, &d_->window, Guarded(fn));
+  };
   QObject::connect(d_->layers, &QTreeWidget::currentItemChanged,
-                   [this, later](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                   Guarded([this, later](QTreeWidgetItem* item, QTreeWidgetItem*) {
                      const int index = item ? item->data(0, kLayerRole).toInt() : -1;
                      if (index >= 0) later([this, index] { SelectLayer(index); });
-                   });
+                   }));
   QObject::connect(d_->layers, &QTreeWidget::itemChanged,
-                   [this, later](QTreeWidgetItem* item, int) {
+                   Guarded([this, later](QTreeWidgetItem* item, int) {
                      const int index = item->data(0, kLayerRole).toInt();
                      const bool shown = item->checkState(0) == Qt::Checked;
                      if (index >= 0) later([this, index, shown] { SetLayerVisible(index, shown); });
-                   });
+                   }));
   QObject::connect(d_->layers, &QTreeWidget::itemDoubleClicked,
-                   [this, later](QTreeWidgetItem* item, int) {
+                   Guarded([this, later](QTreeWidgetItem* item, int) {
                      const Layer* l = d_->LayerAt(item->data(0, kLayerRole).toInt());
                      if (!l) return;
                      QAction* action = l->isText() ? d_->editText : d_->renameLayer;
                      later([action] { action->trigger(); });
-                   });
+                   }));
 
-  host.SetChangedCallback([this] { d_->Changed(); });
+  host.SetChangedCallback(Guarded([this] { d_->Changed(); }));
   d_->Changed();
 }
 

@@ -4,17 +4,33 @@
 #include <cstdio>
 
 #include "platform/dispatch.h"
+#include "platform/modules.h"
 #include "platform/service_slot.h"
 #include "platform/text.h"
 
 namespace platform {
 
-namespace internal {
-// The system's bus (firewire_avc1394.cpp).
-FireWireBus* NewSystemFireWireBus();
-}  // namespace internal
-
 namespace {
+
+#if VXM_HAVE_AVC1394
+// The system's bus, in the FireWire module (platform/firewire/), opened at its first use.
+FireWireBus* SystemFireWireBus() {
+  return reinterpret_cast<FireWireBus* (*)()>(
+      OpenModule("vexmoor-firewire", "vxm_firewire_module"))();
+}
+#else
+// Built without the FireWire libraries: a bus with no deck, which raises no message.
+FireWireBus* SystemFireWireBus() {
+  struct NoBus : FireWireBus {
+    std::unique_ptr<AvcUnit> FindTapeUnit() override { return nullptr; }
+    std::unique_ptr<Watch> WatchMessages(std::function<void(FireWireMessage)>) override {
+      return std::make_unique<Watch>();
+    }
+  };
+  static NoBus bus;
+  return &bus;
+}
+#endif
 
 struct MessageInfo {
   FireWireMessage message;
@@ -56,7 +72,7 @@ const MessageInfo& Info(FireWireMessage message) {
   return kMessages[0];
 }
 
-ServiceSlot<FireWireBus> gBus{internal::NewSystemFireWireBus};
+ServiceSlot<FireWireBus> gBus{SystemFireWireBus};
 
 // AV/C frames of the tape subunit (type 4, id 0).
 constexpr uint8_t kControl = 0x00, kStatus = 0x01, kTapeSubunit = 0x20;

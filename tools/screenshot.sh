@@ -4,7 +4,7 @@
 # xdotool and ImageMagick's import (tools/setup.sh installs them).
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-program="${BUILD_DIR:-$src/build}/vexmoor"
+program="${BUILD_DIR:-$src/build}/bin/vexmoor"
 out="${1:-$src/docs/screenshot.png}"
 config="$(mktemp -d)"
 

@@ -6,7 +6,7 @@ set -euo pipefail
 VXM_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libmagick++-dev
   libvips-dev libvips-tools libjpeg-dev zlib1g-dev libtiff-dev libcurl4-openssl-dev libx11-dev libavc1394-dev
   libraw1394-dev googletest libgtest-dev libbenchmark-dev python3-pyftpdlib socat imagemagick
-  fonts-dejavu-core fonts-urw-base35 xvfb xauth xdotool openbox)
+  fonts-dejavu-core fonts-urw-base35 xvfb xauth xdotool openbox desktop-file-utils)
 
 vxm_install_packages() {
   local missing=()
@@ -24,10 +24,16 @@ vxm_install_packages() {
   fi
 }
 
+# Builds the targets named (everything without one). Under CI a compiler warning in the
+# project's own code fails the build.
 vxm_build() {
   local src
   src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   BUILD_DIR="${BUILD_DIR:-$src/build}"
-  cmake -S "$src" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+  local strict=()
+  [ -z "${CI:-}" ] || strict=(-DVXM_WARNINGS_AS_ERRORS=ON)
+  cmake -S "$src" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${strict[@]}" >/dev/null
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"
 }

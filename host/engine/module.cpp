@@ -43,11 +43,11 @@ Raster GaussianBlur(const Raster& picture, bool opaque, double sigma) {
         mask, vips::VImage::option()->set("precision", VIPS_PRECISION_INTEGER)));
   }
   // Colours weighted by their alpha, so a transparent neighbour lends no colour.
-  return ToRaster(To8Bit(
-      Wrap(picture)
-          .premultiply()
-          .convsep(mask, vips::VImage::option()->set("precision", VIPS_PRECISION_FLOAT))
-          .unpremultiply()));
+  return ToRaster(
+      To8Bit(Wrap(picture)
+                 .premultiply()
+                 .convsep(mask, vips::VImage::option()->set("precision", VIPS_PRECISION_FLOAT))
+                 .unpremultiply()));
 }
 
 // The scaled picture put in place on the canvas, in the same pass.
@@ -57,10 +57,9 @@ vips::VImage Place(const vips::VImage& scaled, const engine::Placement& to,
   if (to.x == 0 && to.y == 0 && to.width == w && to.height == h) return scaled;
   if (to.x <= 0 && to.y <= 0 && to.width - to.x <= w && to.height - to.y <= h)
     return scaled.extract_area(-to.x, -to.y, to.width, to.height);
-  return scaled.embed(to.x, to.y, to.width, to.height,
-                      vips::VImage::option()
-                          ->set("extend", VIPS_EXTEND_BACKGROUND)
-                          ->set("background", background));
+  return scaled.embed(
+      to.x, to.y, to.width, to.height,
+      vips::VImage::option()->set("extend", VIPS_EXTEND_BACKGROUND)->set("background", background));
 }
 
 bool Covers(const engine::Placement& to) {
@@ -95,8 +94,12 @@ auto Call(F&& f) -> decltype(f()) {
 
 class Module final : public engine::Module {
  public:
-  std::string PluginFolder() override { return Call([] { return engine_module::PluginFolder(); }); }
-  void Start() override { Call([] { engine_module::Start(); }); }
+  std::string PluginFolder() override {
+    return Call([] { return engine_module::PluginFolder(); });
+  }
+  void Start() override {
+    Call([] { engine_module::Start(); });
+  }
   Raster Decode(const std::string& path, double* ppi) override {
     return Call([&] { return engine_module::Decode(path, ppi); });
   }

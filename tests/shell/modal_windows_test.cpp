@@ -35,25 +35,25 @@ TEST_F(ShellTest, ModalWindowsCannotBeMinimisedAndAnswerEscWithCancel) {
     bool escHides;
   };
   const std::vector<Case> cases = {
-      {"save window", [] -> platform::Window& { return savewindow(); }, false, true},
-      {"replace prompt", [] -> platform::Window& { return ReplaceFileWindow(); }, false, true},
+      {"save window", []() -> platform::Window& { return savewindow(); }, false, true},
+      {"replace prompt", []() -> platform::Window& { return ReplaceFileWindow(); }, false, true},
       // Done is its only way out, and Esc does what Done does.
-      {"advanced preferences", [] -> platform::Window& { return PrefsWindow(); }, false, true},
+      {"advanced preferences", []() -> platform::Window& { return PrefsWindow(); }, false, true},
       {"row editor",
-       [&owner] -> platform::Window& {
+       [&owner]() -> platform::Window& {
          class pkeditwindow& w = pkeditwindow();
          w.SetModalTo(&owner);
          return w;
        },
        true, true},
       {"deck control settings",
-       [&owner] -> platform::Window& {
+       [&owner]() -> platform::Window& {
          class ControlPrefswindow& w = ControlPrefswindow();
          w.SetModalTo(&owner);
          return w;
        },
        true, true},
-      {"build progress", [] -> platform::Window& { return pkwaitwindow(); }, false, false},
+      {"build progress", []() -> platform::Window& { return pkwaitwindow(); }, false, false},
   };
   for (const Case& c : cases) {
     platform::Window& w = c.open();

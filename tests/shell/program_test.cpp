@@ -152,9 +152,9 @@ TEST(Program, SaysAtStartWhichLibraryIsMissingAndEnds) {
   ASSERT_TRUE(engine.contains("libvips-cpp.so.42"));
   struct Case {
     const char* name;
-    QByteArray engine;     // the engine module of the copy
-    const char* path;      // where the system looks first for libraries
-    QByteArray expected;   // what the message says
+    QByteArray engine;    // the engine module of the copy
+    const char* path;     // where the system looks first for libraries
+    QByteArray expected;  // what the message says
   } cases[] = {
       {"a library missing", QByteArray(engine).replace("libvips-cpp.so.42", "libvips-cpx.so.42"),
        "", "the library libvips-cpx.so.42 could not be loaded"},

@@ -1,23 +1,18 @@
-// The system's FireWire bus through libraw1394 and libavc1394: the first AV/C unit with a tape
-// subunit on any port, and bus resets as the deck's suspend and resume. Without a FireWire port
-// (or without the libraries at build time) the bus has no deck and raises no message.
-#include <memory>
-
-#include "platform/firewire.h"
-
-#if VXM_HAVE_AVC1394
+// The FireWire module: the system's bus through libraw1394 and libavc1394, the first AV/C unit
+// with a tape subunit on any port, and bus resets as the deck's suspend and resume. Without a
+// FireWire port the bus has no deck and raises no message.
 #include <libavc1394/avc1394.h>
 #include <libavc1394/rom1394.h>
 #include <libraw1394/raw1394.h>
 
 #include <QSocketNotifier>
-#endif
+#include <memory>
 
-namespace platform::internal {
+#include "platform/firewire.h"
+
+namespace platform {
 
 namespace {
-
-#if VXM_HAVE_AVC1394
 
 struct HandleDeleter {
   void operator()(raw1394handle_t h) const { raw1394_destroy_handle(h); }
@@ -114,30 +109,19 @@ class ResetWatch : public FireWireBus::Watch {
   bool resetSeen_ = false;
 };
 
-#endif
-
 class SystemBus : public FireWireBus {
  public:
-  std::unique_ptr<AvcUnit> FindTapeUnit() override {
-#if VXM_HAVE_AVC1394
-    return FindUnit();
-#else
-    return nullptr;
-#endif
-  }
+  std::unique_ptr<AvcUnit> FindTapeUnit() override { return FindUnit(); }
   std::unique_ptr<Watch> WatchMessages(std::function<void(FireWireMessage)> fn) override {
-#if VXM_HAVE_AVC1394
     return std::make_unique<ResetWatch>(std::move(fn));
-#else
-    return std::make_unique<Watch>();
-#endif
   }
 };
 
 }  // namespace
 
-FireWireBus* NewSystemFireWireBus() {
-  return new SystemBus;
-}
+}  // namespace platform
 
-}  // namespace platform::internal
+extern "C" __attribute__((visibility("default"))) platform::FireWireBus* vxm_firewire_module() {
+  static platform::SystemBus bus;
+  return &bus;
+}
