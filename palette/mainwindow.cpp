@@ -113,7 +113,7 @@ void mainwindow::CreateControls() {
   using platform::Rect;
   const std::vector<std::string> formatRows(VideoFormatListRows().begin(),
                                             VideoFormatListRows().end());
-  auto on = [this](platform::Control& c, platform::Control* container, int page = -1) {
+  auto on = [](platform::Control& c, platform::Control* container, int page = -1) {
     c.SetFont(kFont);
     c.SetContainer(container, page);
   };

@@ -160,7 +160,7 @@ TEST(Program, SaysAtStartWhichLibraryIsMissingAndEnds) {
        "", "the library libvips-cpx.so.42 could not be loaded"},
       // A libvips-cpp of the right name that has none of the functions the module calls.
       {"a function missing", engine, VXM_EMPTY_VIPS_CPP_DIR,
-       "the library libvexmoor-engine.so could not be loaded (undefined symbol: vips::"},
+       "the library libvexmoor-engine.so could not be loaded (undefined symbol: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,7 +181,11 @@ TEST(Program, SaysAtStartWhichLibraryIsMissingAndEnds) {
     for (QDeadlineTimer deadline(20000); !deadline.hasExpired() && !said.contains("loaded (");)
       if (program.waitForReadyRead(200)) said += program.readAllStandardError();
     EXPECT_TRUE(said.contains(c.expected)) << said.data();
+    // A function is named as C++ writes it.
     EXPECT_FALSE(said.contains("_Z")) << "a mangled name: " << said.data();
+    if (QByteArray(c.expected).contains("symbol")) {
+      EXPECT_TRUE(said.contains("vips::")) << said.data();
+    }
     // The message waits for its answer; the program has not ended under it.
     EXPECT_FALSE(program.waitForFinished(500));
     EXPECT_TRUE(TypeUntilItEnds(program, env, "Return"))
