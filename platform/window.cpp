@@ -54,7 +54,7 @@ void TellWindowFunctions(QWidget* w) {
   if (!display || !w->internalWinId()) return;
   const ::Window id = static_cast<::Window>(w->internalWinId());
   const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-  // flags, functions, decorations, input mode, status; the decorations stay as Qt set them.
+  // flags, functions, decorations, input mode, status.
   long value[5] = {0, 0, 0, 0, 0};
   Atom type = 0;
   int format = 0;
@@ -70,20 +70,41 @@ void TellWindowFunctions(QWidget* w) {
   }
   enum : long {
     kHintFunctions = 1,
+    kHintDecorations = 2,
     kResize = 2,
     kMove = 4,
     kMinimize = 8,
     kMaximize = 16,
     kClose = 32
   };
+  enum : long {
+    kDecorBorder = 2,
+    kDecorResizeHandle = 4,
+    kDecorTitle = 8,
+    kDecorMenu = 16,
+    kDecorMinimize = 32,
+    kDecorMaximize = 64
+  };
   const Qt::WindowFlags f = w->windowFlags();
+  const bool resizable = w->minimumSize() != w->maximumSize();
   long functions = kMove;
-  if (w->minimumSize() != w->maximumSize()) functions |= kResize;
+  if (resizable) functions |= kResize;
   if (f & Qt::WindowMinimizeButtonHint) functions |= kMinimize;
   if (f & Qt::WindowMaximizeButtonHint) functions |= kMaximize;
   if (f & Qt::WindowCloseButtonHint) functions |= kClose;
   value[0] |= kHintFunctions;
   value[1] = functions;
+  // The boxes too: a manager that draws a box whatever the functions (openbox draws every box
+  // it is not told to leave out) would show a maximise box on a window of fixed size.
+  if (!(f & Qt::FramelessWindowHint)) {
+    long decorations = kDecorBorder | kDecorTitle;
+    if (resizable) decorations |= kDecorResizeHandle;
+    if (f & Qt::WindowSystemMenuHint) decorations |= kDecorMenu;
+    if (f & Qt::WindowMinimizeButtonHint) decorations |= kDecorMinimize;
+    if (f & Qt::WindowMaximizeButtonHint) decorations |= kDecorMaximize;
+    value[0] |= kHintDecorations;
+    value[2] = decorations;
+  }
   XChangeProperty(display, id, hints, hints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(value), 5);
   XFlush(display);
