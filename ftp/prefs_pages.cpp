@@ -67,7 +67,8 @@ void PrefsWindow::savedirectory_Open() {
 }
 
 void PrefsWindow::PushButton3_Action() {
-  const std::string folder = platform::SelectFolder({}, TheApp().defaultsavedir);
+  const std::string folder =
+      platform::SelectFolder(save::kDefaultSaveFolderPrompt, TheApp().defaultsavedir);
   if (folder.empty()) return;
   TheApp().defaultsavedir = folder;
   savedirectory->SetText(save::FolderText(folder));

@@ -54,7 +54,7 @@ void TellWindowFunctions(QWidget* w) {
   if (!display || !w->internalWinId()) return;
   const ::Window id = static_cast<::Window>(w->internalWinId());
   const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-  // flags, functions, decorations, input mode, status; the decorations stay as Qt set them.
+  // flags, functions, decorations, input mode, status.
   long value[5] = {0, 0, 0, 0, 0};
   Atom type = 0;
   int format = 0;
@@ -70,20 +70,41 @@ void TellWindowFunctions(QWidget* w) {
   }
   enum : long {
     kHintFunctions = 1,
+    kHintDecorations = 2,
     kResize = 2,
     kMove = 4,
     kMinimize = 8,
     kMaximize = 16,
     kClose = 32
   };
+  enum : long {
+    kDecorBorder = 2,
+    kDecorResizeHandle = 4,
+    kDecorTitle = 8,
+    kDecorMenu = 16,
+    kDecorMinimize = 32,
+    kDecorMaximize = 64
+  };
   const Qt::WindowFlags f = w->windowFlags();
+  const bool resizable = w->minimumSize() != w->maximumSize();
   long functions = kMove;
-  if (w->minimumSize() != w->maximumSize()) functions |= kResize;
+  if (resizable) functions |= kResize;
   if (f & Qt::WindowMinimizeButtonHint) functions |= kMinimize;
   if (f & Qt::WindowMaximizeButtonHint) functions |= kMaximize;
   if (f & Qt::WindowCloseButtonHint) functions |= kClose;
   value[0] |= kHintFunctions;
   value[1] = functions;
+  // The boxes too: a manager that draws a box whatever the functions (openbox draws every box
+  // it is not told to leave out) would show a maximise box on a window of fixed size.
+  if (!(f & Qt::FramelessWindowHint)) {
+    long decorations = kDecorBorder | kDecorTitle;
+    if (resizable) decorations |= kDecorResizeHandle;
+    if (f & Qt::WindowSystemMenuHint) decorations |= kDecorMenu;
+    if (f & Qt::WindowMinimizeButtonHint) decorations |= kDecorMinimize;
+    if (f & Qt::WindowMaximizeButtonHint) decorations |= kDecorMaximize;
+    value[0] |= kHintDecorations;
+    value[2] = decorations;
+  }
   XChangeProperty(display, id, hints, hints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(value), 5);
   XFlush(display);
@@ -109,6 +130,33 @@ std::vector<std::unique_ptr<Window>>& Owned() {
   return owned;
 }
 
+// Whether a window manager frames the windows of the display: on X11 one holds the
+// WM_S<screen> selection or names itself on the root window.
+bool WindowManagerRunning() {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return true;
+#ifdef VXM_HAVE_X11
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return true;
+  const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+  if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0L)
+    return true;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool named =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &after, &data) == Success &&
+      data && count == 1;
+  if (data) XFree(data);
+  return named;
+#else
+  return true;
+#endif
+}
+
 // The area the controls lie in; it paints the window's back colour itself. A new colour is
 // painted at the next turn of the event loop, or at once where the program asks for it.
 class ContentWidget : public QWidget {
@@ -116,24 +164,41 @@ class ContentWidget : public QWidget {
   explicit ContentWidget(QWidget* parent) : QWidget(parent) {}
   Color back{255, 255, 255};
   bool hasBack = false;
-  bool outlined = false;  // a sheet, which has no frame of its own
 
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     const QColor c = hasBack ? QColor(back.r, back.g, back.b) : palette().color(QPalette::Window);
     p.fillRect(e->rect(), c);
-    if (outlined) {
-      p.setPen(palette().color(QPalette::Dark));
-      p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+  }
+};
+
+// The window's edge, drawn over everything in it, where no frame surrounds the window: a sheet,
+// or any window without a window manager. A white window over a white document would otherwise
+// show no end.
+class EdgeWidget : public QWidget {
+ public:
+  explicit EdgeWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 };
 
 class WindowWidget : public QWidget {
  public:
-  explicit WindowWidget(Window* owner) : owner_(owner) { content = new ContentWidget(this); }
+  explicit WindowWidget(Window* owner) : owner_(owner) {
+    content = new ContentWidget(this);
+    edge = new EdgeWidget(this);
+  }
   ContentWidget* content;
+  EdgeWidget* edge;
   QMenuBar* menuBar = nullptr;
   bool closeBox = true;
   bool escCloses = false;
@@ -143,9 +208,20 @@ class WindowWidget : public QWidget {
     const int mh = MenuHeight();
     if (menuBar) menuBar->setGeometry(0, 0, width(), mh);
     content->setGeometry(0, mh, width(), std::max(0, height() - mh));
+    edge->setGeometry(rect());
   }
   void Forget() { owner_ = nullptr; }
   Window* Owner() const { return owner_; }
+
+  // The push button that Esc presses: a shown, enabled Cancel button.
+  PushButton* CancelButton() const {
+    if (!owner_) return nullptr;
+    for (const auto& c : owner_->Controls())
+      if (auto* b = dynamic_cast<PushButton*>(c.get());
+          b && b->Shows() && b->Enabled() && b->Cancel())
+        return b;
+    return nullptr;
+  }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -156,7 +232,14 @@ class WindowWidget : public QWidget {
   }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
-    if (owner_ && closeBox) owner_->Close();
+    if (!owner_) return;
+    if (closeBox) {
+      owner_->Close();
+    } else if (PushButton* cancel = CancelButton()) {
+      // A window manager that draws a close box the window did not ask for (openbox always
+      // does): it does what the window's Cancel does, as Esc.
+      cancel->Push();
+    }
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (!owner_) return QWidget::keyPressEvent(e);
@@ -178,7 +261,12 @@ class WindowWidget : public QWidget {
     QWidget::keyPressEvent(e);
   }
   bool event(QEvent* e) override {
-    if (e->type() == QEvent::Show) TellWindowFunctions(this);
+    if (e->type() == QEvent::Show) {
+      TellWindowFunctions(this);
+      const bool frameless = windowFlags() & Qt::FramelessWindowHint;
+      edge->setVisible(frameless || !WindowManagerRunning());
+      edge->raise();
+    }
     if (owner_) {
       if (e->type() == QEvent::WindowActivate)
         Dispatch(owner_, [o = owner_] { o->Event_Activate(); });
@@ -215,13 +303,14 @@ bool IsFreeDialog(const QWidget* w) {
          !w->isModal() && !w->parentWidget();
 }
 
-// Puts the visible free dialogs, then the palettes, back above the document windows. A window
+// Puts the visible palettes, then the free dialogs, back above the document windows. A window
 // manager keeps the palettes there; without one, a window raised later would cover them for good,
-// and a click on a document would put a free dialog behind it, out of reach.
+// and a click on a document would put a free dialog behind it, out of reach. A free dialog the
+// user has open lies above the palettes too: they would hide its controls.
 void RaisePalettes() {
   if (QApplication::activeModalWidget()) return;  // a dialog stays above everything
   const QWidgetList windows = QApplication::topLevelWidgets();
-  for (bool palettes : {false, true})
+  for (bool palettes : {true, false})
     for (QWidget* w : windows)
       if (w->isVisible() && dynamic_cast<WindowWidget*>(w) &&
           (palettes ? IsPalette(w) : IsFreeDialog(w)))
@@ -230,8 +319,9 @@ void RaisePalettes() {
 
 void KeepFloatingWindowsBelowHolders(const QWidget* hiding) {
   const QWidgetList windows = QApplication::topLevelWidgets();
+  // A free dialog (Photo-Video, About) is above them too, as it is above the documents.
   const bool held = std::any_of(windows.begin(), windows.end(), [hiding](const QWidget* w) {
-    return w != hiding && w->isVisible() && HoldsTheProgram(w);
+    return w != hiding && w->isVisible() && (HoldsTheProgram(w) || IsFreeDialog(w));
   });
   for (QWidget* w : windows) {
     QWindow* handle = w->windowHandle();
@@ -244,11 +334,55 @@ void KeepFloatingWindowsBelowHolders(const QWidget* hiding) {
   }
 }
 
+// A window that takes the keyboard when it comes forward: the program's windows, the image
+// host's, dialogs and message boxes; not the palettes, menus or tool tips.
+bool TakesTheKeyboard(const QWidget* w) {
+  const Qt::WindowType t = w->windowType();
+  return (t == Qt::Window || t == Qt::Dialog) && !w->testAttribute(Qt::WA_ShowWithoutActivating) &&
+         !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+}
+
+// The windows that had the keyboard, the last one last.
+std::vector<QPointer<QWidget>> gKeyboardOrder;
+// The window hiding with the keyboard, between losing it and its hide event.
+QPointer<QWidget> gKeyboardLeaving;
+
+// When the window that has the keyboard goes (a dialog or message box answered, a window
+// closed), the window that had it before takes it again, or the one that holds the program
+// meanwhile. A window manager would do so; without one the keyboard would go to no window and
+// keys to whatever lies under the pointer.
+void ReturnTheKeyboard(QWidget* going) {
+  std::erase_if(gKeyboardOrder, [going](const QPointer<QWidget>& w) { return !w || w == going; });
+  QWidget* next = QApplication::activeModalWidget();
+  if (next == going || (next && !next->isVisible())) next = nullptr;
+  for (auto it = gKeyboardOrder.rbegin(); !next && it != gKeyboardOrder.rend(); ++it)
+    if ((*it)->isVisible() && !(*it)->isMinimized()) next = *it;
+  if (next) next->activateWindow();
+}
+
 // One filter for the whole application: it brings the menus up to date before a shortcut is
-// matched, tells controls when they gain or lose the focus, and keeps the palettes on top.
+// matched, tells controls when they gain or lose the focus, keeps the palettes on top, and gives
+// the keyboard back when a window that had it goes.
 class RuntimeFilter : public QObject {
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
+    if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate ||
+         e->type() == QEvent::Hide) &&
+        QGuiApplication::platformName() != QLatin1String("offscreen"))
+      if (auto* w = qobject_cast<QWidget*>(obj); w && w->isWindow() && TakesTheKeyboard(w)) {
+        if (e->type() == QEvent::WindowActivate) {
+          std::erase_if(gKeyboardOrder, [w](const QPointer<QWidget>& o) { return !o || o == w; });
+          gKeyboardOrder.emplace_back(w);
+        } else if (e->type() == QEvent::WindowDeactivate) {
+          // Hiding the active window takes the keyboard from it before the window hides; another
+          // program taking it leaves the window shown.
+          if (w->isHidden() && !QApplication::activeWindow()) gKeyboardLeaving = w;
+        } else if (!e->spontaneous() &&
+                   (gKeyboardLeaving == w || QApplication::activeWindow() == w)) {
+          gKeyboardLeaving = nullptr;
+          ReturnTheKeyboard(w);
+        }
+      }
     // The image host's own windows are shown by the same rule as the runtime's (SetVisible).
     if (e->type() == QEvent::Show && !e->spontaneous())
       if (auto* w = qobject_cast<QWidget*>(obj);
@@ -269,10 +403,12 @@ class RuntimeFilter : public QObject {
     switch (e->type()) {
       case QEvent::WindowActivate:
       case QEvent::Show:
-        // A document window (the host's among them) coming forward; menus and dialogs are
-        // left alone.
+        // A document window (the host's among them) coming forward, or a palette showing again
+        // (it is mapped on top); menus and dialogs are left alone.
         if (auto* w = qobject_cast<QWidget*>(obj);
-            w && w->isWindow() && (w->windowFlags() & Qt::WindowType_Mask) == Qt::Window &&
+            w && w->isWindow() &&
+            ((w->windowFlags() & Qt::WindowType_Mask) == Qt::Window ||
+             (e->type() == QEvent::Show && IsPalette(w))) &&
             QGuiApplication::platformName() != QLatin1String("offscreen"))
           QTimer::singleShot(0, qApp, RaisePalettes);
         break;
@@ -376,7 +512,6 @@ struct Window::Impl {
         f = Qt::Dialog | Qt::FramelessWindowHint;
         break;
     }
-    widget->content->outlined = frame == Frame::Sheet;
     f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (widget->closeBox) f |= Qt::WindowCloseButtonHint;
     if (resizable && frame == Frame::Document) f |= Qt::WindowMinMaxButtonsHint;

@@ -56,4 +56,10 @@ inline constexpr const char* kNoDefaultFavouriteMessage =
 inline constexpr const char* kNoFtpMessage =
     "FTP delivery is not available yet.  Please save the file to a folder.";
 
+// The titles of the folder choosers: the save folder (the save window's and the title list's
+// Select, which both set it) and the Advanced Preferences' default one.
+inline constexpr const char* kSaveFolderPrompt = "Choose the folder to save production files in";
+inline constexpr const char* kDefaultSaveFolderPrompt =
+    "Choose the folder production files are saved in by default";
+
 }  // namespace save

@@ -174,7 +174,7 @@ void savewindow::savedirectory_Open() {
 }
 
 void savewindow::PushButton3_Action() {
-  const std::string folder = platform::SelectFolder({}, VXMModule::docloc);
+  const std::string folder = platform::SelectFolder(save::kSaveFolderPrompt, VXMModule::docloc);
   if (folder.empty()) return;
   VXMModule::docloc = folder;
   ShowFolderText();

@@ -167,7 +167,7 @@ void plinthwickwindow::pksavedirectory_Open() {
 }
 
 void plinthwickwindow::PushButton3_Action() {
-  const std::string folder = platform::SelectFolder({}, VXMModule::docloc);
+  const std::string folder = platform::SelectFolder(save::kSaveFolderPrompt, VXMModule::docloc);
   if (folder.empty()) return;
   VXMModule::docloc = folder;
   pksavedirectory->SetText(SaveFolderDisplay(folder));

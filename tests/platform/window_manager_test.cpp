@@ -5,15 +5,20 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
+#include <utility>
 
+#include "platform/dialogs.h"
 #include "platform/keyboard.h"
 #include "platform/qt_access.h"
 #include "platform/window.h"
@@ -173,6 +178,60 @@ class DialogLikeWindow : public platform::Window {
   }
 };
 
+// Answers the dialog or message box that comes up once it has the keyboard, as the user would.
+void AnswerOnceItHasTheKeyboard() {
+  QTimer::singleShot(50, qApp, [] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || QApplication::activeWindow() != dialog) return AnswerOnceItHasTheKeyboard();
+    dialog->reject();
+  });
+}
+
+// When a dialog or message box closes, the window that opened it takes the keyboard again: the
+// host's Save As, a message box, a window of the program's own (Deck Control Settings).
+void ExpectTheKeyboardComesBackWhenADialogCloses() {
+  CaptureLikeWindow& w = platform::MakeWindow<CaptureLikeWindow>();
+  w.Show();
+  QWidget* top = platform::qt::WidgetOf(w);
+  const auto hasTheKeyboard = [top] {
+    return QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 3000);
+  };
+  ASSERT_TRUE(hasTheKeyboard());
+  const std::pair<const char*, std::function<void()>> dialogs[] = {
+      {"message box",
+       [] {
+         AnswerOnceItHasTheKeyboard();
+         platform::MsgBox("A message");
+       }},
+      {"file dialog",
+       [] {
+         AnswerOnceItHasTheKeyboard();
+         platform::GetSaveFile("Save As", "x.png", {}, {});
+       }},
+      {"window of its own", [] {
+         DialogLikeWindow& dialog = platform::MakeWindow<DialogLikeWindow>();
+         dialog.Show();
+         QWidget* d = platform::qt::WidgetOf(dialog);
+         ASSERT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, 3000));
+         dialog.Close();
+       }}};
+  for (const auto& [name, run] : dialogs) {
+    run();
+    EXPECT_TRUE(hasTheKeyboard()) << name;
+  }
+  w.Close();
+}
+
+TEST(UnderOpenbox, TheKeyboardComesBackWhenADialogCloses) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  ExpectTheKeyboardComesBackWhenADialogCloses();
+}
+
+TEST(WithoutWindowManager, TheKeyboardComesBackWhenADialogCloses) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.None";
+  ExpectTheKeyboardComesBackWhenADialogCloses();
+}
+
 // A dialog that blocks nothing (Photo-Video) stays over a document window that comes forward
 // after it, as a click on the image host's window brings it: it would sink out of reach.
 TEST(WithoutWindowManager, AFreeDialogStaysOverADocumentThatComesForward) {
@@ -196,6 +255,54 @@ TEST(WithoutWindowManager, AFreeDialogStaysOverADocumentThatComesForward) {
   EXPECT_EQ(seen.pixelColor(0, 0), QColor(255, 0, 0));
   dialog.Close();
   document.Close();
+}
+
+// A free dialog the user has open (Photo-Video) stays above the palettes when a document comes
+// forward and the palette shows again, as the palette's tick shows it: it would hide the
+// dialog's controls, and without a window manager neither could be moved out of the way.
+void ExpectAFreeDialogStaysOverThePalettes() {
+  CaptureLikeWindow& document = platform::MakeWindow<CaptureLikeWindow>();
+  document.SetBackColor({0, 0, 255});
+  document.SetLeft(50);
+  document.SetTop(50);
+  document.Show();
+  DialogLikeWindow& dialog = platform::MakeWindow<DialogLikeWindow>();
+  dialog.SetLeft(200);
+  dialog.SetTop(200);
+  dialog.Show();
+  PaletteLikeWindow& palette = platform::MakeWindow<PaletteLikeWindow>();
+  palette.SetBackColor({0, 255, 0});
+  palette.SetLeft(350);
+  palette.SetTop(300);
+  QWidget* d = platform::qt::WidgetOf(dialog);
+  QWidget* p = platform::qt::WidgetOf(palette);
+  QWidget* top = platform::qt::WidgetOf(document);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  palette.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+  palette.Hide();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 3000));
+  palette.Show();
+  QTest::qWait(500);
+  const QRect both = d->geometry() & p->geometry();
+  ASSERT_FALSE(both.isEmpty()) << "the palette lies beside the dialog";
+  const QPoint at = both.center();
+  const QImage seen = top->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage();
+  EXPECT_EQ(seen.pixelColor(0, 0), QColor(255, 0, 0)) << seen.pixelColor(0, 0).name().toStdString();
+  palette.Close();
+  dialog.Close();
+  document.Close();
+}
+
+TEST(UnderOpenbox, AFreeDialogStaysOverThePalettes) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  ExpectAFreeDialogStaysOverThePalettes();
+}
+
+TEST(WithoutWindowManager, AFreeDialogStaysOverThePalettes) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.None";
+  ExpectAFreeDialogStaysOverThePalettes();
 }
 
 // Runs the checks of `filter` in a second run of this program on a display of its own, with
@@ -244,12 +351,12 @@ void RunOnXvfb(bool withOpenbox, const QString& filter, int count) {
 
 TEST(WindowManager, Openbox) {
   if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
-  RunOnXvfb(true, "UnderOpenbox.*", 5);
+  RunOnXvfb(true, "UnderOpenbox.*", 7);
 }
 
 TEST(WindowManager, None) {
   if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
-  RunOnXvfb(false, "WithoutWindowManager.*", 2);
+  RunOnXvfb(false, "WithoutWindowManager.*", 4);
 }
 
 }  // namespace

@@ -241,6 +241,7 @@ TEST_F(ProductionSaveTest, TheFolderChooserStartsAtTheSaveFolder) {
   rt_.files.answers.push_back(Folder());
   w.PushButton3->Push();
   EXPECT_EQ(rt_.files.asked.back().folder, Folder() + "sub/");
+  EXPECT_EQ(rt_.files.asked.back().prompt, "Choose the folder to save production files in");
   // A save folder that has gone since: the folder chosen last.
   VXMModule::docloc = Folder() + "gone/";
   w.PushButton3->Push();
