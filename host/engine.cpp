@@ -491,6 +491,11 @@ Header ReadHeader(const std::string& path, double* ppi,
     // The engine's own default, 1 pixel a millimetre, stands for a file that gives none.
     const double xres = h.image.xres();
     *ppi = xres > 0 && xres != 1.0 ? std::round(xres * 25.4 * 1000) / 1000 : 0;
+    // A resolution in whole pixels a metre (PNG, BMP) cannot state 72 ppi: 2834 or 2835 stand
+    // for it, and 2834 is also what the engine gives a PNG that states none. Within a pixel a
+    // metre of a whole number of pixels an inch, that number is meant.
+    const double whole = std::round(*ppi);
+    if (std::abs(xres * 1000 - whole / 0.0254) < 1) *ppi = whole;
   }
   h.orientation = StatedOrientation(h.image);
   return h;
