@@ -183,30 +183,40 @@ bool StatusReads(const std::string& text) {
   return quickftpwindow().statuslabel->Text() == text;
 }
 
-TEST_F(ServerTest, ACancelWhileTheEarlierFileIsReplacedLeavesTheNewFileInPlace) {
+TEST_F(ServerTest, ACancelOrQuitWhileTheEarlierFileIsReplacedLeavesTheNewFileInPlace) {
   // The server will not rename onto a name that exists, and takes its time over the delete of
-  // the earlier file: a cancel then must not leave the name empty.
-  Serve({.noReplace = true, .slowDele = 3});
-  EarlierDelivery();
-  Document(640, 480, false);
-  QuickToFtp(false);
-  save::QuickSave(VXMModule::docname);
-  bool sent = false;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        sent |= quickftpwindow().statuslabel->Text().rfind("Sending 1 of 1", 0) == 0;
-        return StatusReads("Replacing the earlier promo.tga...") ||
-               (sent && StatusReads("Logged in."));
-      },
-      20000));
-  EXPECT_EQ(quickftpwindow().statuslabel->Text(), "Replacing the earlier promo.tga...");
-  quickftpwindow().BevelButton1->Push();
-  ASSERT_TRUE(WaitForEnd());
-  EXPECT_EQ(OnServer(), std::vector<std::string>{"promo.tga"});
-  const auto info = harness::InspectImageFile(Home() + "promo.tga");
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->type + " " + std::to_string(info->width), "Targa 640");
-  EXPECT_TRUE(Messages().empty());
+  // the earlier file: a cancel or a quit then must not leave the name empty.
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "cancel");
+    Serve({.noReplace = true, .slowDele = 3});
+    EarlierDelivery();
+    Document(640, 480, false);
+    QuickToFtp(false);
+    save::QuickSave(VXMModule::docname);
+    bool sent = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          sent |= quickftpwindow().statuslabel->Text().rfind("Sending 1 of 1", 0) == 0;
+          return StatusReads("Replacing the earlier promo.tga...") ||
+                 (sent && StatusReads("Logged in."));
+        },
+        20000));
+    EXPECT_EQ(quickftpwindow().statuslabel->Text(), "Replacing the earlier promo.tga...");
+    if (quit) {
+      // Nothing to ask: the file is whole, and the program lets go once it has its name.
+      EXPECT_TRUE(shell::ConfirmQuit());
+      shell::ReleaseAll();
+      shell::PrepareStart();
+    } else {
+      quickftpwindow().BevelButton1->Push();
+      ASSERT_TRUE(WaitForEnd());
+    }
+    EXPECT_EQ(OnServer(), std::vector<std::string>{"promo.tga"});
+    const auto info = harness::InspectImageFile(Home() + "promo.tga");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->type + " " + std::to_string(info->width), "Targa 640");
+    EXPECT_TRUE(Messages().empty());
+  }
 }
 
 TEST_F(ServerTest, ARedeliveredPairTakesItsNamesTogetherOrNotAtAll) {
