@@ -197,7 +197,7 @@ bool ConfirmQuit() {
   platform::MessageBoxRequest ask;
   // While the upload is still connecting, nothing of this delivery is on the server yet.
   const bool sentSome =
-      !CurrentDelivery().placed.empty() || FTPGlobals::FTPSession->PartMayBeOnServer();
+      !CurrentDelivery().parts.empty() || FTPGlobals::FTPSession->PartMayBeOnServer();
   ask.text = sentSome ? kQuitDuringDeliveryMessage : kQuitBeforeSendingMessage;
   ask.buttons = {"Go On Sending", "Cancel and Quit"};
   ask.defaultButton = 0;

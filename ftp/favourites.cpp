@@ -126,6 +126,9 @@ std::optional<FavouritesFile> ReadFavouritesFile(std::string* problem, int* left
   if (leftOut) *leftOut = 0;
   const std::string path = FavouritesFilePath();
   if (!platform::FileExists(path)) return std::nullopt;
+  // It holds the logins' passwords: one written by an older version or another tool, readable
+  // by others, is made its owner's alone before anything is read.
+  platform::MakeOwnersAlone(path);
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes, problem, kMaxFileSize)) return std::nullopt;
   return DecodeFavouritesFile(bytes, leftOut);

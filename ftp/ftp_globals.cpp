@@ -43,7 +43,12 @@ bool Delivering() {
 
 bool UploadRunning() {
   return gDelivery.phase == DeliveryPhase::Uploading && FTPGlobals::FTPSession &&
-         FTPGlobals::FTPSession->Running();
+         FTPGlobals::FTPSession->Running() && !FTPGlobals::FTPSession->PuttingInPlace();
+}
+
+bool PuttingInPlace() {
+  return gDelivery.phase == DeliveryPhase::Uploading && FTPGlobals::FTPSession &&
+         FTPGlobals::FTPSession->Running() && FTPGlobals::FTPSession->PuttingInPlace();
 }
 
 bool QuickDelivery() {
@@ -56,14 +61,19 @@ void StartUpload(const std::string& localFile) {
   FTPGlobals::FTPSession = NewSession(d);
   platform::FTPSessionClass& s = *FTPGlobals::FTPSession;
   s.SetLocalFolderItem(localFile);
+  // A pair takes its names together: the production file waits whole under its part name
+  // until the alpha file is whole too.
+  if (d.files.size() > 1 && localFile == d.files.front()) s.KeepAsPart();
+  for (size_t i = 0; i < d.parts.size() && i < d.files.size(); ++i)
+    s.PlaceWithIt(d.parts[i], FileName(d.files[i]));
   s.SetStatusReporting(true);
   s.PassiveMode = true;
   d.phase = DeliveryPhase::Uploading;
   s.StartPutFile();
 }
 
-void FilePlaced(const std::string& localFile) {
-  gDelivery.placed.push_back(FileName(localFile));
+void PartLeft(const std::string& part) {
+  gDelivery.parts.push_back(part);
 }
 
 int64_t FileSize(const std::string& path) {
@@ -85,7 +95,7 @@ void EndDelivery() {
   d.phase = DeliveryPhase::Idle;
   d.cancelling = false;
   d.files.clear();
-  d.placed.clear();
+  d.parts.clear();
   d.password.clear();
 }
 
@@ -97,10 +107,13 @@ void ReleaseEndedSessions() {
 
 bool StartCleanUp(bool reporting) {
   Delivery& d = gDelivery;
-  // What this delivery left on the server: the production file of a pair put in place, when
+  // Files that have begun to take their names are past a cancel: their session puts them in
+  // place, or deletes them where it cannot.
+  if (FTPGlobals::FTPSession && FTPGlobals::FTPSession->PuttingInPlace()) return false;
+  // What this delivery left on the server: the part of the production file of a pair, when
   // the cancel came during its alpha file, and the part of the upload that was running. An
   // upload cancelled before it sent anything leaves nothing, and needs no session.
-  std::vector<std::string> names = d.placed;
+  std::vector<std::string> names = d.parts;
   if (FTPGlobals::FTPSession && FTPGlobals::FTPSession->PartMayBeOnServer())
     names.push_back(FTPGlobals::FTPSession->PartName());
   if (names.empty()) return false;

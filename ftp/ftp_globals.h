@@ -56,9 +56,10 @@ struct Delivery {
   // The delivery's temporary files, deleted when it ends: the production file, then the
   // separate alpha file of a pair.
   std::vector<std::string> files;
-  // The files this delivery has put in place on the server under their own names: the
-  // production file of a pair once stored, which a cancel during the alpha file removes.
-  std::vector<std::string> placed;
+  // The parts this delivery has left whole on the server, one for each of `files` from the
+  // first: the production file of a pair, which takes its name only with its alpha file, and
+  // which a cancel before that removes.
+  std::vector<std::string> parts;
   // Set while "Cancel Transfer" ends the upload session, whose report then does not end the
   // delivery: its clean-up follows.
   bool cancelling = false;
@@ -73,15 +74,20 @@ Delivery& CurrentDelivery();
 bool Delivering();
 // Whether an upload of the delivery runs now, which "Cancel Transfer" may cancel.
 bool UploadRunning();
+// Whether the delivery's files, all whole on the server, are taking their names: no cancel
+// stops that short step (it replaces the earlier files), and the delivery ends with it.
+bool PuttingInPlace();
 // Whether the delivery's reports show in the FTP Status window (else in the save window).
 bool QuickDelivery();
 
 // Starts an upload session of `localFile` with the delivery's favourite, as FTPSession; the
 // session it replaces is kept alive until the next delivery starts, since its report may still
-// be running. The file reaches the server under a part name and takes its own once whole.
+// be running. The file reaches the server under a part name and takes its own once whole; the
+// files of a pair take theirs together, once the second is whole.
 void StartUpload(const std::string& localFile);
-// The upload of `localFile` has put it in place on the server.
-void FilePlaced(const std::string& localFile);
+// The upload of the production file of a pair has left it whole under `part`: it takes its
+// name with the alpha file's.
+void PartLeft(const std::string& part);
 // After a cancel: starts the session that deletes what the delivery left on the server
 // (reporting as any session, or quietly); false, with nothing started, when there is nothing.
 bool StartCleanUp(bool reporting);

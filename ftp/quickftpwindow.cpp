@@ -42,7 +42,9 @@ void quickftpwindow::CreateControls() {
 
 void quickftpwindow::BevelButton1_Action() {
   // With no upload to cancel (after an error, or while a clean-up runs) the button only puts
-  // the window away: a clean-up now would delete files this delivery never sent.
+  // the window away: a clean-up now would delete files this delivery never sent. While the
+  // whole files take their names it does nothing: that step ends the delivery in a moment.
+  if (ftp::PuttingInPlace()) return;
   if (ftp::UploadRunning()) ftp::CancelUpload();
   Close();
 }

@@ -134,9 +134,9 @@ void FTPStatusClass::Successful_FTP(const std::string& message) {
     }
     return;
   }
-  // The production file of a pair is stored: its alpha file follows, to the same place. The
-  // status line is left to the new session.
-  ftp::FilePlaced(ftp::CurrentDelivery().files.front());
+  // The production file of a pair is whole under its part name: its alpha file follows, to the
+  // same place, and puts both in place. The status line is left to the new session.
+  ftp::PartLeft(FTPGlobals::FTPSession->PartName());
   const std::string alphaFile = ftp::CurrentDelivery().AlphaFile();
   FTPCurrentFile = 2;
   FTPTotalFiles = 2;

@@ -43,11 +43,13 @@ inline std::string CheckListReader(std::string_view bytes) {
 }
 
 inline std::string CheckTabImport(std::string_view bytes) {
-  const TitleRows rows = titles::ParseTabText(bytes);
+  const std::optional<TitleRows> rows = titles::ParseTabText(bytes);
+  // Bytes of no text are refused whole.
+  if (!rows) return {};
   size_t lineEnds = 0;
   for (char c : bytes) lineEnds += c == '\r' || c == '\n';
-  if (rows.size() > lineEnds + 1) return "more rows than lines";
-  for (const TitleRow& row : rows) {
+  if (rows->size() > lineEnds + 1) return "more rows than lines";
+  for (const TitleRow& row : *rows) {
     for (const std::string& value : row) {
       if (!platform::IsUtf8(value)) return "a value imported is not UTF-8";
       if (value.find_first_of("\t\r\n") != std::string::npos)

@@ -10,6 +10,10 @@ namespace platform {
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,
                    size_t maxBytes = 64u << 20);
 
+// Takes from a file (where a link leads) every right its group and others have, so that only
+// its owner may read it; its owner's own rights stay. False when it cannot be changed.
+bool MakeOwnersAlone(const std::string& path);
+
 bool FileExists(const std::string& path);  // anything at the path, folders included
 bool FolderExists(const std::string& path);
 // Whether this program may make files in the folder. False for a missing folder.

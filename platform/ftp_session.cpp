@@ -234,6 +234,17 @@ struct Job {
   std::string folderUrl;           // the folder's address, ending with "/"
   std::string part;                // the name an upload has until it is whole
   std::vector<std::string> names;  // to delete
+  // The files an upload puts in place once it is whole, in this order: the parts earlier
+  // sessions left whole (KeepAsPart), then its own part (none when it is kept as a part too).
+  struct Placement {
+    std::string part, name;
+    bool placed = false;          // the part has taken its name
+    bool earlierDeleted = false;  // the earlier file of that name was deleted
+    bool deleteTried = false;     // the rename was refused, and the earlier file asked to go
+  };
+  std::vector<Placement> places;
+  // A single file takes its name on the transfer's own connection, right after it is whole.
+  bool placeInTransfer = false;
   bool passive = true;
   int timeoutSeconds = 30;
   std::function<void(ReportKind, std::string, int64_t)> post;  // the worker's way to report
@@ -244,7 +255,12 @@ struct Job {
   std::atomic<bool> progressPosted{false};
   std::atomic<bool> partSent{false};    // STOR of the part asked for: it may be on the server
   std::atomic<bool> cleaningUp{false};  // the part is being deleted behind the error
-  CURLM* multi = nullptr;               // made before the worker starts, cleaned up with the job
+  // The files are whole and are being put in place: no cancel stops that step, which replaces
+  // earlier files (a stopped one could leave a name empty, or a pair half new). A cancel and
+  // the start of the step are decided under the mutex, one before the other.
+  std::atomic<bool> placing{false};
+  std::mutex placingMutex;
+  CURLM* multi = nullptr;  // made before the worker starts, cleaned up with the job
   // Set when the worker's run is over.
   std::mutex doneMutex;
   std::condition_variable doneSignal;
@@ -263,7 +279,7 @@ struct Job {
   // The last command sent, when the server refused it, and its reply: what a failure quotes. A
   // refusal that curl recovered from (EPSV, then PASV) is forgotten with the next command.
   std::string refusedCommand, refusal, refusalCode;
-  std::string pendingDelete, failedDelete, failedDeleteReply;
+  std::string pendingDelete, failedDelete, failedDeleteReply, pendingRename;
   std::string deleted;      // the last name the server confirmed deleted
   bool quietSteps = false;  // the commands' step texts are not shown
 
@@ -285,6 +301,26 @@ struct Job {
 
 void Post(Job& job, ReportKind kind, std::string text, int64_t bytes = 0) {
   job.post(kind, std::move(text), bytes);
+}
+
+// Whether the event loop has stopped the run: a cancel or the session's end, unless the files
+// are already being put in place.
+bool Stopped(const Job& job) {
+  return job.abort && !job.placing;
+}
+
+// Starts the step no cancel stops; false when a cancel came first.
+bool BeginPlacing(Job& job) {
+  std::lock_guard<std::mutex> lock(job.placingMutex);
+  if (job.abort) return false;
+  job.placing = true;
+  return true;
+}
+
+Job::Placement* PlacementNamed(Job& job, const std::string& name) {
+  for (Job::Placement& p : job.places)
+    if (p.name == name) return &p;
+  return nullptr;
 }
 
 // What a command sent tells the user; "" when it says nothing new.
@@ -312,6 +348,7 @@ void TakeCommand(Job& job, std::string line) {
   }
   if (verb == "PASS") line = "PASS ****";  // the password is never shown, nor kept
   job.pendingDelete = verb == "DELE" ? argument : "";
+  job.pendingRename = verb == "RNTO" ? argument : "";
   if (verb == "STOR") job.partSent = true;
   Post(job, ReportKind::Response, line);
   if (job.quietSteps) return;
@@ -326,7 +363,11 @@ void TakeReply(Job& job, const std::string& line) {
   if (line.size() < 3) return;
   const bool last = line.size() == 3 || line[3] == ' ';
   if (!last) return;
-  if (line.compare(0, 3, "230") == 0) Post(job, ReportKind::Status, "Logged in.");
+  // Logging in again to put a file in place is no news: the step's own text stays.
+  if (line.compare(0, 3, "230") == 0 && !job.quietSteps)
+    Post(job, ReportKind::Status, "Logged in.");
+  // The file is whole on the server: from here it takes its name whatever the user does.
+  if (line[0] == '2' && job.lastCommand == "STOR" && job.placeInTransfer) BeginPlacing(job);
   const bool refused = line[0] == '4' || line[0] == '5';
   if (refused) {
     const std::string text = line.size() > 4 ? line.substr(4) : line;
@@ -340,8 +381,12 @@ void TakeReply(Job& job, const std::string& line) {
     }
   } else if (line[0] == '2' && !job.pendingDelete.empty()) {
     job.deleted = job.pendingDelete;
+    if (Job::Placement* p = PlacementNamed(job, job.pendingDelete)) p->earlierDeleted = true;
+  } else if (line[0] == '2' && !job.pendingRename.empty()) {
+    if (Job::Placement* p = PlacementNamed(job, job.pendingRename)) p->placed = true;
   }
   job.pendingDelete.clear();
+  job.pendingRename.clear();
 }
 
 int OnSocketOpen(void* user, curl_socket_t socket, curlsocktype) {
@@ -452,7 +497,7 @@ bool Stalled(const Job& job) {
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
   Job& job = *static_cast<Job*>(user);
-  if (job.abort) return 1;
+  if (Stopped(job)) return 1;
   if (job.put) TakeProgress(job, ulnow);
   return 0;
 }
@@ -525,6 +570,14 @@ bool ContainsWord(std::string text, const char* word) {
   return text.find(word) != std::string::npos;
 }
 
+// Whether a refused login asks for TLS (vsftpd: "Non-anonymous sessions must use encryption.",
+// ProFTPD: "SSL/TLS required on the control channel").
+bool AsksForEncryption(const std::string& reply) {
+  for (const char* word : {"encrypt", "tls", "ssl", "secure"})
+    if (ContainsWord(reply, word)) return true;
+  return false;
+}
+
 // Whether the server refused the upload for want of room: 452 and 552 say so, and a 426 that
 // names a quota or a full disk.
 bool NoRoom(const Job& job) {
@@ -544,9 +597,17 @@ std::string FailureText(const Job& job, CURLcode code) {
     case CURLE_COULDNT_CONNECT:
       return "Could not connect to the server " + job.server + ".";
     case CURLE_LOGIN_DENIED:
-      return "The server refused the login name or password.";
+      if (AsksForEncryption(job.refusal))
+        return "The server refused the login: it takes only encrypted connections, and this "
+               "program sends plain FTP." +
+               ServerSays(job);
+      return "The server refused the login name or password." + ServerSays(job);
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_FTP_ACCEPT_TIMEOUT:
+      // curl takes a 421 for a time-out: the server closing the connection (at its limit of
+      // connections, or going down) says so at once.
+      if (job.refusalCode == "421" && !job.stalled)
+        return "The server closed the connection." + ServerSays(job);
       return "The server did not answer within " + seconds;
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_FTP_COULDNT_SET_TYPE:
@@ -614,9 +675,14 @@ int StopWhenAborted(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) 
   return static_cast<Job*>(user)->abort ? 1 : 0;
 }
 
+int StopWhenStopped(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return Stopped(*static_cast<Job*>(user)) ? 1 : 0;
+}
+
 // Commands sent in the session's folder over a connection of their own (the transfer's may be
-// gone), stopped by a cancel or a quit. Traced: their commands and replies are taken as the
-// transfer's are; otherwise they go quietly.
+// gone), stopped by a cancel or a quit (the commands that put files in place only by the time-
+// outs). Traced: their commands and replies are taken as the transfer's are, and they put files
+// in place; otherwise they go quietly.
 CURLcode RunCommands(Job& job, const std::vector<std::string>& commands, long timeout,
                      bool traced) {
   CURL* easy = curl_easy_init();
@@ -630,7 +696,7 @@ CURLcode RunCommands(Job& job, const std::vector<std::string>& commands, long ti
   }
   curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, StopWhenAborted);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, traced ? StopWhenStopped : StopWhenAborted);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
   curl_slist* list = nullptr;
   for (const std::string& command : commands) list = curl_slist_append(list, command.c_str());
@@ -641,29 +707,81 @@ CURLcode RunCommands(Job& job, const std::vector<std::string>& commands, long ti
   return result;
 }
 
-// After a failed upload: the partial file goes from the server, quietly and briefly.
-void DeletePart(Job& job) {
-  RunCommands(job, {"DELE " + job.part}, std::min(job.timeoutSeconds, 10), false);
+// After a failure: the parts go from the server, quietly and briefly. CURLE_OK when the last
+// one went (each is tried).
+CURLcode DeleteParts(Job& job, const std::vector<std::string>& parts) {
+  std::vector<std::string> commands;
+  for (const std::string& part : parts)
+    commands.push_back((&part == &parts.back() ? "DELE " : "*DELE ") + part);
+  return RunCommands(job, commands, std::min(job.timeoutSeconds, 10), false);
 }
 
-// Some servers refuse to rename onto a name that exists. The file is whole on the server under
-// its part name, so the earlier file is deleted and the rename tried again: no torn file is ever
-// seen under the name. "" when the file took its name; else why not (the part is to go while the
-// earlier file is still there, job.deleted says).
-std::string ReplaceEarlierFile(Job& job) {
-  const std::string refused = job.refusal;
+// The renames that put the files not yet in place where they belong, in order, the earlier
+// file of the first deleted before when its rename was refused.
+std::vector<std::string> PlacingCommands(const Job& job) {
+  std::vector<std::string> commands;
+  for (const Job::Placement& p : job.places) {
+    if (p.placed) continue;
+    if (commands.empty() && p.deleteTried) commands.push_back("DELE " + p.name);
+    commands.push_back("RNFR " + p.part);
+    commands.push_back("RNTO " + p.name);
+  }
+  return commands;
+}
+
+Job::Placement* FirstUnplaced(Job& job) {
+  for (Job::Placement& p : job.places)
+    if (!p.placed) return &p;
+  return nullptr;
+}
+
+// Puts the whole files in place under their own names, one after the other; `result` is how
+// the transfer's own renames went (a single file's), or CURLE_AGAIN when none were tried yet.
+// Some servers refuse to rename onto a name that exists: that earlier file is then deleted and
+// the rename tried again (the new file is already whole, so no torn file is ever seen under
+// the name). "" when every file took its name; else why not, with the parts to delete behind
+// the message: those whose earlier file is still there.
+std::string PlaceFiles(Job& job, CURLcode result, std::vector<std::string>& partsToGo) {
   job.quietSteps = true;
-  Post(job, ReportKind::Status, "Replacing " + job.name);
-  job.deleted.clear();
-  const CURLcode result = RunCommands(
-      job, {"DELE " + job.name, "RNFR " + job.part, "RNTO " + job.name}, job.timeoutSeconds, true);
-  if (job.abort || result == CURLE_OK) return {};
-  const std::string sentWhole = "The file " + Quoted(job.name) +
-                                " was sent whole, but the server did not let it take its name.";
-  if (job.deleted != job.name) return sentWhole + Says(refused);
-  return sentWhole +
-         "  The earlier file of that name was deleted, and the new one is on the server as " +
-         Quoted(job.part) + "." + ServerSays(job);
+  if (result == CURLE_AGAIN) {
+    std::string names;
+    for (const Job::Placement& p : job.places) names += (names.empty() ? "" : " and ") + p.name;
+    Post(job, ReportKind::Status, "Putting " + names + " in place...");
+    result = RunCommands(job, PlacingCommands(job), job.timeoutSeconds, true);
+  }
+  std::string renameRefusal;
+  while (result != CURLE_OK) {
+    Job::Placement* next = FirstUnplaced(job);
+    if (!next || result != CURLE_QUOTE_ERROR || job.refusedCommand != "RNTO" || next->deleteTried)
+      break;
+    renameRefusal = job.refusal;
+    next->deleteTried = true;
+    job.failedDelete.clear();
+    Post(job, ReportKind::Status, "Replacing the earlier " + next->name + "...");
+    result = RunCommands(job, PlacingCommands(job), job.timeoutSeconds, true);
+  }
+  Job::Placement* next = FirstUnplaced(job);
+  if (!next) return {};
+  for (const Job::Placement& p : job.places)
+    if (!p.placed && !p.earlierDeleted) partsToGo.push_back(p.part);
+  const std::string sentWhole = "The file " + Quoted(next->name) +
+                                " was sent whole, but the server did not let it take its name";
+  if (next->deleteTried && job.failedDelete == next->name) {
+    // The server has just answered: the new file goes at once, so that the message can say so.
+    const std::string refusal = job.failedDeleteReply;
+    const bool removed = DeleteParts(job, partsToGo) == CURLE_OK;
+    partsToGo.clear();
+    return sentWhole + " or delete the earlier file of that name" +
+           (removed ? ", so the new file was removed from the server." : ".") + Says(refusal);
+  }
+  if (next->earlierDeleted)
+    return sentWhole +
+           ".  The earlier file of that name was deleted, and the new one is on the server as " +
+           Quoted(next->part) + "." + ServerSays(job);
+  if (job.refusedCommand == "RNFR" || job.refusedCommand == "RNTO")
+    return sentWhole + "." + ServerSays(job);
+  if (!renameRefusal.empty()) return sentWhole + "." + Says(renameRefusal);
+  return FailureText(job, result);
 }
 
 // The transfer. CURLE_OK only when curl says the transfer is done and well; a run that could
@@ -689,9 +807,11 @@ CURLcode Transfer(Job& job, curl_off_t& uploaded) {
   if (job.put) {
     // Stored under its part name, and given its own name only once it is whole: an earlier
     // file of that name stays as it was until then, and a torn upload never takes its place.
-    commands = curl_slist_append(commands, ("RNFR " + job.part).c_str());
-    commands = curl_slist_append(commands, ("RNTO " + job.name).c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
+    if (job.placeInTransfer) {
+      commands = curl_slist_append(commands, ("RNFR " + job.part).c_str());
+      commands = curl_slist_append(commands, ("RNTO " + job.name).c_str());
+      curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands);
+    }
     curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, OnRead);
     curl_easy_setopt(easy, CURLOPT_READDATA, &job);
@@ -711,7 +831,7 @@ CURLcode Transfer(Job& job, curl_off_t& uploaded) {
   CURLcode result = CURLE_ABORTED_BY_CALLBACK;  // until curl says the transfer is done
   if (curl_multi_add_handle(job.multi, easy) == CURLM_OK) {
     int running = 1;
-    while (running && !job.abort) {
+    while (running && !Stopped(job)) {
       if (curl_multi_perform(job.multi, &running) != CURLM_OK) break;
       if (!running) break;
       if (job.put) {
@@ -757,20 +877,27 @@ void RunJob(Job& job) {
   CURLcode result = Transfer(job, uploaded);
   job.file = nullptr;
   if (file) std::fclose(file);
-  if (job.abort) return;  // ended by the event loop, which has made the final report
+  if (Stopped(job)) return;  // ended by the event loop, which has made the final report
   if (job.stalled) result = CURLE_OPERATION_TIMEDOUT;
 
   std::string failure;
-  bool partToGo = false;
-  if (result == CURLE_QUOTE_ERROR && job.put && job.refusedCommand == "RNTO") {
-    failure = ReplaceEarlierFile(job);
-    if (job.abort) return;
-    partToGo = !failure.empty() && job.deleted != job.name;
+  std::vector<std::string> partsToGo;
+  const bool whole = result == CURLE_OK || job.placing;
+  if (job.put && whole && !job.places.empty()) {
+    // A group's files take their names only once the last is whole; a cancel that came first
+    // leaves the parts to the event loop.
+    if (!job.placeInTransfer && !BeginPlacing(job)) return;
+    failure = PlaceFiles(job, job.placeInTransfer ? result : CURLE_AGAIN, partsToGo);
   } else if (result != CURLE_OK) {
     if (job.put && DataConnectionFailed(result)) ReadStoreReply(job);
     failure = result == CURLE_ABORTED_BY_CALLBACK ? std::string("The transfer did not finish.")
                                                   : FailureText(job, result);
-    partToGo = job.put && job.partSent;
+    if (job.put) {
+      // Its own part, and those of the group that earlier sessions left whole.
+      if (job.partSent) partsToGo.push_back(job.part);
+      for (const Job::Placement& p : job.places)
+        if (p.part != job.part) partsToGo.push_back(p.part);
+    }
   }
   if (job.controlCopy >= 0) {
     close(job.controlCopy);
@@ -779,9 +906,9 @@ void RunJob(Job& job) {
   if (!failure.empty()) {
     // The error is shown at once; a failed upload's partial file goes from the server behind
     // it, which can take a fresh connection's time-outs.
-    job.cleaningUp = partToGo;
+    job.cleaningUp = !partsToGo.empty();
     Post(job, ReportKind::Error, failure);
-    if (partToGo) DeletePart(job);
+    if (!partsToGo.empty()) DeleteParts(job, partsToGo);
   } else if (job.put) {
     Post(job, ReportKind::Progress, {}, uploaded);
     Post(job, ReportKind::Successful, kFtpTransferComplete);
@@ -802,6 +929,8 @@ namespace {
 struct State {
   std::string server, login, password, folder, localFile, part;
   std::vector<std::string> names;
+  bool keepAsPart = false;
+  std::vector<std::pair<std::string, std::string>> placeWith;  // parts and their names
   std::unique_ptr<FTPStatusClass> sink;
   bool reporting = true;
   bool started = false;
@@ -811,7 +940,10 @@ struct State {
   // Stops the worker: at once when it is to be aborted, else once it has finished.
   void Stop(bool abort) {
     if (job && job->multi && abort) {
-      job->abort = true;
+      {
+        std::lock_guard<std::mutex> lock(job->placingMutex);
+        job->abort = true;
+      }
       curl_multi_wakeup(job->multi);
     }
     if (worker.joinable()) worker.join();
@@ -901,7 +1033,19 @@ const std::string& FTPSessionClass::PartName() const {
 }
 
 bool FTPSessionClass::PartMayBeOnServer() const {
-  return d_->job && d_->job->partSent;
+  return d_->job && d_->job->partSent && !d_->job->placing;
+}
+
+void FTPSessionClass::KeepAsPart() {
+  d_->keepAsPart = true;
+}
+
+void FTPSessionClass::PlaceWithIt(const std::string& part, const std::string& name) {
+  d_->placeWith.emplace_back(part, name);
+}
+
+bool FTPSessionClass::PuttingInPlace() const {
+  return d_->job && d_->job->placing;
 }
 
 bool FTPSessionClass::WaitForWork(int milliseconds) {
@@ -975,6 +1119,11 @@ static void StartJob(const std::shared_ptr<State>& d, bool put, bool passive, in
         problem = "The file name " + Quoted(name) + " cannot be used on the server.";
   }
   job->part = d->part;
+  if (put) {
+    for (const auto& [part, name] : d->placeWith) job->places.push_back({part, name});
+    if (!d->keepAsPart) job->places.push_back({d->part, job->name});
+    job->placeInTransfer = !d->keepAsPart && d->placeWith.empty();
+  }
   const std::string folder = FolderInAddress(d->folder);
   job->folderUrl = "ftp://" + job->host + ":" + std::to_string(port) + "/" + folder +
                    (folder.empty() ? "" : "/");

@@ -60,9 +60,23 @@ class FTPSessionClass {
   // runs; destroying the session stops it). An upload that was ended (EndFTPSession, or the
   // session destroyed) leaves the part to its caller: PartMayBeOnServer() says whether there
   // can be one.
+  //
+  // Once the file is whole, the step that puts it in place (and deletes the earlier file first,
+  // where the server will not rename onto a name that exists) is not stopped: PuttingInPlace()
+  // says it has begun (and stays true); EndFTPSession and destroying the session then wait for
+  // it. Its failure deletes the parts whose earlier file is still there, and keeps one whose
+  // earlier file is gone (the message names it).
   void SetLocalFolderItem(const std::string& filePath);
   const std::string& PartName() const;
   bool PartMayBeOnServer() const;
+  bool PuttingInPlace() const;
+  // Files that must take their names together (a production file and its alpha file) go in
+  // several sessions: each but the last keeps its file whole under its part name (KeepAsPart),
+  // and the last is given those parts (PlaceWithIt, in order) and, once its own file is whole,
+  // renames them and then its own, one after the other. Until that step a failure of the last
+  // deletes those parts with its own; a cancel leaves them to the caller.
+  void KeepAsPart();
+  void PlaceWithIt(const std::string& part, const std::string& name);
   void SetStatusReporting(bool on);
   bool PassiveMode = true;
   // Seconds the server may stay silent before the session fails (connect and transfer). While

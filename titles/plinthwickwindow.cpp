@@ -333,12 +333,17 @@ bool plinthwickwindow::_FileImport_Action() {
     return false;
   }
   const size_t room = RowsFree(false);
-  const TitleRows rows = titles::ParseTabText(bytes, room);
-  if (rows.size() > room) {
+  const std::optional<TitleRows> rows = titles::ParseTabText(bytes, room);
+  if (!rows) {
+    platform::MsgBox(
+        "The text file was not read.  It is not a text list: it holds bytes that no text holds.");
+    return false;
+  }
+  if (rows->size() > room) {
     platform::MsgBox(TooManyRowsMessage("text file", ListBox1->ListCount() > 0));
     return false;
   }
-  AppendRows(rows);
+  AppendRows(*rows);
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -347,6 +348,70 @@ std::optional<std::pair<int, int>> StatedSize(const std::string& path) {
   return std::nullopt;
 }
 
+// The engine's PNM loader takes a missing height as 1 and fills data that is not there, one value
+// at a time ("P3 1180928", nine bytes, took 15 s to open as 1180928 x 1). So the host reads the
+// header first: it must state a whole size, and the file hold at least the data that size takes.
+// Throws TooLarge beyond the host's limit, and a plain error for a damaged file.
+void CheckPnmHeader(const std::string& path) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                             std::fclose);
+  if (!file) return;  // the engine says why
+  std::FILE* f = file.get();
+  const auto damaged = [] { throw std::runtime_error("the PNM header states no whole picture"); };
+  const auto space = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  // The next field: after white space and comments, up to the white space that ends it.
+  const auto field = [&] {
+    int c = std::getc(f);
+    while (space(c) || c == '#') {
+      if (c == '#')
+        while (c != EOF && c != '\n' && c != '\r') c = std::getc(f);
+      c = std::getc(f);
+    }
+    std::string text;
+    for (; c != EOF && !space(c) && c != '#' && text.size() < 32; c = std::getc(f))
+      text.push_back(static_cast<char>(c));
+    if (c != EOF) std::ungetc(c, f);
+    return text;
+  };
+  const auto number = [&] {
+    const std::string text = field();
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != text.npos)
+      damaged();
+    return std::stoull(text);
+  };
+  char magic[2] = {};
+  if (std::fread(magic, 1, 2, f) != 2) damaged();
+  const char kind = magic[1];
+  const uint64_t width = number(), height = number();
+  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) damaged();
+  uint64_t sampleBytes = 1;
+  if (kind == 'F' || kind == 'f') {
+    // The scale, whose sign gives the byte order of 4-byte samples.
+    const std::string scale = field();
+    char* end = nullptr;
+    std::strtod(scale.c_str(), &end);
+    if (scale.empty() || *end != '\0') damaged();
+    sampleBytes = 4;
+  } else if (kind != '1' && kind != '4') {
+    const uint64_t maxValue = number();
+    if (maxValue == 0) damaged();
+    sampleBytes = maxValue < 256 ? 1 : maxValue < 65536 ? 2 : 4;
+  }
+  if (!FitsTheHost(width, height))
+    throw TooLarge(static_cast<int>(width), static_cast<int>(height));
+  const long headerEnd = std::ftell(f);
+  if (headerEnd < 0 || std::fseek(f, 0, SEEK_END) != 0) return;
+  const long fileEnd = std::ftell(f);
+  // Raw data follows one white space; a plain PNM's values take a digit and a space each, a plain
+  // bitmap's a digit.
+  const uint64_t values = width * height * (kind == '3' || kind == '6' || kind == 'F' ? 3 : 1);
+  const uint64_t need = kind == '1'                  ? values
+                        : kind == '2' || kind == '3' ? 2 * values - 1
+                        : kind == '4'                ? 1 + (width + 7) / 8 * height
+                                                     : 1 + values * sampleBytes;
+  if (fileEnd < headerEnd || static_cast<uint64_t>(fileEnd - headerEnd) < need) damaged();
+}
+
 // `jpegFailOn`: the file is known to begin as a JPEG, so the engine is not asked to find its
 // loader, and its loader fails at that level.
 Header ReadHeader(const std::string& path, double* ppi,
@@ -357,6 +422,7 @@ Header ReadHeader(const std::string& path, double* ppi,
   if (!loader || g_str_has_prefix(loader, "VipsForeignLoadMagick"))
     if (const auto size = StatedSize(path); size && !FitsTheHost(size->first, size->second))
       throw TooLarge(size->first, size->second);
+  if (loader && g_str_has_prefix(loader, "VipsForeignLoadPpm")) CheckPnmHeader(path);
   // Data cut short is only warned of by the JPEG decoder, which fills the rest with grey: unless
   // told otherwise, any of its warnings fails the read.
   const VipsFailOn failOn = jpegFailOn ? *jpegFailOn
@@ -382,6 +448,11 @@ Header ReadHeader(const std::string& path, double* ppi,
     // The engine's own default, 1 pixel a millimetre, stands for a file that gives none.
     const double xres = h.image.xres();
     *ppi = xres > 0 && xres != 1.0 ? std::round(xres * 25.4 * 1000) / 1000 : 0;
+    // A resolution in whole pixels a metre (PNG, BMP) cannot state 72 ppi: 2834 or 2835 stand
+    // for it, and 2834 is also what the engine gives a PNG that states none. Within a pixel a
+    // metre of a whole number of pixels an inch, that number is meant.
+    const double whole = std::round(*ppi);
+    if (std::abs(xres * 1000 - whole / 0.0254) < 1) *ppi = whole;
   }
   h.orientation = StatedOrientation(h.image);
   return h;

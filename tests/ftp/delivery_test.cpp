@@ -117,7 +117,11 @@ TEST_F(ServerTest, APairGoesMainFileFirstToTheServerTheDeliveryStartedWith) {
   FTPGlobals::FTPServer = "127.0.0.1:9";
 
   ASSERT_TRUE(QTest::qWaitFor([] { return FTPGlobals::FTPCurrentFile == 2; }, 20000));
-  EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga"}));  // the main file came first
+  // The main file came first, and waits under its part name for the alpha file.
+  const std::vector<std::string> first = OnServer();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].rfind("promo.tga.", 0), 0u) << first[0];
+  EXPECT_TRUE(first[0].ends_with(".part")) << first[0];
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga", "promo_alpha.tga"}));
   for (const char* name : {"promo.tga", "promo_alpha.tga"}) {
@@ -172,6 +176,106 @@ TEST_F(ServerTest, ACancelDuringTheAlphaFileDeletesTheMainFileToo) {
   quickftpwindow().BevelButton1->Push();
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(OnServer(), std::vector<std::string>{});
+}
+
+// Whether the active status line reads `text`.
+bool StatusReads(const std::string& text) {
+  return quickftpwindow().statuslabel->Text() == text;
+}
+
+TEST_F(ServerTest, ACancelOrQuitWhileTheEarlierFileIsReplacedLeavesTheNewFileInPlace) {
+  // The server will not rename onto a name that exists, and takes its time over the delete of
+  // the earlier file: a cancel or a quit then must not leave the name empty.
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "cancel");
+    Serve({.noReplace = true, .slowDele = 3});
+    EarlierDelivery();
+    Document(640, 480, false);
+    QuickToFtp(false);
+    save::QuickSave(VXMModule::docname);
+    bool sent = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          sent |= quickftpwindow().statuslabel->Text().rfind("Sending 1 of 1", 0) == 0;
+          return StatusReads("Replacing the earlier promo.tga...") ||
+                 (sent && StatusReads("Logged in."));
+        },
+        20000));
+    EXPECT_EQ(quickftpwindow().statuslabel->Text(), "Replacing the earlier promo.tga...");
+    if (quit) {
+      // Nothing to ask: the file is whole, and the program lets go once it has its name.
+      EXPECT_TRUE(shell::ConfirmQuit());
+      shell::ReleaseAll();
+      shell::PrepareStart();
+    } else {
+      quickftpwindow().BevelButton1->Push();
+      ASSERT_TRUE(WaitForEnd());
+    }
+    EXPECT_EQ(OnServer(), std::vector<std::string>{"promo.tga"});
+    const auto info = harness::InspectImageFile(Home() + "promo.tga");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->type + " " + std::to_string(info->width), "Targa 640");
+    EXPECT_TRUE(Messages().empty());
+  }
+}
+
+TEST_F(ServerTest, ARedeliveredPairTakesItsNamesTogetherOrNotAtAll) {
+  // An earlier pair on the server; a new one sent over it. Whatever happens, the server ends
+  // with the earlier pair or the new one, whole: never one of each, nor one alone.
+  enum class Stop { None, DuringMain, DuringAlpha, WhileReplacing };
+  struct Case {
+    const char* what;
+    LocalFtpServer::Options server;
+    Stop stop;
+    bool newPair;
+    std::string statusLine;  // the FTP Status window's last words, when it shows an error
+  };
+  const Case cases[] = {
+      {"delivered", {}, Stop::None, true, {}},
+      {"cancelled during the production file", {.throttle = 256 * 1024}, Stop::DuringMain, false},
+      {"cancelled during the alpha file", {.throttle = 256 * 1024}, Stop::DuringAlpha, false},
+      {"the alpha file refused",
+       {.refuseStore = "_alpha"},
+       Stop::None,
+       false,
+       "The server has no room for the file.  The server said: Disk quota exceeded."},
+      {"cancelled while the earlier files are replaced",
+       {.noReplace = true, .slowDele = 2},
+       Stop::WhileReplacing,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Serve(c.server);
+    const std::string earlier = EarlierDelivery();
+    std::ofstream(Home() + "promo_alpha.tga", std::ios::binary) << "earlier alpha";
+    Document(640, 480, true);
+    QuickToFtp(true);
+    save::QuickSave(VXMModule::docname);
+    if (c.stop == Stop::DuringMain) ASSERT_TRUE(WaitForBytesOf(1));
+    if (c.stop == Stop::DuringAlpha)
+      ASSERT_TRUE(QTest::qWaitFor(
+          [] { return FTPGlobals::FTPCurrentFile == 2 && ftp::UploadRunning(); }, 20000));
+    if (c.stop == Stop::WhileReplacing)
+      ASSERT_TRUE(
+          QTest::qWaitFor([] { return StatusReads("Replacing the earlier promo.tga..."); }, 20000));
+    if (c.stop != Stop::None) quickftpwindow().BevelButton1->Push();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga", "promo_alpha.tga"}));
+    if (c.newPair) {
+      for (const char* name : {"promo.tga", "promo_alpha.tga"}) {
+        const auto info = harness::InspectImageFile(Home() + name);
+        ASSERT_TRUE(info) << name;
+        EXPECT_EQ(info->width, 640) << name;
+      }
+    } else {
+      EXPECT_TRUE(Read(Home() + "promo.tga") == earlier);
+      EXPECT_EQ(Read(Home() + "promo_alpha.tga"), "earlier alpha");
+    }
+    if (!c.statusLine.empty()) EXPECT_EQ(quickftpwindow().statuslabel->Text(), c.statusLine);
+    if (ExistingQuickFtpWindow()) quickftpwindow().Close();
+    platform::DestroyClosedWindows();
+  }
 }
 
 TEST_F(ServerTest, AWrongPasswordEndsTheDeliveryWithTheServersWords) {

@@ -165,6 +165,26 @@ TEST_F(FavouritesTest, FieldsThatWouldBreakTheFileAreRefused) {
   }
 }
 
+TEST_F(FavouritesTest, AFileOthersCanReadIsMadeTheOwnersAloneAsItIsRead) {
+  // Written by an older version or another tool: the passwords must not stay readable to
+  // others until Done rewrites the file. The owner's own rights stay (a locked file too).
+  const struct {
+    mode_t found, after;
+  } cases[] = {{0644, 0600}, {0604, 0600}, {0660, 0600}, {0444, 0400}, {0600, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.found);
+    ASSERT_TRUE(ftp::WriteFavouritesFile(kTwo, nullptr));
+    ASSERT_EQ(chmod(Path().c_str(), c.found), 0);
+    const auto read = ftp::FindFavourite("backup");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->server, "10.0.0.7");
+    struct stat st {};
+    ASSERT_EQ(stat(Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.after);
+    chmod(Path().c_str(), 0600);
+  }
+}
+
 TEST_F(FavouritesTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
   ASSERT_TRUE(ftp::WriteFavouritesFile(kTwo, nullptr));
   const std::string folder = platform::PreferencesFolder();

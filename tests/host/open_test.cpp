@@ -226,6 +226,33 @@ std::string SeedBytes(const std::string& name) {
   return bytes.str();
 }
 
+// PNMs open down to the least data their header allows: a plain one's values each a digit with
+// one space between, a bitmap's digits without; comments may stand between the header's fields.
+TEST_F(OpenTest, PnmsOpenWithTheDataTheirHeaderStates) {
+  using std::string_literals::operator""s;
+  const struct {
+    const char* name;
+    std::string bytes;
+    int width;
+    host::Pixel last;
+  } cases[] = {
+      {"bits.pbm", "P1 3 1\n010", 3, {255, 255, 255, 255}},
+      {"grey.pgm", "P2\n# by hand\n2 # wide\n1 9\n9 0", 2, {0, 0, 0, 255}},
+      {"plain.ppm", "P3 2 1 255\n255 0 0 0 0 255", 2, {0, 0, 255, 255}},
+      {"raw.ppm", "P6 2 1 255\n\xFF\0\0\0\0\xFF"s, 2, {0, 0, 255, 255}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = TempPath(c.name);
+    Write(path, c.bytes);
+    std::string error;
+    host::Document* d = host_.Open(path, &error);
+    ASSERT_NE(d, nullptr) << c.name << ": " << error;
+    EXPECT_EQ(d->width, c.width) << c.name;
+    EXPECT_EQ(d->height, 1) << c.name;
+    EXPECT_EQ(d->layers[0].pixels.at(c.width - 1, 0), c.last) << c.name;
+  }
+}
+
 // Every file that does not open says which file and what is wrong with it, in plain words,
 // and opens nothing; a script caller is told nothing (it asks whether the open failed).
 TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
@@ -245,6 +272,11 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
   Write(TempPath("stopped.jpg"), SeedBytes("picture_reader/jpeg_data_stops_early.jpg"));
   // Packed data whose header claims gigabytes unpacked, named as a photo.
   Write(TempPath("packed.jpg"), SeedBytes("picture_reader/packed_claims_4gb"));
+  // PNMs whose header states no whole picture, or more data than the file holds: the engine
+  // would take a missing height as 1 and fill the rest (the first took 15 s).
+  for (const char* seed : {"pnm_plain_width_only.ppm", "pnm_bitmap_width_then_stray_bytes.pbm",
+                           "pnm_zero_size.pgm", "pnm_data_stops_early.ppm"})
+    Write(TempPath(seed), SeedBytes(std::string("picture_reader/") + seed));
   Write(TempPath("notes.txt"), "not a picture at all\n");
   Write(TempPath("notes.png"), "not a picture at all\n");
   Write(TempPath("empty.jpg"), "");
@@ -266,6 +298,10 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
       {"cut-camera.jpg", damaged},
       {"stopped.jpg", damaged},
       {"empty.jpg", damaged},
+      {"pnm_plain_width_only.ppm", damaged},
+      {"pnm_bitmap_width_then_stray_bytes.pbm", damaged},
+      {"pnm_zero_size.pgm", damaged},
+      {"pnm_data_stops_early.ppm", damaged},
       {"packed.jpg", "\" is not a picture the host can read."},
       {"notes.txt", "\" is not a picture the host can read."},
       {"notes.png", "\" is not a picture the host can read."},

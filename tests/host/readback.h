@@ -107,6 +107,7 @@ struct Picture {
   int channels = 0;
   host::Raster pixels;              // the flattened picture as a reader sees it
   std::vector<std::string> layers;  // layer names of a layered file, bottom first
+  double resolution = 0;            // across, in the unit the file states it in
 };
 
 // Reads a file the way another program would: through the image library, except for what it
@@ -136,6 +137,7 @@ inline Picture Read(const std::string& path) {
   out.width = static_cast<int>(first.columns());
   out.height = static_cast<int>(first.rows());
   out.channels = first.matte() ? 4 : 3;
+  out.resolution = first.xResolution();
   out.pixels = host::Raster(out.width, out.height);
   // Exported as RGBA: a picture without alpha comes out opaque.
   first.write(0, 0, first.columns(), first.rows(), "RGBA", Magick::CharPixel,

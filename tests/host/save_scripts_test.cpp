@@ -353,6 +353,31 @@ TEST_F(SaveTest, ThirtyTwoBitsWithoutAlphaChannelIsOpaque) {
   }
 }
 
+// A picture that states no resolution opens at 72 pixels an inch and is written so: TIFF 72/1,
+// PSD 72.0, BMP 2835 pixels a metre (28.35 a centimetre as the library gives it).
+TEST_F(SaveTest, APictureThatStatesNoResolutionIsWrittenAt72) {
+  const std::string png = TempPath("plain.png");
+  Magick::Image plain(Magick::Geometry(40, 30), Magick::Color("red"));
+  plain.magick("PNG");
+  plain.write(png);
+  ASSERT_EQ(readback::Slurp(png).find("pHYs"), std::string::npos);
+  const struct {
+    const char *script, *ext;
+    double resolution;
+  } cases[] = {{"SaveTIFF24bitSP", "tif", 72},
+               {"SavePSD24bitSP", "psd", 72},
+               {"SaveBMP24bitSP", "bmp", 28.35}};
+  for (const auto& [script, ext, resolution] : cases) {
+    opendoc({png});
+    ASSERT_NE(host_.Front(), nullptr);
+    EXPECT_EQ(host_.Front()->resolution, 72.0);
+    const std::string path = TempPath(std::string("out.") + ext);
+    Save(script, path, "SP", *host_.Front());
+    EXPECT_EQ(readback::Read(path).resolution, resolution) << script;
+    host_.Close(host_.Front());
+  }
+}
+
 // A photo is written from its layer as it is; the file is the one its flattening gives.
 TEST_F(SaveTest, APhotoIsWrittenAsItsFlatteningWouldBe) {
   const std::string photo = TempPath("photo.png");

@@ -375,6 +375,55 @@ TEST_F(FtpSessionTest, AServerThatWillNotRenameOntoANameGetsTheEarlierFileDelete
   EXPECT_TRUE(ReadFile(stricter.Home() + s->PartName()) == bytes);
 }
 
+TEST_F(FtpSessionTest, RefusalsQuoteTheServersOwnWords) {
+  // Each refusal says what it means for the user, then what the server said.
+  struct Case {
+    std::string what;
+    LocalFtpServer::Options server;
+    std::string password, error;
+  };
+  const std::string said = "  The server said: ";
+  const std::vector<Case> cases = {
+      {"wrong password",
+       {},
+       "not it",
+       "The server refused the login name or password." + said + "Authentication failed."},
+      {"encryption demanded",
+       {.refuseLogin = "530 Non-anonymous sessions must use encryption."},
+       LocalFtpServer::kPassword,
+       "The server refused the login: it takes only encrypted connections, and this program "
+       "sends plain FTP." +
+           said + "Non-anonymous sessions must use encryption."},
+      {"too many connections",
+       {.refuseConnect = "421 There are too many connections from your internet address."},
+       LocalFtpServer::kPassword,
+       "The server closed the connection." + said +
+           "There are too many connections from your internet address."},
+      {"rename and delete refused",
+       {.noReplace = true, .protect = "r.psd"},
+       LocalFtpServer::kPassword,
+       "The file \"r.psd\" was sent whole, but the server did not let it take its name or delete "
+       "the earlier file of that name, so the new file was removed from the server." +
+           said + "Permission denied."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LocalFtpServer server(c.server);
+    ASSERT_TRUE(server.Running());
+    WriteFile(server.Home() + "r.psd", "earlier");
+    auto s = Session("", &server);
+    s->SetLoginInfo(server.Authority(), LocalFtpServer::kUser, c.password);
+    s->SetLocalFolderItem(LocalFile("r.psd", RandomBytes(100000, 9)));
+    s->StartPutFile();
+    ASSERT_TRUE(WaitForFinal(s.get()));
+    ExpectOneFinal(s.get(), "error", c.error);
+    EXPECT_EQ(Finals(s.get())[0].text, c.error);
+    EXPECT_TRUE(s->WaitForWork(10000));
+    EXPECT_EQ(ReadFile(server.Home() + "r.psd"), "earlier");
+    EXPECT_FALSE(fs::exists(server.Home() + s->PartName()));
+  }
+}
+
 TEST_F(FtpSessionTest, AServerOutOfRoomIsQuotedNotTakenForALostConnection) {
   // The server stops the upload mid-file, closing the data connection, and says why on the
   // control connection.

@@ -24,16 +24,20 @@ class LocalFtpServer {
   static constexpr const char* kPassword = "Open Sesame#42";
 
   struct Options {
-    int throttle = 0;         // bytes a second the server reads of an upload; 0: no limit
-    bool noEpsv = false;      // passive data connections through PASV only
-    std::string masquerade;   // the address PASV replies name instead of 127.0.0.1
-    int refuseAfter = 0;      // an upload beyond this many bytes is refused as over quota
-    std::string refuseReply;  // that refusal's reply, code first; "552 Disk quota exceeded."
-    int dropAfter = 0;        // an upload beyond this many bytes loses its connections
-    bool noRename = false;    // the login may not rename files
-    bool noReplace = false;   // a rename onto a name that exists is refused
-    bool noRnto = false;      // every rename is refused at its new name
-    int slowDele = 0;         // seconds the server takes over a DELE
+    int throttle = 0;           // bytes a second the server reads of an upload; 0: no limit
+    bool noEpsv = false;        // passive data connections through PASV only
+    std::string masquerade;     // the address PASV replies name instead of 127.0.0.1
+    int refuseAfter = 0;        // an upload beyond this many bytes is refused as over quota
+    std::string refuseReply;    // that refusal's reply, code first; "552 Disk quota exceeded."
+    int dropAfter = 0;          // an upload beyond this many bytes loses its connections
+    bool noRename = false;      // the login may not rename files
+    bool noReplace = false;     // a rename onto a name that exists is refused
+    bool noRnto = false;        // every rename is refused at its new name
+    int slowDele = 0;           // seconds the server takes over a DELE
+    std::string refuseStore;    // a STOR of a name holding this is refused as over quota
+    std::string protect;        // a file name whose DELE is refused
+    std::string refuseConnect;  // the reply every connection is greeted with and closed
+    std::string refuseLogin;    // the reply every login name gets
   };
 
   LocalFtpServer() : LocalFtpServer(Options{}) {}
@@ -57,6 +61,13 @@ class LocalFtpServer {
     if (options.noReplace) args << "--no-replace";
     if (options.noRnto) args << "--no-rnto";
     if (options.slowDele) args << "--slow-dele" << QString::number(options.slowDele);
+    if (!options.refuseStore.empty())
+      args << "--refuse-store" << QString::fromStdString(options.refuseStore);
+    if (!options.protect.empty()) args << "--protect" << QString::fromStdString(options.protect);
+    if (!options.refuseConnect.empty())
+      args << "--refuse-connect" << QString::fromStdString(options.refuseConnect);
+    if (!options.refuseLogin.empty())
+      args << "--refuse-login" << QString::fromStdString(options.refuseLogin);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start("/usr/bin/python3", args);
     QElapsedTimer clock;

@@ -21,6 +21,12 @@ Options:
   --no-replace       a rename onto a name that exists is refused (550), as some servers do
   --no-rnto          every rename is refused at its new name (550)
   --slow-dele SECONDS  a DELE is answered (and done) only after that long
+  --refuse-store TEXT  a STOR of a name holding TEXT is refused as over quota (552)
+  --protect NAME     a DELE of NAME is refused (550), as for a file of another user
+  --refuse-connect REPLY  every connection is greeted with REPLY (the code first) and closed,
+                     as by a server at its connection limit
+  --refuse-login REPLY  every login name is answered with REPLY, as by a server that demands
+                     an encrypted connection
 """
 
 import argparse
@@ -50,6 +56,10 @@ def main():
     parser.add_argument("--no-replace", action="store_true")
     parser.add_argument("--no-rnto", action="store_true")
     parser.add_argument("--slow-dele", type=float, default=0)
+    parser.add_argument("--refuse-store", default="")
+    parser.add_argument("--protect", default="")
+    parser.add_argument("--refuse-connect", default="")
+    parser.add_argument("--refuse-login", default="")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -71,7 +81,29 @@ def main():
 
         def ftp_DELE(self, path):
             time.sleep(args.slow_dele)  # the whole server waits: one client at a time here
+            if args.protect and os.path.basename(path) == args.protect:
+                self.respond("550 Permission denied.")
+                return None
             return FTPHandler.ftp_DELE(self, path)
+
+        def ftp_STOR(self, file, mode="w"):
+            if args.refuse_store and args.refuse_store in os.path.basename(file):
+                self.respond("552 Disk quota exceeded.")
+                return None
+            return FTPHandler.ftp_STOR(self, file, mode)
+
+        def handle(self):
+            if args.refuse_connect:
+                self.respond(args.refuse_connect)
+                self.close_when_done()
+                return
+            FTPHandler.handle(self)
+
+        def ftp_USER(self, line):
+            if args.refuse_login:
+                self.respond(args.refuse_login)
+                return
+            return FTPHandler.ftp_USER(self, line)
 
     Handler.authorizer = authorizer
     Handler.banner = "Test server ready."

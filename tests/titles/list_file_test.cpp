@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "titles/text_import.h"
 
 namespace {
@@ -106,7 +108,7 @@ TEST(ListFile, ReadersStopOneRowBeyondTheLimit) {
   }
   const std::pair<const char*, size_t> texts[] = {
       {"a\nb", 2}, {"a\nb\n", 2}, {"a\nb\nc", 3}, {"a\nb\nc\nd\ne\n", 3}};
-  for (const auto& [text, rows] : texts) EXPECT_EQ(titles::ParseTabText(text, 2).size(), rows);
+  for (const auto& [text, rows] : texts) EXPECT_EQ(titles::ParseTabText(text, 2)->size(), rows);
 }
 
 TEST(ListFile, ASavedListGetsTheExtensionWhenItHasNone) {
@@ -123,8 +125,8 @@ TEST(TextImport, LinesEndWithLfCrOrCrLf) {
       {"a", "b", "", "", ""}, {"c", "", "", "", ""}, {"", "", "", "", ""}, {"d", "", "", "", ""}};
   for (const char* text : {"a\tb\nc\n\nd\n", "a\tb\rc\r\rd", "a\tb\r\nc\r\n\r\nd\r\n"})
     EXPECT_EQ(titles::ParseTabText(text), expected) << text;
-  EXPECT_TRUE(titles::ParseTabText("").empty());
-  EXPECT_EQ(titles::ParseTabText("\n").size(), 1u);
+  EXPECT_TRUE(titles::ParseTabText("")->empty());
+  EXPECT_EQ(titles::ParseTabText("\n")->size(), 1u);
 }
 
 TEST(TextImport, FieldsBeyondTheFifthAreDroppedAndTabsSeparateEmptyValues) {
@@ -132,17 +134,38 @@ TEST(TextImport, FieldsBeyondTheFifthAreDroppedAndTabsSeparateEmptyValues) {
   EXPECT_EQ(titles::ParseTabText("\tb\t\td"), (TitleRows{{"", "b", "", "d", ""}}));
 }
 
-TEST(TextImport, Encodings) {
+// The encodings lists come in, each as its row or its refusal (nothing): "Jürgen Weiß" and "€"
+// written by Windows, by the classic Mac OS, as UTF-8 and as spreadsheets' "Unicode text".
+TEST(TextImport, EncodingsAndFilesThatAreNoText) {
+  using std::string_literals::operator""s;
+  const TitleRows names = {{"J\xC3\xBCrgen Wei\xC3\x9F", "\xE2\x82\xAC 5", "", "", ""},
+                           {"Fran\xC3\xA7ois", "", "", "", ""}};
   const TitleRows cafe = {{"Caf\xC3\xA9", "x", "", "", ""}};
-  EXPECT_EQ(titles::ParseTabText("Caf\xC3\xA9\tx"), cafe);  // UTF-8
-  EXPECT_EQ(titles::ParseTabText("\xEF\xBB\xBF"
-                                 "Caf\xC3\xA9\tx"),
-            cafe);                                      // with its mark
-  EXPECT_EQ(titles::ParseTabText("Caf\x8E\tx"), cafe);  // Mac Roman
-  EXPECT_EQ(titles::ParseTabText(std::string("\xFF\xFE"
-                                             "C\0a\0f\0\xE9\0\t\0x\0\r\0\n\0",
-                                             18)),
-            cafe);  // UTF-16 as spreadsheets export it
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::optional<TitleRows> rows;
+  } cases[] = {
+      {"UTF-8", "J\xC3\xBCrgen Wei\xC3\x9F\t\xE2\x82\xAC 5\nFran\xC3\xA7ois\n", names},
+      {"UTF-8 with its mark",
+       "\xEF\xBB\xBF"
+       "Caf\xC3\xA9\tx",
+       cafe},
+      {"Windows-1252, CR LF", "J\xFCrgen Wei\xDF\t\x80 5\r\nFran\xE7ois\r\n", names},
+      {"Windows-1252, one line", "Caf\xE9\tx", cafe},
+      {"Mac Roman, CR", "J\x9Frgen Wei\xA7\t\xDB 5\rFran\x8Dois\r", names},
+      {"UTF-16 with its mark",
+       "\xFF\xFE"
+       "C\0a\0f\0\xE9\0\t\0x\0\r\0\n\0"s,
+       cafe},
+      {"UTF-16 without a mark", "C\0a\0f\0\xE9\0\t\0x\0\r\0\n\0"s, cafe},
+      {"UTF-16 big-endian without a mark", "\0C\0a\0f\0\xE9\0\t\0x"s, cafe},
+      {"a PNG renamed",
+       "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0\x90wS\xDE"s, std::nullopt},
+      {"a stray NUL in 8-bit text", "Ann\0"s, std::nullopt},
+      {"control characters", "Ann\x01\x02\tBo", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(titles::ParseTabText(c.bytes), c.rows) << c.what;
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST_F(TitleLauncher, RefusesWithoutADocumentASavedFileOrTextLayers) {
 }
 
 TEST_F(TitleLauncher, FillsTheGlobalsTheLayerMenusAndTheAlphaBox) {
-  Launch("1920.0,1080.0,72.0,RGB,Promo, v2.psd,/projects/a,b/Promo, v2.psd,4,1.0", "Title,Sub,Name");
+  Launch("1920.0,1080.0,72.0,RGB,Promo, v2.psd,/projects/a,b/Promo, v2.psd,4,1.0",
+         "Title,Sub,Name");
   class plinthwickwindow* w = ExistingPlinthwickWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Visible());
@@ -220,6 +221,15 @@ TEST_F(TitleTest, SaveReplaceAppendAndImport) {
   rt_.files.answers = {Folder() + "rows.txt"};
   platform::ChooseMenuItem("FileImport");
   EXPECT_EQ(RowTexts(w), (Texts{"Ann||||", "Bo|c|dee||x", "One|A|||", "Two|B|||"}));
+  // A picture renamed adds nothing and is named for what it is not.
+  std::ofstream(Folder() + "still.txt", std::ios::binary)
+      << std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+  rt_.files.answers = {Folder() + "still.txt"};
+  platform::ChooseMenuItem("FileImport");
+  EXPECT_EQ(w.Rows().size(), 4u);
+  EXPECT_EQ(rt_.messages.Texts().back(),
+            "The text file was not read.  It is not a text list: it holds bytes that no text "
+            "holds.");
 
   // An unreadable file changes nothing and says so; a damaged one keeps what it held.
   rt_.files.answers = {Folder() + "missing.vxm"};
