@@ -21,6 +21,7 @@ struct ModuleEntry {
 // reads them on its own thread, and they outlive it however the program ends.
 constexpr ModuleEntry kModules[] = {
     {"vexmoor-engine", "vxm_engine_module"},
+    {"vexmoor-ftp", "vxm_ftp_module"},
 #if VXM_HAVE_AVC1394
     {"vexmoor-firewire", "vxm_firewire_module"},
 #endif

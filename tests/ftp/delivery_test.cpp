@@ -252,13 +252,17 @@ TEST_F(ServerTest, ARedeliveredPairTakesItsNamesTogetherOrNotAtAll) {
     Document(640, 480, true);
     QuickToFtp(true);
     save::QuickSave(VXMModule::docname);
-    if (c.stop == Stop::DuringMain) ASSERT_TRUE(WaitForBytesOf(1));
-    if (c.stop == Stop::DuringAlpha)
+    if (c.stop == Stop::DuringMain) {
+      ASSERT_TRUE(WaitForBytesOf(1));
+    }
+    if (c.stop == Stop::DuringAlpha) {
       ASSERT_TRUE(QTest::qWaitFor(
           [] { return FTPGlobals::FTPCurrentFile == 2 && ftp::UploadRunning(); }, 20000));
-    if (c.stop == Stop::WhileReplacing)
+    }
+    if (c.stop == Stop::WhileReplacing) {
       ASSERT_TRUE(
           QTest::qWaitFor([] { return StatusReads("Replacing the earlier promo.tga..."); }, 20000));
+    }
     if (c.stop != Stop::None) quickftpwindow().BevelButton1->Push();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga", "promo_alpha.tga"}));
@@ -272,7 +276,9 @@ TEST_F(ServerTest, ARedeliveredPairTakesItsNamesTogetherOrNotAtAll) {
       EXPECT_TRUE(Read(Home() + "promo.tga") == earlier);
       EXPECT_EQ(Read(Home() + "promo_alpha.tga"), "earlier alpha");
     }
-    if (!c.statusLine.empty()) EXPECT_EQ(quickftpwindow().statuslabel->Text(), c.statusLine);
+    if (!c.statusLine.empty()) {
+      EXPECT_EQ(quickftpwindow().statuslabel->Text(), c.statusLine);
+    }
     if (ExistingQuickFtpWindow()) quickftpwindow().Close();
     platform::DestroyClosedWindows();
   }
@@ -372,7 +378,9 @@ TEST_F(ServerTest, AnEarlierDeliveryOutlivesEveryUploadThatDoesNotFinish) {
     EXPECT_EQ(OnServer(), std::vector<std::string>{"promo.tga"});
     EXPECT_TRUE(Read(Home() + "promo.tga") == earlier);
     const std::string line = quickftpwindow().statuslabel->Text();
-    if (!c.statusLine.empty()) EXPECT_EQ(line, c.statusLine);
+    if (!c.statusLine.empty()) {
+      EXPECT_EQ(line, c.statusLine);
+    }
     quickftpwindow().Close();
     platform::DestroyClosedWindows();
   }

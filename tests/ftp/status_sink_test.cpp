@@ -105,9 +105,13 @@ TEST_F(SinkTest, SuccessByCountersCancelAndWindow) {
     EXPECT_EQ(!ftp::Delivering(), c.ended);
     for (const std::string& f : files) EXPECT_EQ(!platform::FileExists(f), c.ended) << f;
     EXPECT_EQ(quickftpwindow().Visible(), c.statusShown);
-    if (c.quickLine) EXPECT_EQ(quickftpwindow().statuslabel->Text(), c.quickLine);
+    if (c.quickLine) {
+      EXPECT_EQ(quickftpwindow().statuslabel->Text(), c.quickLine);
+    }
     EXPECT_EQ(savewindow().Visible(), c.saveShown);
-    if (c.saveLine) EXPECT_EQ(savewindow().statuslabel->Text(), c.saveLine);
+    if (c.saveLine) {
+      EXPECT_EQ(savewindow().statuslabel->Text(), c.saveLine);
+    }
     EXPECT_EQ(!rt_.processes.broughtForward.empty(), c.hostForward);
     ftp::ReleaseAll();
   }
@@ -124,7 +128,9 @@ TEST_F(SinkTest, AnErrorEndsTheDeliveryInTheActiveWindow) {
     // The FTP Status window stays up with the error; the save window is ready for another try.
     EXPECT_TRUE(quickftpwindow().Visible());
     EXPECT_EQ(quickftpwindow().statuslabel->Text(), quick ? "530 Login incorrect." : "before");
-    if (quick) EXPECT_FALSE(quickftpwindow().ChasingArrows1->Visible());  // nothing turns on
+    if (quick) {
+      EXPECT_FALSE(quickftpwindow().ChasingArrows1->Visible());
+    }  // nothing turns on
     EXPECT_EQ(savewindow().statuslabel->Text(), quick ? "before" : "530 Login incorrect.");
     EXPECT_EQ(savewindow().saveprodfilebutton->Enabled(), !quick);
     EXPECT_EQ(FTPGlobals::FTPCurrentFile, 1);  // no second session

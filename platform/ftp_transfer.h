@@ -1,0 +1,117 @@
+#pragma once
+// One run of an FTP session, as the session (platform/ftp_session.cpp, on the event loop) and
+// the FTP module that carries it out with libcurl (platform/ftp/, on a worker thread of the
+// session's) share it. Names none of libcurl's types.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::ftp {
+
+enum class ReportKind { Status, Response, Progress, Error, Successful };
+// The byte count of a progress report that reports the count when it runs.
+constexpr int64_t kLatestCount = -1;
+
+// One run of a session: what the worker needs, and what it shares with the event loop.
+struct Job {
+  // Set before the worker starts; read-only afterwards.
+  bool put = true;
+  std::string url, login, password, localPath, name, host;
+  std::string server;              // as the user gave it, with its port: how messages name it
+  std::string folderUrl;           // the folder's address, ending with "/"
+  std::string part;                // the name an upload has until it is whole
+  std::vector<std::string> names;  // to delete
+  // The files an upload puts in place once it is whole, in this order: the parts earlier
+  // sessions left whole (KeepAsPart), then its own part (none when it is kept as a part too).
+  struct Placement {
+    std::string part, name;
+    bool placed = false;          // the part has taken its name
+    bool earlierDeleted = false;  // the earlier file of that name was deleted
+    bool deleteTried = false;     // the rename was refused, and the earlier file asked to go
+  };
+  std::vector<Placement> places;
+  // A single file takes its name on the transfer's own connection, right after it is whole.
+  bool placeInTransfer = false;
+  bool passive = true;
+  int timeoutSeconds = 30;
+  std::function<void(ReportKind, std::string, int64_t)> post;  // the worker's way to report
+
+  // Shared between the threads.
+  std::atomic<bool> abort{false};
+  std::atomic<int64_t> sent{0};
+  std::atomic<bool> progressPosted{false};
+  std::atomic<bool> partSent{false};    // STOR of the part asked for: it may be on the server
+  std::atomic<bool> cleaningUp{false};  // the part is being deleted behind the error
+  // The files are whole and are being put in place: no cancel stops that step, which replaces
+  // earlier files (a stopped one could leave a name empty, or a pair half new). A cancel and
+  // the start of the step are decided under the mutex, one before the other.
+  std::atomic<bool> placing{false};
+  std::mutex placingMutex;
+  void* multi = nullptr;  // the library's, made before the worker starts, let go with the job
+  // Set when the worker's run is over.
+  std::mutex doneMutex;
+  std::condition_variable doneSignal;
+  bool done = false;
+
+  // The worker's own.
+  FILE* file = nullptr;    // the file being sent
+  bool draining = false;   // the file read whole, held back while the socket still holds data
+  bool allHanded = false;  // the file's end given to curl, which closes the data connection
+  bool watching = false;   // the data phase has begun: silence there is watched here
+  bool stalled = false;    // nothing left for the time-out's length
+  int64_t handed = 0;      // bytes handed to the data connection
+  int64_t window = -1;     // the receive window the server offers
+  std::chrono::steady_clock::time_point lastMove;
+  std::string lastCommand;  // the verb of the last command sent
+  // The last command sent, when the server refused it, and its reply: what a failure quotes. A
+  // refusal that curl recovered from (EPSV, then PASV) is forgotten with the next command.
+  std::string refusedCommand, refusal, refusalCode;
+  std::string pendingDelete, failedDelete, failedDeleteReply, pendingRename;
+  std::string deleted;      // the last name the server confirmed deleted
+  bool quietSteps = false;  // the commands' step texts are not shown
+
+  // The event loop's own.
+  bool ended = false;
+  int64_t reported = -1;
+
+  // A copy of the control connection taken as the upload starts: a server that stops the
+  // upload (a full disk) says why there, which curl does not wait to read.
+  int controlCopy = -1;
+  // The transfer's open sockets, oldest first: the control connection, then the data one.
+  std::vector<int> sockets;
+
+  ~Job();
+};
+
+inline void Post(Job& job, ReportKind kind, std::string text, int64_t bytes = 0) {
+  job.post(kind, std::move(text), bytes);
+}
+
+inline std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// What the FTP module does. Its one instance comes from its entry function, kEntryFunction.
+class Transfer {
+ public:
+  virtual ~Transfer() = default;
+  // Readies the job's transfer (the library's own state); before the worker starts.
+  virtual void Prepare(Job& job) = 0;
+  // The worker's whole run: the transfer, then its one final report.
+  virtual void Run(Job& job) = 0;
+  // Wakes a running transfer, so that it sees at once that it is to stop.
+  virtual void Wake(Job& job) = 0;
+  // Lets go of what Prepare made.
+  virtual void Release(Job& job) = 0;
+};
+
+inline constexpr const char* kModuleName = "vexmoor-ftp";
+inline constexpr const char* kEntryFunction = "vxm_ftp_module";
+
+}  // namespace platform::ftp
