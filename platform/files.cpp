@@ -296,12 +296,6 @@ bool WriteInPlace(const std::string& target, const std::string& file, Access acc
 // The access ACL, as the system keeps it among a file's extended attributes.
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 
-// Gives the new file `fd` the extended attributes of the file it replaces: the user's own
-// ("user.comment", a tag), a security label, and the access ACL, which names who else may
-// read or write it and holds the group's rights (its mask). A private file gets no access for
-// others: the ACL is not given to it. False when one of them cannot be read or given (a file
-// system that keeps them for the old file but not for this one, a label only the system may
-// set): then the old file is written in place, and keeps them all.
 // One extended attribute's value; false (errno says why) when it cannot be read.
 bool ReadAttribute(const std::string& file, const char* name, std::vector<char>& value) {
   for (;;) {
@@ -317,6 +311,12 @@ bool ReadAttribute(const std::string& file, const char* name, std::vector<char>&
   }
 }
 
+// Gives the new file `fd` the extended attributes of the file it replaces: the user's own
+// ("user.comment", a tag), a security label, and the access ACL, which names who else may
+// read or write it and holds the group's rights (its mask). A private file gets no access for
+// others: the ACL is not given to it. False when one of them cannot be read or given (a file
+// system that keeps them for the old file but not for this one, a label only the system may
+// set): then the old file is written in place, and keeps them all.
 bool CopyExtendedAttributes(const std::string& file, int fd, Access access) {
   std::vector<char> names;
   for (;;) {
