@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <concepts>
 #include <cstring>
@@ -461,14 +462,25 @@ struct HostWindow::Impl {
     r.process = platform::kHostCreator;
     // The document's own folder, where it has one.
     r.folder = doc.path.substr(0, doc.path.find_last_of('/') + 1);
+    // The file written may not be the one typed (below), so the question is asked here, once,
+    // about the file written.
+    r.asksToReplace = false;
     std::string path = platform::ShowFileDialog(r);
     if (path.empty()) return false;
     // What is written is a PSD, so its name says so: another extension typed gets ".psd" after
-    // it. The dialog asked about replacing the file typed, not this one, so that is asked here.
+    // it.
     if (LowerExtension(path) != "psd") {
       path += ".psd";
-      if (platform::FileExists(path) && !AskToReplace(path)) return false;
+      const size_t length = path.size() - path.find_last_of('/') - 1;
+      if (length > NAME_MAX) {
+        HostMessage("The name is too long once \".psd\" is added: \"" +
+                    path.substr(path.find_last_of('/') + 1) + "\" has " + std::to_string(length) +
+                    " bytes, and a file name may have at most " + std::to_string(NAME_MAX) +
+                    ".  Please choose a shorter name.");
+        return false;
+      }
     }
+    if (platform::FileExists(path) && !AskToReplace(path)) return false;
     std::string error;
     const bool saved = SaveDocumentAs(doc, path, &error);
     if (!saved) HostMessage(error.empty() ? "The document could not be saved." : error);

@@ -108,6 +108,7 @@ bool Run(const SettingsReader& settings, const RunChoice& choice, const FileProg
   } endReadAhead;
   Batch batch(settings, source, choice.destination);
   batch.progress = progress;
+  batch.NoteSources(choice.subfolders);
   if (choice.subfolders)
     batch.OpenFileswithSubFolders(platform::ItemAt(source));
   else
@@ -127,6 +128,35 @@ bool Batch::ReadFolder(const std::string& folder, std::vector<platform::FolderIt
   if (platform::FolderItems(folder, items)) return true;
   Skip(WithoutSlash(folder), "the folder could not be read.");
   return false;
+}
+
+void Batch::NoteSources(bool subfolders) {
+  sourceFiles_.clear();
+  sourcePaths_.clear();
+  NoteSourcesIn(source_, subfolders);
+}
+
+void Batch::NoteSourcesIn(const std::string& folder, bool subfolders) {
+  std::vector<platform::FolderItem> items;
+  if (!platform::FolderItems(folder, items)) return;  // the walk names it
+  for (const platform::FolderItem& item : items) {
+    if (item.kind == platform::FolderItem::File && item.visible) {
+      sourcePaths_.emplace(platform::ResolvedPath(item.path), item.path);
+      if (const std::string file = platform::FileIdentity(item.path); !file.empty())
+        sourceFiles_.emplace(file, item.path);
+    } else if (subfolders && item.kind == platform::FolderItem::Folder) {
+      NoteSourcesIn(item.path, true);
+    }
+  }
+}
+
+const std::string* Batch::SourceAt(const std::string& target) const {
+  if (const std::string file = platform::FileIdentity(target); !file.empty()) {
+    if (const auto found = sourceFiles_.find(file); found != sourceFiles_.end())
+      return &found->second;
+  }
+  const auto found = sourcePaths_.find(platform::ResolvedPath(target));
+  return found != sourcePaths_.end() ? &found->second : nullptr;
 }
 
 void Batch::OpenFiles(const std::string& folder) {
@@ -178,6 +208,13 @@ bool Batch::runfrombatch(const std::string& path, const std::string& name) {
   // A link in the destination may lead to the picture itself: its frame must not replace it.
   if (platform::SameFile(target, path)) {
     Skip(path, "its frame would be saved over it.");
+    return true;
+  }
+  // So may a link, or a second name of a file, lead to another picture of the run: done or
+  // still to come, it would be lost.
+  if (const std::string* source = SourceAt(target)) {
+    Skip(path,
+         "its frame would be saved over " + Within(*source) + ", another picture of this run.");
     return true;
   }
   // While this file is converted and saved, the host may decode the next ones.

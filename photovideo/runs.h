@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ class Batch {
   // A file, or a folder with everything inside it, depth first, each folder from its last item
   // to its first; a held Esc ends every level.
   void OpenFileswithSubFolders(const platform::FolderItem& item);
+  // Notes the files the walk will convert (the source folder's own, or with `subfolders` those
+  // of every folder inside it too), so that no output written through a link replaces one.
+  void NoteSources(bool subfolders);
   // Opens, converts, saves into the destination and closes one file; false when Esc is down.
   bool runfrombatch(const std::string& path, const std::string& name);
 
@@ -85,12 +89,17 @@ class Batch {
   // ahead; a walk that enters folders stops at the first, whose files come first.
   void NoteComing(const std::vector<platform::FolderItem>& items, size_t i, bool entersFolders);
   bool ReadFolder(const std::string& folder, std::vector<platform::FolderItem>& items);
+  void NoteSourcesIn(const std::string& folder, bool subfolders);
+  // The source that writing `target` would replace (its path), or nullptr.
+  const std::string* SourceAt(const std::string& target) const;
 
   SettingsReader settings_;
   std::string source_;
   std::string destination_;
   std::vector<std::string> skipped_;
   std::vector<std::string> coming_;  // the file opened next, then those after it
+  // The run's sources by the file they are on disk, and by their path with links resolved.
+  std::map<std::string, std::string> sourceFiles_, sourcePaths_;
   int files_ = 0;
 };
 

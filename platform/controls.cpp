@@ -663,10 +663,8 @@ StaticText::StaticText(Window& window, std::string name, Rect bounds, const std:
   SetText(text);
 }
 
-namespace {
+namespace internal {
 
-// The text broken into lines no wider than `width`: between words where it can, and inside a
-// word too long for a line (a server's name, a file name without blanks).
 QString WrappedLines(const QString& text, const QFont& font, int width) {
   QStringList lines;
   for (const QString& paragraph : text.split(u'\n')) {
@@ -685,13 +683,13 @@ QString WrappedLines(const QString& text, const QFont& font, int width) {
   return lines.join(u'\n');
 }
 
-}  // namespace
+}  // namespace internal
 
 void StaticText::SetText(const std::string& text) {
   text_ = text;
   auto* label = As<QLabel>(*this);
   const QString lines = internal::Lines(text);
-  label->setText(showsWholeText_ ? WrappedLines(lines, label->font(), Width()) : lines);
+  label->setText(showsWholeText_ ? internal::WrappedLines(lines, label->font(), Width()) : lines);
   if (showsWholeText_) MakeRoom();
 }
 

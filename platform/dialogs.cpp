@@ -80,7 +80,9 @@ class DesktopMessageBoxes : public MessageBoxService {
     FreshKeysOnly keys(&box);
     box.setWindowTitle(r.process == kHost ? QStringLiteral("Image Host")
                                           : QStringLiteral("Vexmoor PRO"));
-    box.setText(internal::Lines(r.text));
+    // Broken into lines here, a long path without blanks among them: the box's own wrapping
+    // breaks only between words, and a longer word widens the box past its text.
+    box.setText(internal::WrappedLines(internal::Lines(r.text), box.font(), kTextWidth));
     box.setWindowModality(Qt::ApplicationModal);
     box.setProperty(internal::kProcessProperty, Q(r.process));
     std::vector<QPushButton*> buttons;
@@ -96,6 +98,7 @@ class DesktopMessageBoxes : public MessageBoxService {
     return r.cancelButton >= 0 ? r.cancelButton : r.defaultButton;
   }
   static constexpr const char* kHost = "8BIM";
+  static constexpr int kTextWidth = 420;  // within the width a message box keeps to
 };
 
 QString NameFilter(const FileType& t) {
@@ -126,7 +129,7 @@ class SaveFileDialog : public QFileDialog {
       edit->clear();
       return;
     }
-    if (info.exists() &&
+    if (info.exists() && !testOption(DontConfirmOverwrite) &&
         QMessageBox::warning(
             this, windowTitle(),
             QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
@@ -156,6 +159,7 @@ class DesktopFileDialogs : public FileDialogService {
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.selectFile(Q(r.defaultName));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.asksToReplace);
         break;
       case FileDialogRequest::Folder:
         dialog.setFileMode(QFileDialog::Directory);

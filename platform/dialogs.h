@@ -52,7 +52,10 @@ struct FileDialogRequest {
   enum Kind { Open, Save, Folder };
   Kind kind = Open;
   std::string prompt;
-  std::string defaultName;       // Save: the name offered
+  std::string defaultName;  // Save: the name offered
+  // Save: whether the dialog asks before a file that exists is chosen; false where the caller
+  // writes another file than the one typed, and asks about that one itself.
+  bool asksToReplace = true;
   std::vector<FileType> types;   // Open and Save: the types offered; empty: any file
   std::string process = "vxmp";  // whose dialog it is
   // The folder it starts in: that of what it is about (a document's, the current save folder).

@@ -21,5 +21,9 @@ bool FolderWritable(const std::string& path);
 // Whether both paths lead to one file on disk, through links and "..", when both exist; when
 // either is missing, whether the two paths read the same once "." and ".." are resolved.
 bool SameFile(const std::string& a, const std::string& b);
+// The file on disk that a path leads to, through links, as "device:inode": two paths with the
+// same identity are one file, whatever links or second names (hard links) lead there. "" when
+// nothing is there.
+std::string FileIdentity(const std::string& path);
 
 }  // namespace platform

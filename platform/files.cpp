@@ -1,11 +1,13 @@
 #include "platform/files.h"
 
+#include "platform/file_items.h"
 #include "platform/observers.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +49,8 @@ std::string DescribeWriteError(int err, const std::string& target) {
       return "The disk is read-only; \"" + target + "\" could not be written.";
     case EISDIR:
       return "\"" + target + "\" is a folder, not a file.";
+    case ENAMETOOLONG:
+      return "\"" + target + "\" could not be written: its name is too long for the disk.";
     case ENOTDIR:
       return "The folder for \"" + target + "\" does not exist.";
     default:
@@ -258,9 +263,10 @@ bool SyncFolder(const std::string& folder, int& err) {
 }
 
 // Where no new file can take the old one's place (a folder the user may not write, a shared
-// folder where only a file's owner may replace it) but the file itself may be written, its
-// bytes are written over the old ones. It stays the same file (owner, mode, links), but is no
-// longer replaced whole: a save cut short leaves it part new and part old. The space is
+// folder where only a file's owner may replace it), or a new one would lose what the old one
+// has (its other names, extended attributes it cannot be given), but the file itself may be
+// written, its bytes are written over the old ones. It stays the same file (owner, mode, links),
+// but is no longer replaced whole: a save cut short leaves it part new and part old. The space is
 // reserved first where the file system can, so that a full disk refuses the save before an
 // old byte is overwritten.
 bool WriteInPlace(const std::string& target, const std::string& file, Access access,
@@ -287,12 +293,64 @@ bool WriteInPlace(const std::string& target, const std::string& file, Access acc
   return ok;
 }
 
+// The access ACL, as the system keeps it among a file's extended attributes.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// One extended attribute's value; false (errno says why) when it cannot be read.
+bool ReadAttribute(const std::string& file, const char* name, std::vector<char>& value) {
+  for (;;) {
+    const ssize_t size = lgetxattr(file.c_str(), name, nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t got = lgetxattr(file.c_str(), name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // else it grew meanwhile: asked again
+  }
+}
+
+// Gives the new file `fd` the extended attributes of the file it replaces: the user's own
+// ("user.comment", a tag), a security label, and the access ACL, which names who else may
+// read or write it and holds the group's rights (its mask). A private file gets no access for
+// others: the ACL is not given to it. False when one of them cannot be read or given (a file
+// system that keeps them for the old file but not for this one, a label only the system may
+// set): then the old file is written in place, and keeps them all.
+bool CopyExtendedAttributes(const std::string& file, int fd, Access access) {
+  std::vector<char> names;
+  for (;;) {
+    const ssize_t size = llistxattr(file.c_str(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;  // a file system without them: nothing to keep
+    if (size == 0) return true;
+    names.resize(static_cast<size_t>(size));
+    const ssize_t got = llistxattr(file.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return false;  // grown meanwhile: asked again
+  }
+  std::vector<char> value;
+  for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+    const char* name = names.data() + at;
+    if (access == Access::OwnerOnly && std::strcmp(name, kAccessAcl) == 0) continue;
+    if (!ReadAttribute(file, name, value)) {
+      if (errno == ENODATA) continue;  // removed meanwhile
+      return false;
+    }
+    if (fsetxattr(fd, name, value.data(), value.size(), 0) != 0) return false;
+  }
+  return true;
+}
+
 enum class Outcome { Done, Failed, TryNamed, TryInPlace };
 
 // A rename's failure in plain words: the folder is there (the temporary file was made in it),
 // so what failed is the new file taking its name.
 std::string DescribeRenameError(int err, const std::string& target) {
-  if (err == ENOSPC || err == EDQUOT || err == EROFS) return DescribeWriteError(err, target);
+  if (err == ENOSPC || err == EDQUOT || err == EROFS || err == ENAMETOOLONG)
+    return DescribeWriteError(err, target);
   return "\"" + target + "\" could not be written: the new file made beside it could not take " +
          "its name (" + std::strerror(err) + ").";
 }
@@ -325,6 +383,9 @@ Outcome ReplaceThrough(const std::string& target, const std::string& file, Acces
         (void)!fchown(temp.fd, static_cast<uid_t>(-1), existing.st_gid);
     }
     fchmod(temp.fd, access == Access::OwnerOnly ? 0600 : existing.st_mode & 07777);
+    // Before the new file takes the name; where they cannot all go with it, the old file is
+    // written over, so that none is lost.
+    if (!CopyExtendedAttributes(file, temp.fd, access)) return Outcome::TryInPlace;
   }
   // The bytes go through the descriptor the file was made with, and are on the disk before the
   // rename makes them the file.
@@ -356,7 +417,8 @@ bool WriteBytesReplacing(const std::string& target, Access access, const std::st
     return false;
   }
   struct stat existing;
-  if (stat(file.c_str(), &existing) == 0) {
+  const bool exists = stat(file.c_str(), &existing) == 0;
+  if (exists) {
     if (S_ISDIR(existing.st_mode)) {
       if (error) *error = DescribeWriteError(EISDIR, target);
       return false;
@@ -374,10 +436,14 @@ bool WriteBytesReplacing(const std::string& target, Access access, const std::st
       return false;
     }
   }
+  // A file of several names (hard links) is written in place, so that every name sees the new
+  // contents: a new file would take only the one name saved.
+  const bool linked = exists && S_ISREG(existing.st_mode) && existing.st_nlink > 1;
   const size_t slash = file.find_last_of('/');
   RemoveStaleTemporaries(Folder(file), slash == std::string::npos ? file : file.substr(slash + 1));
   std::string why;
-  Outcome outcome = ReplaceThrough(target, file, access, bytes, true, why);
+  Outcome outcome =
+      linked ? Outcome::TryInPlace : ReplaceThrough(target, file, access, bytes, true, why);
   if (outcome == Outcome::TryNamed)
     outcome = ReplaceThrough(target, file, access, bytes, false, why);
   if (outcome == Outcome::TryInPlace)
@@ -394,25 +460,21 @@ bool WriteBytesReplacing(const std::string& target, Access access, const std::st
 
 std::string KeepDamagedCopy(const std::string& path, std::string* error) {
   namespace fs = std::filesystem;
+  // A copy, not a second name: the sound file is written in place of a file with two names.
+  std::string damaged;
+  if (!ReadWholeFile(path, damaged, error)) return "";
   for (int n = 1; n <= 100; ++n) {
     const std::string copy =
         path + (n == 1 ? " (damaged)" : " (damaged " + std::to_string(n) + ")");
-    // A second name for the same bytes costs nothing, whatever the file's size; the next write
-    // of the file puts a new file under its name and leaves this one as it is.
-    if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0) return copy;
-    if (errno == EEXIST) {
-      // The same damaged file kept before (its sound one could not be written): not again.
-      struct stat kept, damaged;
-      if (stat(copy.c_str(), &kept) == 0 && stat(path.c_str(), &damaged) == 0 &&
-          kept.st_dev == damaged.st_dev && kept.st_ino == damaged.st_ino)
-        return copy;
-      continue;
-    }
     std::error_code ec;
     if (fs::copy_file(path, copy, fs::copy_options::none, ec)) return copy;
-    if (ec == std::errc::file_exists) continue;
-    if (error) *error = DescribeWriteError(ec.value(), copy);
-    return "";
+    if (ec != std::errc::file_exists) {
+      if (error) *error = DescribeWriteError(ec.value(), copy);
+      return "";
+    }
+    // The same damaged file kept before (its sound one could not be written): not again.
+    std::string kept;
+    if (ReadWholeFile(copy, kept) && kept == damaged) return copy;
   }
   if (error) *error = DescribeWriteError(EEXIST, path);
   return "";

@@ -8,10 +8,13 @@ namespace platform {
 std::string DescribeWriteError(int err, const std::string& target);
 // Writes a file's bytes whole or not at all: they go into a temporary file beside the target
 // (unnamed while it is written where the system allows it), which is then renamed over it, and
-// the folder is synced before the write counts as done. The new file keeps the mode and, where
-// this process may, the owner of the file it replaces; a target that is a link is replaced
-// where the link leads. A file this user may write in a folder where no new file can take its
-// place is written over instead (the same file, but no longer whole or not at all). A
+// the folder is synced before the write counts as done. The new file keeps the mode, the
+// extended attributes (the access ACL among them) and, where this process may, the owner of the
+// file it replaces; a target that is a link is replaced where the link leads. A file this user
+// may write is written over instead (the same file, but no longer whole or not at all) where no
+// new file can take its place (the folder), where it has other names (hard links: every name
+// then sees the new contents) and where its extended attributes cannot all be given to a new
+// file. A
 // temporary file of this program that an interrupted write of the same target left behind is
 // removed; nothing else is. On failure (the folder cannot take the file, the user may not write
 // the target, or it is locked: a file without write permission) nothing is left behind and

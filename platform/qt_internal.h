@@ -24,6 +24,9 @@ inline QString Lines(const std::string& s) {
   return q;
 }
 QFont ToQFont(const Font& font);
+// The text broken into lines no wider than `width`: between words where it can, and inside a
+// word too long for a line (a server's name, a file name without blanks).
+QString WrappedLines(const QString& text, const QFont& font, int width);
 
 // The name of the Qt property that tells which process a top-level widget belongs to.
 inline constexpr const char* kProcessProperty = "vxm_process";

@@ -494,6 +494,9 @@ struct JpegReader {
   bool endedEarly = false;                 // the file ended before its end marker
   unsigned scanned = 0;                    // the components a scan has carried, a bit each
 
+  // The file source's own refill, which Begin wraps.
+  boolean (*fill)(j_decompress_ptr) = nullptr;
+
   ~JpegReader() {
     if (created) jpeg_destroy_decompress(&info);
     if (file) std::fclose(file);
@@ -546,6 +549,23 @@ struct JpegReader {
     created = true;
     info.progress = &progress;  // making the decoder clears it
     jpeg_stdio_src(&info, file);
+    // Where the file ends early, the source gives the decoder an end marker of its own; before
+    // it, one byte of zero bits, as the decoder fills in data that is not there. A file that
+    // lacks only the last byte of its data (the last bits of its last block, and their padding)
+    // then decodes as other programs show it, with no warning of missing data; one that lacks
+    // more still hits the marker, and is damaged.
+    fill = info.src->fill_input_buffer;
+    info.src->fill_input_buffer = [](j_decompress_ptr info) -> boolean {
+      JpegReader& r = Of(reinterpret_cast<j_common_ptr>(info));
+      const bool ended = r.endedEarly;
+      const boolean filled = r.fill(info);
+      if (!ended && r.endedEarly) {
+        static const JOCTET kEnd[] = {0x00, 0xFF, JPEG_EOI};
+        info->src->next_input_byte = kEnd;
+        info->src->bytes_in_buffer = sizeof kEnd;
+      }
+      return filled;
+    };
     jpeg_read_header(&info, TRUE);
   }
 

@@ -165,6 +165,8 @@ TEST_F(DecodeTest, JpegsOpenWhenTheirDataIsWholeWhateverTheDecoderWarns) {
       {"2 stray bytes before the quantisation (0xdb)", false, strayBefore("\xff\xdb", false), ""},
       {"2 stray bytes between scans (0xda)", true, strayBefore("\xff\xda", true), ""},
       {"no end marker", false, [](const std::string& b) { return b.substr(0, b.size() - 2); }, ""},
+      {"no end marker, nor the last byte of its data", false,
+       [](const std::string& b) { return b.substr(0, b.size() - 3); }, ""},
       {"cut in half", false, [](const std::string& b) { return b.substr(0, b.size() / 2); },
        damaged},
       {"the last row's data cut", false,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -9,9 +10,11 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
+#include <fstream>
 #include <functional>
 
 #include "host/host_window.h"
@@ -351,6 +354,57 @@ TEST_F(HostWindowTest, SaveAsNamesWhatItWritesAPsd) {
   EXPECT_TRUE(window.SaveAsCommand());
   EXPECT_TRUE(isPsd(TempPath("m.png.psd")));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(TempPath("m.png"))));
+}
+
+// Through the desktop's own save dialog, typing the name of a file that is there ("m2.png")
+// asks nothing about it, since "m2.png.psd" is what is written: the one question, where there
+// is one, names that file. A name that is too long once ".psd" is added says so.
+TEST_F(HostWindowTest, SaveAsAsksOnceAboutTheFileItWrites) {
+  host::HostWindow window(host_);
+  host_.NewDocument(40, 30);
+  std::ofstream(TempPath("m2.png")) << "a picture of the user's";
+  platform::FileDialogService* fake = platform::SetFileDialogService(nullptr);
+  std::vector<std::string> dialogAsked;  // what the save dialog itself asked
+  const auto typeAndSave = [&](const std::string& typed) {
+    QTimer::singleShot(0, [&, typed] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      // As the user picks the file in the list, or types its name.
+      dialog->selectFile(QString::fromStdString(TempPath(typed)));
+      // A question of the dialog's own comes up inside accept(): noted, and answered Yes.
+      QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          dialogAsked.push_back(box->text().toStdString());
+          box->button(QMessageBox::Yes)->click();
+        }
+      });
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    return window.SaveAsCommand();
+  };
+  EXPECT_TRUE(typeAndSave("m2.png"));
+  EXPECT_TRUE(dialogAsked.empty()) << dialogAsked.front();
+  EXPECT_TRUE(rt_.messages.shown.empty());
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(TempPath("m2.png.psd"))));
+  // Now that "m2.png.psd" is there: one question, about it.
+  rt_.messages.answers = {"Cancel"};
+  EXPECT_FALSE(typeAndSave("m2.png"));
+  platform::SetFileDialogService(fake);
+  EXPECT_TRUE(dialogAsked.empty()) << dialogAsked.front();
+  ASSERT_EQ(rt_.messages.Texts(),
+            std::vector<std::string>{"\"m2.png.psd\" already exists.  Do you want to replace it?"});
+  std::ifstream kept(TempPath("m2.png"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "a picture of the user's");
+
+  // 255 bytes is the longest name; with ".psd" it is 259.
+  rt_.messages.shown.clear();
+  const std::string longest(255, 'n');
+  rt_.files.answers = {TempPath(longest)};
+  EXPECT_FALSE(window.SaveAsCommand());
+  EXPECT_EQ(rt_.messages.Texts(),
+            std::vector<std::string>{"The name is too long once \".psd\" is added: \"" + longest +
+                                     ".psd\" has 259 bytes, and a file name may have at most "
+                                     "255.  Please choose a shorter name."});
 }
 
 // Save As, also when quitting asks for it, proposes the document's own folder; a new document

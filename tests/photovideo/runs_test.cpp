@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -248,15 +249,30 @@ TEST_F(PhotoVideoRunTest, AConversionThatFailsClosesTheDocumentWithoutSaving) {
                                       "\rd.jpg: Out of memory.\ra.jpg: Out of memory."});
 }
 
-TEST_F(PhotoVideoRunTest, AnOutputPathThatLeadsBackToItsPictureIsPassedOver) {
-  tree_.Make({"dst/c.jpg -> ../src/c.jpg"});
+// An output that leads, through a link or as a second name of a file, to one of the run's
+// pictures (its own, one converted before it, one still to come) is not written: the item is
+// named with the picture it would replace. A picture of a sub-folder is one only when the run
+// takes sub-folders.
+TEST_F(PhotoVideoRunTest, AnOutputThatLeadsToAnyPictureOfTheRunIsPassedOver) {
+  tree_.Make({"dst/c.jpg -> ../src/c.jpg", "dst/B.jpg -> ../src/up/src/c.jpg",
+              "dst/a.jpg -> ../src/sub/d.jpg"});
+  ASSERT_EQ(link(tree_.Path("src/a.jpg").c_str(), tree_.Path("dst/same.jpg").c_str()), 0);
+  const std::string over = ": its frame would be saved over ";
+  const std::string another = ", another picture of this run.";
   EXPECT_TRUE(Run(Folders(false)));
-  EXPECT_EQ(recorder_.Take(), Join({{"chkopndoc"},
-                                    Converted("same.jpg", "same.jpg"),
-                                    Converted("B.jpg", "B.jpg"),
-                                    Converted("a.jpg", "a.jpg")}));
+  EXPECT_EQ(recorder_.Take(), Join({{"chkopndoc"}, Converted("a.jpg", "a.jpg")}));
   EXPECT_EQ(rt_.messages.Texts(),
-            Log{std::string(p2v::kSkippedHeading) + "\rc.jpg: its frame would be saved over it."});
+            Log{std::string(p2v::kSkippedHeading) + "\rsame.jpg" + over + "a.jpg" + another +
+                "\rc.jpg" + over + "it.\rB.jpg" + over + "c.jpg" + another});
+  rt_.messages.shown.clear();
+  EXPECT_TRUE(Run(Folders(true)));
+  EXPECT_EQ(
+      recorder_.Take(),
+      Join({{"chkopndoc"}, Converted("sub/d.jpg", "d.jpg"), Converted(".inv/f.jpg", "f.jpg")}));
+  EXPECT_EQ(rt_.messages.Texts(),
+            Log{std::string(p2v::kSkippedHeading) + "\rsub/a.jpg" + over + "sub/d.jpg" + another +
+                "\rsame.jpg" + over + "a.jpg" + another + "\rc.jpg" + over + "it.\rB.jpg" + over +
+                "c.jpg" + another + "\ra.jpg" + over + "sub/d.jpg" + another});
 }
 
 TEST_F(PhotoVideoRunTest, TheSkippedMessageCountsWhatItDoesNotName) {

@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +30,8 @@ namespace {
 std::atomic<int (*)(int)> gFsyncHook{nullptr};
 std::atomic<int (*)(int, int)> gFlockHook{nullptr};
 std::atomic<bool> gNoLinks{false};  // every linkat fails, as where a file cannot be named later
+// Every fsetxattr fails, as for a label only the system may set.
+std::atomic<bool> gNoAttributes{false};
 
 int SystemFsync(int fd) {
   return static_cast<int>(syscall(SYS_fsync, fd));
@@ -55,6 +59,15 @@ extern "C" int linkat(int fromFd, const char* from, int toFd, const char* to, in
     return -1;
   }
   return static_cast<int>(syscall(SYS_linkat, fromFd, from, toFd, to, flags));
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size,
+                         int flags) noexcept {
+  if (gNoAttributes) {
+    errno = EPERM;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsetxattr, fd, name, value, size, flags));
 }
 
 namespace {
@@ -219,6 +232,33 @@ TEST(WriteFileReplacingSystem, ALockOrARenameThatFailsSaysSo) {
     EXPECT_EQ(Contents(gTarget), "old");
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"promo.tga"});
   }
+}
+
+// Where the old file's extended attributes cannot all be given to a new file, the old file is
+// written in place: it keeps them, and is the same file with the new bytes.
+TEST(WriteFileReplacingSystem, AttributesThatCannotBeGivenKeepTheFileInPlace) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  const std::string target = dir + "/promo.psd";
+  ASSERT_TRUE(platform::WriteFileReplacing(target, "old"));
+  if (setxattr(target.c_str(), "user.comment", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "the file system here keeps no extended attributes (" << strerror(errno) << ")";
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
+  gNoAttributes = true;
+  std::string error;
+  const bool done = platform::WriteFileReplacing(target, "new", &error);
+  gNoAttributes = false;
+  EXPECT_TRUE(done) << error;
+  EXPECT_EQ(Contents(target), "new");
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  char value[16];
+  const ssize_t n = getxattr(target.c_str(), "user.comment", value, sizeof value);
+  EXPECT_EQ(std::string(value, n > 0 ? static_cast<size_t>(n) : 0), "kept");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"promo.psd"});
 }
 
 // A save of a long name killed once its temporary file had a name (here where an unnamed file

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -246,6 +250,114 @@ TEST(WriteFileReplacing, TheReplacedFileKeepsItsModeOwnerAndLinks) {
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 4321u);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
+  }
+}
+
+// A file of two names (a hard link in another folder) is written in place: both names read the
+// new contents and stay one file, as other image programs leave it. A full disk refuses the save
+// before an old byte goes (a small disk of its own, mounted where this process may).
+TEST(WriteFileReplacing, AFileOfSeveralNamesIsWrittenUnderEveryName) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  ASSERT_EQ(mkdir((dir + "/other").c_str(), 0755), 0);
+  const std::string a = dir + "/a.psd", other = dir + "/other/a.psd";
+  ASSERT_TRUE(platform::WriteFileReplacing(a, "old"));
+  ASSERT_EQ(link(a.c_str(), other.c_str()), 0);
+  ASSERT_TRUE(platform::WriteFileReplacing(a, "new, longer than the old"));
+  ASSERT_TRUE(platform::WriteFileReplacing(other, "newer"));
+  for (const std::string& name : {a, other}) EXPECT_EQ(Contents(name), "newer") << name;
+  struct stat sa {
+  }, so{};
+  ASSERT_EQ(stat(a.c_str(), &sa), 0);
+  ASSERT_EQ(stat(other.c_str(), &so), 0);
+  EXPECT_EQ(sa.st_ino, so.st_ino);
+  EXPECT_EQ(sa.st_nlink, 2u);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.psd", "other"}));
+
+  // A disk of 64 KB of its own, in a process with mounts of its own, so nothing outlives it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string disk = dir + "/disk";
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+        mkdir(disk.c_str(), 0755) != 0 || mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+      _exit(2);
+    const std::string one = disk + "/one.psd", two = disk + "/two.psd";
+    std::string error;
+    const bool done = platform::WriteFileReplacing(one, "old") &&
+                      link(one.c_str(), two.c_str()) == 0 &&
+                      !platform::WriteFileReplacing(two, std::string(128 * 1024, 'x'), &error) &&
+                      error == "The disk is full; \"" + two + "\" could not be written." &&
+                      Contents(one) == "old";
+    _exit(done ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no small disk can be mounted here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a full disk lost the old bytes or said otherwise";
+}
+
+// The access ACL as the system keeps it: the owner, one named user, the group, the mask and
+// the others, each with its rights (4 read, 2 write).
+std::string AccessAcl(unsigned namedUser, unsigned rights, unsigned mask) {
+  std::string acl;
+  const auto put = [&acl](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);  // version
+  const struct {
+    uint16_t tag, perm;
+    uint32_t id;
+  } entries[] = {{0x01, 6, ~0u},
+                 {0x02, static_cast<uint16_t>(rights), namedUser},
+                 {0x04, 4, ~0u},
+                 {0x10, static_cast<uint16_t>(mask), ~0u},
+                 {0x20, 4, ~0u}};
+  for (const auto& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return acl;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[1024];
+  const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
+}
+
+// A replaced file keeps its extended attributes and its access ACL: a named user keeps the
+// right to write, and the group gains none (the mask is not the group's bits). A private file
+// keeps its attributes but takes no ACL: it stays its owner's alone.
+TEST(WriteFileReplacing, TheReplacedFileKeepsItsAttributesAndAcl) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  const std::string acl = AccessAcl(1234, 6, 6);
+  for (const bool privately : {false, true}) {
+    SCOPED_TRACE(privately ? "private" : "usual");
+    const std::string path = dir + (privately ? "/keys" : "/a.psd");
+    ASSERT_TRUE(platform::WriteFileReplacing(path, "old"));
+    if (setxattr(path.c_str(), "user.comment", "the promo", 9, 0) != 0)
+      GTEST_SKIP() << "the file system here keeps no extended attributes (" << strerror(errno)
+                   << ")";
+    if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+      GTEST_SKIP() << "the file system here keeps no ACLs (" << strerror(errno) << ")";
+    ASSERT_EQ(Mode(path), 0664u);  // the group's bits show the mask
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(privately ? platform::WritePrivateFileReplacing(path, "new")
+                          : platform::WriteFileReplacing(path, "new"));
+    EXPECT_EQ(Contents(path), "new");
+    EXPECT_EQ(Attribute(path, "user.comment"), "the promo");
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), privately ? "" : acl);
+    EXPECT_EQ(Mode(path), privately ? 0600u : 0664u);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file, replaced whole
   }
 }
 

@@ -1,8 +1,11 @@
 // Windows shown modally: the desktop's nested loop, and the test services' answers.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -170,6 +173,34 @@ TEST(MessageBox, KeysAnswerItOnlyOnceItHasShownForAMoment) {
       {"The serial port \"deck\" stopped working.", {"Cancel", "OK"}, 1, 0});
   EXPECT_TRUE(upAfterTheMoment);
   EXPECT_EQ(answer, 0);  // Esc; any key before it would have answered OK
+}
+
+// A message naming a long path without blanks shows all of it: its lines are broken inside the
+// path where they must, each within the box, and the box stays within its usual width.
+TEST(MessageBox, ALongPathIsWrappedWithinTheBox) {
+  const std::string path = "/home/editor/promos/" + std::string(240, 'n') + ".psd";
+  const std::string text = "\"" + path + "\" could not be written: the disk is full.";
+  QString shown;
+  bool fits = true;
+  int width = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    shown = label->text();
+    const QFontMetrics metrics(label->font());
+    for (const QString& line : shown.split(u'\n'))
+      fits = fits && metrics.horizontalAdvance(line) <= label->width();
+    width = box->width();
+    box->buttons().front()->click();
+  });
+  platform::MsgBox(text);
+  EXPECT_EQ(shown.count(u'\n') > 0, true) << shown.toStdString();
+  EXPECT_EQ(QString(shown).remove(u'\n').remove(u' ').toStdString(),
+            QString::fromStdString(text).remove(u' ').toStdString());
+  EXPECT_TRUE(fits) << shown.toStdString();
+  EXPECT_LE(width, 600);
 }
 
 }  // namespace
