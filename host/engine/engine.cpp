@@ -48,7 +48,7 @@ void Start() {
 // folder of its own version, as it would look for them itself from its build's home.
 std::string PluginFolder() {
   Dl_info where{};
-  // A string of the engine's own, so the library found is the one loaded, whatever the stubs.
+  // A string of the engine's own, so the library found is the one loaded.
   if (!dladdr(vips_version_string(), &where) || !where.dli_fname) return {};
   std::string dir = where.dli_fname;
   const size_t slash = dir.rfind('/');
