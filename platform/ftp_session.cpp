@@ -203,11 +203,7 @@ void SetFTPStatusFactory(FTPStatusFactory factory) {
 
 namespace {
 
-using ftp::Job;
-using ftp::kLatestCount;
-using ftp::Post;
-using ftp::Quoted;
-using ftp::ReportKind;
+using namespace ftp;  // the run the session and the module share
 
 // The FTP module, opened when the first session starts.
 ftp::Transfer& Module() {

@@ -31,11 +31,7 @@ namespace platform {
 
 namespace {
 
-using ftp::Job;
-using ftp::kLatestCount;
-using ftp::Post;
-using ftp::Quoted;
-using ftp::ReportKind;
+using namespace ftp;  // the run the session and the module share
 
 // Bytes curl asks the read callback for at a time. With the default (64 KB) a loopback upload
 // runs at about two thirds of the speed (bench/ftp_upload_bench); curl takes at most 2 MB.
