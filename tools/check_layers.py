@@ -10,6 +10,9 @@ Rules (docs/architecture.md explains them):
   - toolkit headers (Qt, curl, Magick++, libtiff, X11, libvips with GLib, Pango and fontconfig,
     FireWire, and the runtime's own Qt header platform/qt_access.h) only in the folders that
     may hold them; Magick++ only in the harness and the tests;
+  - the heavy libraries' headers (libvips with GLib, Pango and fontconfig, libtiff, libjpeg,
+    curl, FireWire) in the runtime and the host only inside their modules (host/engine/,
+    platform/ftp/, platform/firewire/), which the program opens at first use;
   - the program's folders never include the image host (it is reached through scripts);
   - every folder with sources is in the table below.
 """
@@ -40,6 +43,11 @@ PROGRAM_FOLDERS = set(sum(LAYERS[2:7], []))
 # as fuzz/CMakeLists.txt suggests) are ignored by git as "build-*" and here too.
 IGNORED = {"build", "docs", ".git", ".ci"}
 
+# The heavy libraries: in platform/ and host/ only their modules include them.
+HEAVY = re.compile(
+    r"^(vips/|glib|gmodule|pango/|fontconfig/|tiff|jpeglib|jerror|curl/|libavc1394/|libraw1394/"
+    r"|libiec61883/)")
+MODULE_FOLDERS = ("host/engine/", "platform/ftp/", "platform/firewire/")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".def", ".in")
 MAGICK = re.compile(r"^(Magick|magick/)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -87,6 +95,10 @@ def check(root):
                 if TOOLKIT.match(target) and folder not in TOOLKIT_FOLDERS:
                     faults.append(f"{rel}:{number}: toolkit header {target} outside "
                                   f"{', '.join(sorted(TOOLKIT_FOLDERS))}")
+                elif (HEAVY.match(target) and folder in ("platform", "host")
+                      and not rel.replace(os.sep, "/").startswith(MODULE_FOLDERS)):
+                    faults.append(f"{rel}:{number}: {target} outside the modules "
+                                  f"{', '.join(MODULE_FOLDERS)}")
                 elif MAGICK.match(target) and folder not in MAGICK_FOLDERS:
                     faults.append(f"{rel}:{number}: ImageMagick header {target} outside "
                                   f"{', '.join(sorted(MAGICK_FOLDERS))}")
@@ -156,12 +168,16 @@ def self_test():
         "export/b.cpp": '#include "app/app.h"\n',
         "shell/startup.cpp": '#include "formats/a.h"\n',
         "tests/t.cpp": '#include <QTest>\n#include "host/image_host.h"\n#include "shell/s.h"\n',
+        "host/engine/e.cpp": "#include <vips/vips8>\n",
+        "platform/ftp/t.cpp": "#include <curl/curl.h>\n",
     }
     planted = {
         "a toolkit header": {"palette/bad.cpp": "#include <QWidget>\n"},
         "the runtime's Qt header": {"formats/bad.cpp": '#include "platform/qt_access.h"\n'},
         "a curl header": {"app/bad.cpp": "#include <curl/curl.h>\n"},
         "ImageMagick in the host": {"host/bad.cpp": "#include <Magick++.h>\n"},
+        "the engine outside its module": {"host/bad.cpp": "#include <vips/vips8>\n"},
+        "curl outside its module": {"platform/bad.cpp": "#include <curl/curl.h>\n"},
         "an include upwards": {"palette/bad.cpp": '#include "shell/startup.h"\n'},
         "a cycle within a layer": {"export/bad.cpp": '#include "formats/a.h"\n'},
         "the image host from the program": {"formats/bad.cpp": '#include "host/document.h"\n'},
