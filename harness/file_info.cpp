@@ -1,13 +1,11 @@
 #include "harness/file_info.h"
 
-#include <Magick++.h>
-
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include "host/byte_io.h"
 #include "host/codec.h"
+#include "platform/modules.h"
 
 namespace harness {
 
@@ -38,18 +36,12 @@ std::optional<ImageFileInfo> InspectImageFile(const std::string& path) {
   ImageFileInfo info;
   info.type = TypeOf(bytes, host::LowerExtension(path));
   if (info.type.empty()) return std::nullopt;
-  static std::once_flag once;
-  std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
   try {
-    std::vector<Magick::Image> images;
+    static const auto inspect = reinterpret_cast<InspectFunction (*)()>(
+        platform::OpenModule("vexmoor-readback", "vxm_readback_module"))();
     const std::string coder = info.type == "PICT" ? "PICT:" : info.type == "Targa" ? "TGA:" : "";
-    Magick::readImages(&images, coder + path);
-    if (images.empty()) return std::nullopt;
-    info.width = static_cast<int>(images[0].columns());
-    info.height = static_cast<int>(images[0].rows());
-    info.channels = images[0].matte() ? 4 : 3;
-    for (size_t i = 1; i < images.size(); ++i) info.layers.push_back(images[i].label());
-  } catch (const std::exception&) {
+    if (!inspect(path, coder, &info)) return std::nullopt;
+  } catch (const platform::LibraryError&) {
     return std::nullopt;
   }
   // What the image library does not tell: a PSD's channel count, a PICT's components.

@@ -18,4 +18,9 @@ struct ImageFileInfo {
 // Nothing when the file is missing or no picture the host knows. Never throws.
 std::optional<ImageFileInfo> InspectImageFile(const std::string& path);
 
+// What ImageMagick reads of a file (harness/readback/, the module vexmoor-readback): its size,
+// alpha and layers' names, with the coder given ("TGA:") or found from the file.
+using InspectFunction = bool (*)(const std::string& path, const std::string& coder,
+                                 ImageFileInfo* info);
+
 }  // namespace harness
