@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,15 +11,7 @@
 namespace host::engine {
 
 Module& Get() {
-  static std::atomic<Module*> module{nullptr};
-  if (Module* m = module.load(std::memory_order_acquire)) return *m;
-  // A module that did not open is asked for again at its next use: the system keeps nothing
-  // half open. The module gives the same instance to every call of its entry.
-  const auto entry =
-      reinterpret_cast<EntryFunction>(platform::OpenModule(kModuleName, kEntryFunction));
-  Module* m = entry();
-  module.store(m, std::memory_order_release);
-  return *m;
+  return platform::ModuleObject<Module>(kModuleName, kEntryFunction);
 }
 
 void PrepareProcess() {

@@ -207,13 +207,7 @@ using namespace ftp;  // the run the session and the module share
 
 // The FTP module, opened when the first session starts.
 ftp::Transfer& Module() {
-  static std::atomic<ftp::Transfer*> module{nullptr};
-  if (ftp::Transfer* m = module.load(std::memory_order_acquire)) return *m;
-  const auto entry =
-      reinterpret_cast<ftp::Transfer* (*)()>(OpenModule(ftp::kModuleName, ftp::kEntryFunction));
-  ftp::Transfer* m = entry();
-  module.store(m, std::memory_order_release);
-  return *m;
+  return ModuleObject<ftp::Transfer>(ftp::kModuleName, ftp::kEntryFunction);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // function with its version, as the module opens, so nothing can fail later for a missing one.
 // Files installed with the program are found from the program's own place: the build's folder
 // is laid out as the installed tree (bin/, lib/vexmoor/, share/vexmoor/).
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,18 @@ std::string DataFolder();
 // Opens the module `name` (lib<name>.so in the module folder) unless it is open, and gives the
 // address of its function `entry`. Throws LibraryError when it cannot; a later call tries again.
 void* OpenModule(const char* name, const char* entry);
+
+// The one object a module gives through its entry function (`T* entry()`), the module opened at
+// the first call. Throws LibraryError as OpenModule does; a later call tries again.
+template <class T>
+T& ModuleObject(const char* name, const char* entry) {
+  static std::atomic<T*> object{nullptr};
+  if (T* known = object.load(std::memory_order_acquire)) return *known;
+  // Every call of the entry gives the same object.
+  T* made = reinterpret_cast<T* (*)()>(OpenModule(name, entry))();
+  object.store(made, std::memory_order_release);
+  return *made;
+}
 
 // Opens every module of the program, as their first use would. Gives nothing when all of them
 // open, else what failed for the first that does not ("the library ... could not be loaded

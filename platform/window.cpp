@@ -213,12 +213,13 @@ class WindowWidget : public QWidget {
   void Forget() { owner_ = nullptr; }
   Window* Owner() const { return owner_; }
 
-  // The push button that Esc presses: a shown, enabled Cancel button.
-  PushButton* CancelButton() const {
+  // The push button that Return (`isDefault`) or Esc presses: a shown, enabled Default or
+  // Cancel button.
+  PushButton* KeyButton(bool isDefault) const {
     if (!owner_) return nullptr;
     for (const auto& c : owner_->Controls())
       if (auto* b = dynamic_cast<PushButton*>(c.get());
-          b && b->Shows() && b->Enabled() && b->Cancel())
+          b && b->Shows() && b->Enabled() && (isDefault ? b->Default() : b->Cancel()))
         return b;
     return nullptr;
   }
@@ -235,7 +236,7 @@ class WindowWidget : public QWidget {
     if (!owner_) return;
     if (closeBox) {
       owner_->Close();
-    } else if (PushButton* cancel = CancelButton()) {
+    } else if (PushButton* cancel = KeyButton(false)) {
       // A window manager that draws a close box the window did not ask for (openbox always
       // does): it does what the window's Cancel does, as Esc.
       cancel->Push();
@@ -246,12 +247,9 @@ class WindowWidget : public QWidget {
     const bool ret = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     const bool esc = e->key() == Qt::Key_Escape;
     if ((ret || esc) && e->modifiers() == Qt::NoModifier) {
-      for (const auto& c : owner_->Controls()) {
-        auto* b = dynamic_cast<PushButton*>(c.get());
-        if (b && b->Shows() && b->Enabled() && ((ret && b->Default()) || (esc && b->Cancel()))) {
-          b->Push();
-          return;
-        }
+      if (PushButton* b = KeyButton(ret)) {
+        b->Push();
+        return;
       }
       if (esc && escCloses && closeBox) {
         owner_->Close();
