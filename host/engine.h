@@ -2,7 +2,7 @@
 // The host's pixel engine: libvips, with Pango for text, libjpeg for photos and libtiff for
 // TIFF files. It is a module of the program's own (host/engine/, built as libvexmoor-engine.so),
 // linked normally against those libraries and opened with the system's loader at its first
-// use, or earlier by the start-up check (platform/modules.h). The rest of the host reaches it
+// use, or earlier by the program's start (platform/modules.h). The rest of the host reaches it
 // only through this header, which names none of their types.
 #include <cstddef>
 #include <functional>
@@ -47,7 +47,7 @@ struct Placement {
   Pixel background{};
 };
 
-// What the module does. Its one instance comes from its entry function, kEntryFunction.
+// What the module does. Its one instance comes from its entry (platform/module_entry.h).
 class Module {
  public:
   virtual ~Module() = default;
@@ -69,9 +69,13 @@ class Module {
   virtual Raster RenderText(const TextStyle& style, int width, int height) = 0;
 };
 
-inline constexpr const char* kModuleName = "vexmoor-engine";
-inline constexpr const char* kEntryFunction = "vxm_engine_module";
-using EntryFunction = Module* (*)();
+// What the module calls of the program, handed to its entry: the host's pictures are made and
+// let go with the program's own memory (host/raster.h), which keeps large buffers for the next
+// picture whichever side lets them go.
+struct ProgramFunctions {
+  void* (*allocatePixels)(std::size_t bytes);
+  void (*freePixels)(void* p, std::size_t bytes) noexcept;
+};
 
 // The module, opened at the first call. Throws platform::LibraryError, in words the user is
 // shown, when the system cannot load it or a library it needs.

@@ -207,10 +207,14 @@ using namespace ftp;  // the run the session and the module share
 
 // The FTP module, opened when the first session starts.
 ftp::Transfer& Module() {
-  return ModuleObject<ftp::Transfer>(ftp::kModuleName, ftp::kEntryFunction);
+  return ModuleObject<ftp::Transfer>(ModuleId::Ftp);
 }
 
 }  // namespace
+
+void OpenFTPModule() {
+  Module();
+}
 
 ftp::Job::~Job() {
   if (multi) Module().Release(*this);

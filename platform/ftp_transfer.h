@@ -97,7 +97,7 @@ inline std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-// What the FTP module does. Its one instance comes from its entry function, kEntryFunction.
+// What the FTP module does. Its one instance comes from its entry (platform/module_entry.h).
 class Transfer {
  public:
   virtual ~Transfer() = default;
@@ -110,8 +110,5 @@ class Transfer {
   // Lets go of what Prepare made.
   virtual void Release(Job& job) = 0;
 };
-
-inline constexpr const char* kModuleName = "vexmoor-ftp";
-inline constexpr const char* kEntryFunction = "vxm_ftp_module";
 
 }  // namespace platform::ftp

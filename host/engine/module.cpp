@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/engine/engine.h"
+#include "platform/module_entry.h"
 
 namespace host::engine_module {
 
@@ -135,7 +136,26 @@ class Module final : public engine::Module {
 
 }  // namespace host::engine_module
 
-extern "C" __attribute__((visibility("default"))) host::engine::Module* vxm_engine_module() {
+namespace host {
+
+namespace {
+const engine::ProgramFunctions* gProgram = nullptr;
+}  // namespace
+
+// The pictures the module makes and lets go take the program's memory.
+void* AllocatePixels(std::size_t bytes) {
+  return gProgram->allocatePixels(bytes);
+}
+
+void FreePixels(void* p, std::size_t bytes) noexcept {
+  gProgram->freePixels(p, bytes);
+}
+
+}  // namespace host
+
+VXM_MODULE_ENTRY(platform::ModuleCall* call) {
+  if (!platform::OfThisBuild(call)) return nullptr;
+  host::gProgram = static_cast<const host::engine::ProgramFunctions*>(call->program);
   static host::engine_module::Module module;
   return &module;
 }

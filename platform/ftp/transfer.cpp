@@ -26,6 +26,7 @@
 
 #include "platform/ftp_session.h"
 #include "platform/ftp_transfer.h"
+#include "platform/module_entry.h"
 
 namespace platform {
 
@@ -677,7 +678,8 @@ class CurlTransfer final : public ftp::Transfer {
 
 }  // namespace platform
 
-extern "C" __attribute__((visibility("default"))) platform::ftp::Transfer* vxm_ftp_module() {
+VXM_MODULE_ENTRY(platform::ModuleCall* call) {
+  if (!platform::OfThisBuild(call)) return nullptr;
   static platform::CurlTransfer transfer;
-  return &transfer;
+  return static_cast<platform::ftp::Transfer*>(&transfer);
 }
