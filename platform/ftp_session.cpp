@@ -217,8 +217,7 @@ void OpenFTPModule() {
 }
 
 ftp::Job::~Job() {
-  if (multi) Module().Release(*this);
-  if (controlCopy >= 0) close(controlCopy);
+  if (worker) Module().Release(*this);
 }
 
 namespace {
@@ -237,7 +236,7 @@ struct State {
 
   // Stops the worker: at once when it is to be aborted, else once it has finished.
   void Stop(bool abort) {
-    if (job && job->multi && abort) {
+    if (job && job->worker && abort) {
       {
         std::lock_guard<std::mutex> lock(job->placingMutex);
         job->abort = true;
