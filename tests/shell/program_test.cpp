@@ -205,7 +205,8 @@ TEST(Program, SaysAtStartWhichLibraryIsMissingAndEnds) {
     }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString copy = CopyProgram(dir.path(), c.module);
+    // In a folder whose name holds what the loader puts between a library and its reason.
+    const QString copy = CopyProgram(dir.path() + "/Ordner: neu", c.module);
     ASSERT_FALSE(copy.isEmpty());
     XServer x;
     ASSERT_TRUE(x.Start(dir.path()));
