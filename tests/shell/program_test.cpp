@@ -163,6 +163,21 @@ QString HostWindow(const QProcessEnvironment& env) {
   return host.split('\n').first();
 }
 
+// Runs `steps` as a scenario file `file` with the harness `harness` on the offscreen platform,
+// and gives what it printed.
+QString RunScenario(const QString& harness, const QString& file, const QByteArray& steps) {
+  QFile scenario(file);
+  if (!scenario.open(QIODevice::WriteOnly) || scenario.write(steps) != steps.size()) return {};
+  scenario.close();
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  run.setProcessEnvironment(env);
+  run.start(harness, {file});
+  run.waitForFinished(60000);
+  return QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
+}
+
 }  // namespace
 
 // A module that the system cannot load, for a library it needs that is missing or lacks a
@@ -258,10 +273,8 @@ TEST(Program, WithoutFtpsLibraryAnFtpSaveSaysSoAndALocalSaveWorks) {
   ASSERT_FALSE(ftp.bytes.isEmpty());
   const QString harness = CopyProgram(dir.path(), ftp, VXM_SCENARIO_BIN);
   ASSERT_FALSE(harness.isEmpty());
-  QFile scenario(dir.path() + "/ftp.scn");
-  ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
   // No favourite either: the library is what is missing first.
-  scenario.write(R"(start
+  const QString log = RunScenario(harness, dir.path() + "/ftp.scn", R"(start
 new-document 200 150
 save-as $TMP/promo.psd
 click mainwindow saveprodfilebutton
@@ -277,14 +290,6 @@ set quicksavetype 0
 set defaultsavedir $TMP/
 click mainwindow saveprodfilebutton
 )");
-  scenario.close();
-  QProcess run;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  run.setProcessEnvironment(env);
-  run.start(harness, {scenario.fileName()});
-  ASSERT_TRUE(run.waitForFinished(60000));
-  const QString log = QString::fromUtf8(run.readAllStandardOutput());
   EXPECT_EQ(log.count("message \"Vexmoor PRO cannot deliver by FTP: the library libcurx.so.4 could "
                       "not be loaded (cannot open shared object file: No such file or directory)."),
             2)
@@ -382,18 +387,9 @@ TEST(Install, AMovedInstallOpensAWideTarga) {
   ASSERT_TRUE(tga.open(QIODevice::WriteOnly));
   tga.write(targa);
   tga.close();
-  QFile scenario(dir.path() + "/wide.scn");
-  ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
-  scenario.write(("open " + dir.path() + "/wide.tga\ndescribe\n").toUtf8());
-  scenario.close();
-  QProcess run;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  run.setProcessEnvironment(env);
-  run.start(harness, {scenario.fileName()});
-  ASSERT_TRUE(run.waitForFinished(60000));
-  const QString log = QString::fromUtf8(run.readAllStandardOutput());
-  EXPECT_TRUE(log.contains("17000 x 10")) << log.toStdString() << run.readAllStandardError().data();
+  const QString log = RunScenario(harness, dir.path() + "/wide.scn",
+                                  ("open " + dir.path() + "/wide.tga\ndescribe\n").toUtf8());
+  EXPECT_TRUE(log.contains("17000 x 10")) << log.toStdString();
 }
 
 #endif
