@@ -236,6 +236,8 @@ TEST(Program, SaysAtStartWhichLibraryIsMissingAndEnds) {
       // said.
       const QString host = HostWindow(env);
       ASSERT_FALSE(host.isEmpty()) << "the host's window did not show";
+      // Time for a message at start, which would hold the quit, to come.
+      EXPECT_FALSE(program.waitForFinished(1500));
       EXPECT_TRUE(TypeUntilItEnds(program, env, "ctrl+q", host));
       EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
       EXPECT_EQ(program.exitCode(), 0);
