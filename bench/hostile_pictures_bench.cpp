@@ -24,7 +24,8 @@ namespace {
 
 // A JPEG of 16 x 16 whose frame header says 60000 x 60000.
 void WriteJpegHeaderBomb(const std::string& path) {
-  std::string jpeg = host::engine::EncodeJpeg(host::Raster(16, 16, host::Pixel{0, 0, 0, 255}), 72);
+  std::string jpeg =
+      host::engine::Get().EncodeJpeg(host::Raster(16, 16, host::Pixel{0, 0, 0, 255}), 72);
   const size_t sof = jpeg.find("\xFF\xC0");
   for (size_t i : {sof + 5, sof + 7}) {
     jpeg[i] = static_cast<char>(60000 >> 8);
@@ -122,7 +123,7 @@ void WriteGzipBomb(const std::string& path) {
 }
 
 void Write16KFrame(const std::string& path) {
-  host::engine::Start();
+  host::engine::Get().Start();
   (vips::VImage::black(15360, 8640, vips::VImage::option()->set("bands", 3)) + 90)
       .cast(VIPS_FORMAT_UCHAR)
       .jpegsave(path.c_str());

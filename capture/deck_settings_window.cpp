@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "capture/capture_window.h"
+#include "platform/firewire.h"
 #include "platform/serial_port.h"
 
 class ControlPrefswindow& ControlPrefswindow() {
@@ -66,6 +67,8 @@ void ControlPrefswindow::Event_Open() {
 }
 
 void ControlPrefswindow::PushButton1_Action() {
+  // FireWire needs its libraries: one missing is said now, and the window stays as it is.
+  if (firewirebutton->Value()) platform::TheFireWireBus();
   App& app = TheApp();
   class CaptureWindow* w = ExistingCaptureWindow();
   // The port is stored first, with its name beside its number, so that the link opens the

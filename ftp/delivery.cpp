@@ -95,7 +95,12 @@ bool StartDelivery(const DeliveryRequest& r) {
     return false;
   }
   VXMModule::tempsize = FileSize(paths.main);
-  StartUpload(paths.main);
+  try {
+    StartUpload(paths.main);
+  } catch (...) {
+    EndDelivery();
+    throw;
+  }
   return true;
 }
 

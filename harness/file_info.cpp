@@ -37,8 +37,8 @@ std::optional<ImageFileInfo> InspectImageFile(const std::string& path) {
   info.type = TypeOf(bytes, host::LowerExtension(path));
   if (info.type.empty()) return std::nullopt;
   try {
-    static const auto inspect = reinterpret_cast<InspectFunction (*)()>(
-        platform::OpenModule("vexmoor-readback", "vxm_readback_module"))();
+    static const InspectFunction inspect =
+        platform::ModuleObject<const InspectFunction>(platform::ModuleId::Readback);
     const std::string coder = info.type == "PICT" ? "PICT:" : info.type == "Targa" ? "TGA:" : "";
     if (!inspect(path, coder, &info)) return std::nullopt;
   } catch (const platform::LibraryError&) {

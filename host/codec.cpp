@@ -18,7 +18,7 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
     // is held once, and a picture cut short fails rather than opening in part.
     DecodedImage out;
     double ppi = 0;
-    out.pixels = engine::Decode(path, &ppi);
+    out.pixels = engine::Get().Decode(path, &ppi);
     if (ppi > 0) out.resolution = ppi;
     return out;
   } catch (const engine::TooLarge& e) {
@@ -35,7 +35,7 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
 std::optional<DecodedImage> ReadPhotoStraight(const std::string& path,
                                               const std::function<bool(size_t)>& admit) {
   double ppi = 0;
-  std::optional<Raster> pixels = engine::DecodeStraight(path, &ppi, admit);
+  std::optional<Raster> pixels = engine::Get().DecodeStraight(path, &ppi, admit);
   if (!pixels) return std::nullopt;
   DecodedImage out;
   out.pixels = std::move(*pixels);

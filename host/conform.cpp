@@ -28,8 +28,9 @@ Raster PlaceRaster(const Raster& src, int width, int height, const Area& placeme
   if (width <= 0 || height <= 0) return Raster();
   if (placement.w <= 0 || placement.h <= 0 || src.empty()) return Raster(width, height, fill);
   // Scaled and put in place in one pass of the engine.
-  return engine::Resample(src, engine::Placement{placement.w, placement.h, placement.x, placement.y,
-                                                 width, height, fill});
+  return engine::Get().Resample(
+      src, engine::Opaque(src),
+      engine::Placement{placement.w, placement.h, placement.x, placement.y, width, height, fill});
 }
 
 namespace {
@@ -38,7 +39,7 @@ namespace {
 Channel PlaceChannel(const Channel& src, int width, int height, const Area& placement) {
   if (placement.w <= 0 || placement.h <= 0 || src.width() <= 0 || src.height() <= 0)
     return Channel(width, height);
-  return engine::Resample(
+  return engine::Get().Resample(
       src, engine::Placement{placement.w, placement.h, placement.x, placement.y, width, height});
 }
 

@@ -81,7 +81,7 @@ void DecodeAhead::Expect(const std::vector<std::string>& paths) {
   for (size_t i = slots_.size(); i-- > 0;)
     if (std::find(first, last, slots_[i]->path) == last) Drop(i);
   // The engine is started here, before any decoding thread is: its libraries open on first use.
-  if (first != last) engine::Start();
+  if (first != last) engine::Get().Start();
   for (auto p = first; p != last; ++p) {
     const bool started =
         std::any_of(slots_.begin(), slots_.end(), [&](const auto& s) { return s->path == *p; });

@@ -11,7 +11,8 @@
 namespace host::engine {
 
 Module& Get() {
-  return platform::ModuleObject<Module>(kModuleName, kEntryFunction);
+  static constexpr ProgramFunctions kProgram{AllocatePixels, FreePixels};
+  return platform::ModuleObject<Module>(platform::ModuleId::Engine, &kProgram);
 }
 
 void PrepareProcess() {

@@ -2,7 +2,7 @@
 // The host's pixel engine: libvips, with Pango for text, libjpeg for photos and libtiff for
 // TIFF files. It is a module of the program's own (host/engine/, built as libvexmoor-engine.so),
 // linked normally against those libraries and opened with the system's loader at its first
-// use, or earlier by the start-up check (platform/modules.h). The rest of the host reaches it
+// use, or earlier by the program's start (platform/modules.h). The rest of the host reaches it
 // only through this header, which names none of their types.
 #include <cstddef>
 #include <functional>
@@ -47,7 +47,9 @@ struct Placement {
   Pixel background{};
 };
 
-// What the module does. Its one instance comes from its entry function, kEntryFunction.
+// What the engine does: the module's one object (from its entry, platform/module_entry.h) is
+// reached with Get(). It throws only the host's errors: TooLarge, Unsupported, Failure for what
+// the engine could not do.
 class Module {
  public:
   virtual ~Module() = default;
@@ -56,22 +58,52 @@ class Module {
   virtual std::string PluginFolder() = 0;
   // Starts the engine once; every other call does it too.
   virtual void Start() = 0;
-  virtual Raster Decode(const std::string& path, double* ppi) = 0;
-  virtual std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
-                                               const std::function<bool(size_t)>& admit) = 0;
+  // Reads the first picture of an image file into a raster: the types libvips reads itself
+  // (JPEG, PNG, TIFF, WebP, HEIF, GIF and more), and the rest (Targa, BMP, PICT) through its
+  // ImageMagick loader. Greyscale, 16-bit and CMYK pictures come as 8-bit RGB; a picture
+  // without alpha is opaque. A picture the file says is stored on its side or mirrored (an EXIF
+  // or TIFF orientation) comes upright, at its upright size. `ppi` gets the file's resolution
+  // in pixels per inch, 0 when it gives none. Throws TooLarge for a picture beyond the host's
+  // limit, and Failure when the file cannot be read, also when its data stops early or is
+  // spoilt (a JPEG opens whatever its decoder warns of when every row's data is there),
+  // Unsupported for a JPEG the decoder cannot decode. A picture without alpha comes known to be
+  // opaque. A colour JPEG stored upright goes from the JPEG library straight into the raster.
+  virtual Raster Decode(const std::string& path, double* ppi = nullptr) = 0;
+  // The same for the pictures that go straight into the raster, on the caller's thread alone
+  // (the engine's loaders share the engine's threads with the host's work); nothing for any
+  // other file, or one that the straight way cannot read, which Decode then reads and judges.
+  // `admit`, when given, is asked with the bytes the raster will take once the header is read,
+  // before any raster is made; nothing is read when it says no.
+  virtual std::optional<Raster> DecodeStraight(const std::string& path, double* ppi = nullptr,
+                                               const std::function<bool(size_t)>& admit = {}) = 0;
+  // The bytes of a PNG (RGB, or RGBA `withAlpha`) or a JPEG (RGB, quality 95) of the picture,
+  // with its resolution in pixels per inch.
   virtual std::string EncodePng(const Raster& picture, bool withAlpha, double ppi) = 0;
   virtual std::string EncodeJpeg(const Raster& picture, double ppi) = 0;
+  // A TIFF, RGB or RGBA; `documentData`, when not empty, is kept in the image editors' document
+  // data tag (37724), as a layered TIFF keeps its layers beside the flattened picture.
   virtual std::string EncodeTiff(const Raster& picture, bool withAlpha, double ppi,
                                  std::string_view documentData) = 0;
+  // The picture (or channel) scaled with the engine's resampler, Lanczos 3 when reducing, its
+  // (Catmull-Rom) cubic when enlarging, and put in place, in one pass on all cores. Unless
+  // `opaque` (Opaque below), colours are weighted by their alpha, so transparent pixels lend no
+  // colour to their neighbours. An opaque picture on an opaque background comes known to be
+  // opaque.
   virtual Raster Resample(const Raster& picture, bool opaque, const Placement& to) = 0;
   virtual Channel Resample(const Channel& channel, const Placement& to) = 0;
+  // The picture blurred with a Gaussian of `sigma` pixels; an `opaque` one stays opaque.
   virtual Raster GaussianBlur(const Raster& picture, bool opaque, double sigma) = 0;
+  // A text layer's pixels at the given document size.
   virtual Raster RenderText(const TextStyle& style, int width, int height) = 0;
 };
 
-inline constexpr const char* kModuleName = "vexmoor-engine";
-inline constexpr const char* kEntryFunction = "vxm_engine_module";
-using EntryFunction = Module* (*)();
+// What the module calls of the program, handed to its entry: the host's pictures are made and
+// let go with the program's own memory (host/raster.h), which keeps large buffers for the next
+// picture whichever side lets them go.
+struct ProgramFunctions {
+  void* (*allocatePixels)(std::size_t bytes);
+  void (*freePixels)(void* p, std::size_t bytes) noexcept;
+};
 
 // The module, opened at the first call. Throws platform::LibraryError, in words the user is
 // shown, when the system cannot load it or a library it needs.
@@ -86,55 +118,5 @@ void PrepareProcess();
 // Whether every pixel is opaque: such a picture is filtered without weighting by alpha. A
 // raster known to be opaque (a decoded picture without alpha) is not looked at.
 bool Opaque(const Raster& raster);
-
-inline std::string PluginFolder() {
-  return Get().PluginFolder();
-}
-inline void Start() {
-  Get().Start();
-}
-
-// Reads the first picture of an image file into a raster: the types libvips reads itself (JPEG,
-// PNG, TIFF, WebP, HEIF, GIF and more), and the rest (Targa, BMP, PICT) through its
-// ImageMagick loader. Greyscale, 16-bit and CMYK pictures come as 8-bit RGB; a picture without
-// alpha is opaque. A picture the file says is stored on its side or mirrored (an EXIF or TIFF
-// orientation) comes upright, at its upright size. `ppi` gets the file's resolution in pixels
-// per inch, 0 when it gives none. Throws TooLarge for a picture beyond the host's limit, and
-// Failure when the file cannot be read, also when its data stops early or is spoilt (a JPEG
-// opens whatever its decoder warns of when every row's data is there), Unsupported for a JPEG
-// the decoder cannot decode. A picture without alpha comes known to be opaque. A colour JPEG
-// stored upright goes from the JPEG library straight into the raster.
-inline Raster Decode(const std::string& path, double* ppi = nullptr) {
-  return Get().Decode(path, ppi);
-}
-// The same for the pictures that go straight into the raster, on the caller's thread alone (the
-// engine's loaders share the engine's threads with the host's work); nothing for any other
-// file, or one that the straight way cannot read, which Decode then reads and judges. `admit`,
-// when given, is asked with the bytes the raster will take once the header is read, before any
-// raster is made; nothing is read when it says no.
-inline std::optional<Raster> DecodeStraight(const std::string& path, double* ppi = nullptr,
-                                            const std::function<bool(size_t)>& admit = {}) {
-  return Get().DecodeStraight(path, ppi, admit);
-}
-
-// The bytes of a PNG (RGB, or RGBA `withAlpha`) or a JPEG (RGB, quality 95) of the picture,
-// with its resolution in pixels per inch.
-inline std::string EncodePng(const Raster& picture, bool withAlpha, double ppi) {
-  return Get().EncodePng(picture, withAlpha, ppi);
-}
-inline std::string EncodeJpeg(const Raster& picture, double ppi) {
-  return Get().EncodeJpeg(picture, ppi);
-}
-
-// The picture (or channel) scaled with the engine's resampler, Lanczos 3 when reducing, its
-// (Catmull-Rom) cubic when enlarging, and put in place, in one pass on all cores. Unless
-// `opaque`, colours are weighted by their alpha, so transparent pixels lend no colour to their
-// neighbours. An opaque picture on an opaque background comes known to be opaque.
-inline Raster Resample(const Raster& picture, const Placement& to) {
-  return Get().Resample(picture, Opaque(picture), to);
-}
-inline Channel Resample(const Channel& channel, const Placement& to) {
-  return Get().Resample(channel, to);
-}
 
 }  // namespace host::engine

@@ -145,7 +145,7 @@ Raster Reframe(const Raster& src, const FrameGeometry& g) {
   if (src.empty() || std::all_of(src.pixels().begin(), src.pixels().end(),
                                  [&](const Pixel& p) { return p == src.pixels()[0]; }))
     return Raster(g.width(), g.height(), src.empty() ? Pixel{} : src.pixels()[0]);
-  return engine::Resample(src, Framed(g));
+  return engine::Get().Resample(src, engine::Opaque(src), Framed(g));
 }
 
 Channel ReframeChannel(const Channel& channel, const FrameGeometry& g) {
@@ -153,7 +153,7 @@ Channel ReframeChannel(const Channel& channel, const FrameGeometry& g) {
   if (g.width() <= 0 || g.height() <= 0) return Channel();
   if (channel.width() <= 0 || channel.height() <= 0) return Channel(g.width(), g.height());
   // Resampled like the colour, as one grey band.
-  return engine::Resample(channel, Framed(g));
+  return engine::Get().Resample(channel, Framed(g));
 }
 
 Document ReframeDocument(const Document& doc, const FrameGeometry& g) {

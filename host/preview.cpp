@@ -16,7 +16,8 @@ Raster Preview(const Document& doc, int maxWidth, int maxHeight) {
   if (scale >= 1.0) return &picture == &composite ? std::move(composite) : picture;
   const int w = std::max(1, static_cast<int>(std::lround(doc.width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(doc.height * scale)));
-  return engine::Resample(picture, engine::Placement{w, h, 0, 0, w, h});
+  return engine::Get().Resample(picture, engine::Opaque(picture),
+                                engine::Placement{w, h, 0, 0, w, h});
 }
 
 }  // namespace host

@@ -48,11 +48,11 @@ FlatPicture Flatten(const Document& doc, bool withAlpha) {
 }
 
 std::string EncodePng(const FlatPicture& picture) {
-  return engine::EncodePng(picture.pixels, picture.withAlpha, picture.resolution);
+  return engine::Get().EncodePng(picture.pixels, picture.withAlpha, picture.resolution);
 }
 
 std::string EncodeJpeg(const FlatPicture& picture) {
-  return engine::EncodeJpeg(picture.pixels, picture.resolution);
+  return engine::Get().EncodeJpeg(picture.pixels, picture.resolution);
 }
 
 std::string EncodeTiff(const FlatPicture& picture, const std::vector<Layer>* layers) {
@@ -73,7 +73,7 @@ std::string EncodeTiff(const FlatPicture& picture, const std::vector<Layer>* lay
 }
 
 std::string EncodeOpaqueJpeg(const Raster& picture, double resolution) {
-  return engine::EncodeJpeg(picture, resolution);
+  return engine::Get().EncodeJpeg(picture, resolution);
 }
 
 }  // namespace host

@@ -15,7 +15,7 @@ namespace {
 #if VXM_HAVE_AVC1394
 // The system's bus, in the FireWire module (platform/firewire/), opened at its first use.
 FireWireBus* SystemFireWireBus() {
-  return &ModuleObject<FireWireBus>("vexmoor-firewire", "vxm_firewire_module");
+  return &ModuleObject<FireWireBus>(ModuleId::FireWire);
 }
 #else
 // Built without the FireWire libraries: a bus with no deck, which raises no message.

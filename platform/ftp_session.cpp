@@ -207,14 +207,17 @@ using namespace ftp;  // the run the session and the module share
 
 // The FTP module, opened when the first session starts.
 ftp::Transfer& Module() {
-  return ModuleObject<ftp::Transfer>(ftp::kModuleName, ftp::kEntryFunction);
+  return ModuleObject<ftp::Transfer>(ModuleId::Ftp);
 }
 
 }  // namespace
 
+void OpenFTPModule() {
+  Module();
+}
+
 ftp::Job::~Job() {
-  if (multi) Module().Release(*this);
-  if (controlCopy >= 0) close(controlCopy);
+  if (worker) Module().Release(*this);
 }
 
 namespace {
@@ -233,7 +236,7 @@ struct State {
 
   // Stops the worker: at once when it is to be aborted, else once it has finished.
   void Stop(bool abort) {
-    if (job && job->multi && abort) {
+    if (job && job->worker && abort) {
       {
         std::lock_guard<std::mutex> lock(job->placingMutex);
         job->abort = true;

@@ -31,6 +31,11 @@ class FTPStatusClass {
   FTPSessionClass* session = nullptr;
 };
 
+// Opens the FTP module unless it is open, as a session's start does. Throws LibraryError
+// (platform/modules.h) when the system cannot load it: a delivery asks first, so that a library
+// missing is said before anything is written.
+void OpenFTPModule();
+
 using FTPStatusFactory = std::function<std::unique_ptr<FTPStatusClass>(FTPSessionClass& session)>;
 // Installed once at start-up (and by tests). Without a factory a session reports to no one.
 void SetFTPStatusFactory(FTPStatusFactory factory);

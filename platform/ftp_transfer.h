@@ -3,10 +3,8 @@
 // the FTP module that carries it out with libcurl (platform/ftp/, on a worker thread of the
 // session's) share it. Names none of libcurl's types.
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -53,38 +51,18 @@ struct Job {
   // the start of the step are decided under the mutex, one before the other.
   std::atomic<bool> placing{false};
   std::mutex placingMutex;
-  void* multi = nullptr;  // the library's, made before the worker starts, let go with the job
   // Set when the worker's run is over.
   std::mutex doneMutex;
   std::condition_variable doneSignal;
   bool done = false;
 
-  // The worker's own.
-  FILE* file = nullptr;    // the file being sent
-  bool draining = false;   // the file read whole, held back while the socket still holds data
-  bool allHanded = false;  // the file's end given to curl, which closes the data connection
-  bool watching = false;   // the data phase has begun: silence there is watched here
-  bool stalled = false;    // nothing left for the time-out's length
-  int64_t handed = 0;      // bytes handed to the data connection
-  int64_t window = -1;     // the receive window the server offers
-  std::chrono::steady_clock::time_point lastMove;
-  std::string lastCommand;  // the verb of the last command sent
-  // The last command sent, when the server refused it, and its reply: what a failure quotes. A
-  // refusal that curl recovered from (EPSV, then PASV) is forgotten with the next command.
-  std::string refusedCommand, refusal, refusalCode;
-  std::string pendingDelete, failedDelete, failedDeleteReply, pendingRename;
-  std::string deleted;      // the last name the server confirmed deleted
-  bool quietSteps = false;  // the commands' step texts are not shown
+  // The FTP module's own state of the run (its library's), made by Prepare before the worker
+  // starts and let go by Release with the job.
+  void* worker = nullptr;
 
   // The event loop's own.
   bool ended = false;
   int64_t reported = -1;
-
-  // A copy of the control connection taken as the upload starts: a server that stops the
-  // upload (a full disk) says why there, which curl does not wait to read.
-  int controlCopy = -1;
-  // The transfer's open sockets, oldest first: the control connection, then the data one.
-  std::vector<int> sockets;
 
   ~Job();
 };
@@ -97,7 +75,7 @@ inline std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-// What the FTP module does. Its one instance comes from its entry function, kEntryFunction.
+// What the FTP module does. Its one instance comes from its entry (platform/module_entry.h).
 class Transfer {
  public:
   virtual ~Transfer() = default;
@@ -110,8 +88,5 @@ class Transfer {
   // Lets go of what Prepare made.
   virtual void Release(Job& job) = 0;
 };
-
-inline constexpr const char* kModuleName = "vexmoor-ftp";
-inline constexpr const char* kEntryFunction = "vxm_ftp_module";
 
 }  // namespace platform::ftp

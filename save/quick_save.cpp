@@ -7,6 +7,7 @@
 #include "export/export.h"
 #include "platform/dialogs.h"
 #include "platform/file_items.h"
+#include "platform/ftp_session.h"
 #include "save/ftp_delivery.h"
 #include "save/production_files.h"
 #include "save/save_cases.h"
@@ -69,6 +70,8 @@ void QuickSave(const std::string& documentPath) {
       platform::MsgBox(kNoFtpMessage);
       return;
     }
+    // FTP's library missing is said first, before anything is asked for or written.
+    platform::OpenFTPModule();
     // The running delivery holds the FTP globals and the temporary files until it ends.
     if (Uploading()) {
       platform::MsgBox(kDeliveryRunningMessage);

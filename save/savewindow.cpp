@@ -5,6 +5,7 @@
 #include "app/vxm_module.h"
 #include "export/export.h"
 #include "platform/dialogs.h"
+#include "platform/ftp_session.h"
 #include "save/ftp_delivery.h"
 #include "save/local_save.h"
 #include "save/production_files.h"
@@ -155,6 +156,8 @@ void savewindow::saveprodfilebutton_Action() {
   if (TabPanel1->Value() == 0) return SaveLocally();
   // The message boxes need no front switch: this window belongs to this program.
   if (!save::Ftp().saveFTP) return platform::MsgBox(save::kNoFtpMessage);
+  // FTP's library missing is said first, before anything is asked for or written.
+  platform::OpenFTPModule();
   if (ftpmenu->Text().empty()) return platform::MsgBox(save::kNoFavouriteMessage);
   SaveFTP();
 }

@@ -1,10 +1,13 @@
 // Vexmoor PRO: the program and, beside it, the image host it drives, with the host's window.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "host/engine.h"
 #include "host/host_window.h"
 #include "host/image_host.h"
 #include "palette/shortcuts.h"
@@ -18,54 +21,97 @@
 
 namespace {
 
-// The program's modules, which it opens on first use, are opened now, on a thread of their own,
-// once the first window has shown: a library missing is said at once, before any work, not at
-// the first picture. The modules are then loaded for that picture. The thread ends before the
-// program does: a quit while a library loads waits for it.
-class LibraryCheck : public QObject {
+// The engine, without which the program can do nothing, is opened once the first window has
+// shown, on a thread of its own, so that the windows show first. Until it has answered, the
+// program takes no input and its timers start nothing: no work is made that a missing library
+// would then end. A library missing is said at once, and the program ends. The modules of what
+// else the program does are opened after it on the same thread, as their first use would; one
+// that does not open says so at that use. The thread ends before the program does: a quit while
+// a library loads (a window manager's close box) waits for it.
+class StartCheck : public QObject {
  public:
-  LibraryCheck() { qApp->installEventFilter(this); }
-  ~LibraryCheck() override {
+  StartCheck() {
+    hold_.emplace();
+    qApp->installEventFilter(this);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+  }
+  ~StartCheck() override {
     if (thread_.joinable()) thread_.join();
   }
 
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Paint && !started_) {
       started_ = true;
-      qApp->removeEventFilter(this);
       // After this paint and the rest of the first windows' own.
       QTimer::singleShot(0, this, [this] { Start(); });
     }
-    return false;
+    return hold_ && IsInput(e->type());
   }
 
+  static inline bool refused = false;
+
  private:
+  static bool IsInput(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::NonClientAreaMouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   void Start() {
     thread_ = std::thread([this] {
-      std::string problem = platform::OpenModules();
-      if (problem.empty()) return;
+      std::string problem;
+      try {
+        host::engine::Get();
+      } catch (const platform::LibraryError& e) {
+        problem = e.problem();
+      }
       QMetaObject::invokeMethod(
-          this, [problem] { Refuse(problem); }, Qt::QueuedConnection);
+          this, [this, problem] { Answered(problem); }, Qt::QueuedConnection);
+      platform::PreloadModules();
     });
   }
 
-  // Without one of its libraries the program cannot keep what a user would make: it says
-  // which, and ends as it would have refused to start.
-  static void Refuse(const std::string& problem) {
+  void Answered(const std::string& problem) {
+    hold_.reset();
+    qApp->removeEventFilter(this);
+    QGuiApplication::restoreOverrideCursor();
+    if (problem.empty()) return;
+    // Nothing can have been made yet: the user is told, and the program ends as it would have
+    // refused to start.
     refused = true;
     std::cerr << "Vexmoor PRO: " << problem << "\n";
     platform::Dispatch(nullptr, [&problem] {
-      platform::MsgBox("Vexmoor PRO cannot run: " + problem +
-                       ".  Please install Vexmoor PRO again, with the libraries it needs.");
+      platform::MsgBox("Vexmoor PRO cannot run: " + problem + ".  " + platform::kInstallAgain);
     });
     platform::Quit();
   }
 
   bool started_ = false;
+  // While the engine is not known to open, as while a message box is up: ticks start nothing.
+  std::optional<platform::ModalScope> hold_;
   std::thread thread_;
-
- public:
-  static inline bool refused = false;
 };
 
 }  // namespace
@@ -85,7 +131,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vexmoor PRO"));
 
   host::ImageHost host;
-  LibraryCheck check;
+  StartCheck check;
   platform::SetScriptEngine(&host);
   host::HostWindow window(host);
   // Closing the host's window or its File > Quit quits the whole program, as the program's own
@@ -105,5 +151,5 @@ int main(int argc, char** argv) {
   platform::SetQuitConfirmation({});
   platform::UnregisterProcess(platform::kHostCreator);
   platform::SetScriptEngine(nullptr);
-  return LibraryCheck::refused ? 1 : code;
+  return StartCheck::refused ? 1 : code;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "harness/file_info.h"
+#include "platform/module_entry.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ bool Inspect(const std::string& path, const std::string& coder, harness::ImageFi
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) harness::InspectFunction vxm_readback_module() {
-  return Inspect;
+VXM_MODULE_ENTRY(platform::ModuleCall* call) {
+  if (!platform::OfThisBuild(call)) return nullptr;
+  static const harness::InspectFunction inspect = Inspect;
+  return const_cast<harness::InspectFunction*>(&inspect);
 }

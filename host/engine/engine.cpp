@@ -25,7 +25,7 @@
 
 namespace host::engine_module {
 
-void Start() {
+void StartOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     // The engine loads all its plug-in modules as it starts, a third of its start-up time. They
@@ -46,7 +46,7 @@ void Start() {
 
 // Where the engine in this process keeps its plug-in modules: beside its own library, in the
 // folder of its own version, as it would look for them itself from its build's home.
-std::string PluginFolder() {
+std::string EnginePluginFolder() {
   Dl_info where{};
   // A string of the engine's own, so the library found is the one loaded.
   if (!dladdr(vips_version_string(), &where) || !where.dli_fname) return {};
@@ -60,7 +60,7 @@ std::string PluginFolder() {
 namespace {
 
 vips::VImage WrapBytes(const void* data, size_t size, int width, int height, int bands) {
-  Start();
+  StartOnce();
   if (width <= 0 || height <= 0) throw std::invalid_argument("the engine got an empty picture");
   // The engine only reads this memory: the image is an input.
   return vips::VImage::new_from_memory(const_cast<void*>(data), size, width, height, bands,
@@ -83,7 +83,7 @@ void ComputeInto(const vips::VImage& image, void* data, size_t size, int bands) 
 void LoadModules() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const std::string dir = PluginFolder();
+    const std::string dir = EnginePluginFolder();
     GDir* folder = dir.empty() ? nullptr : g_dir_open(dir.c_str(), 0, nullptr);
     if (!folder) return;
     while (const char* name = g_dir_read_name(folder))
@@ -161,7 +161,7 @@ int PlaceOpaque(VipsRegion* region, void*, void* a, void*, gboolean*) {
 }  // namespace
 
 vips::VImage WrapColour(const Raster& raster) {
-  Start();
+  StartOnce();
   if (raster.empty()) throw std::invalid_argument("the engine got an empty picture");
   VipsImage* image = vips_image_new();
   vips_image_init_fields(image, raster.width(), raster.height(), 3, VIPS_FORMAT_UCHAR,
@@ -416,7 +416,7 @@ void CheckPnmHeader(const std::string& path) {
 // loader, and its loader fails at that level.
 Header ReadHeader(const std::string& path, double* ppi,
                   std::optional<VipsFailOn> jpegFailOn = std::nullopt) {
-  Start();
+  StartOnce();
   if (!jpegFailOn && PackedData(path)) throw std::runtime_error("packed data, not a picture");
   const char* loader = jpegFailOn ? "VipsForeignLoadJpegFile" : FindLoader(path);
   if (!loader || g_str_has_prefix(loader, "VipsForeignLoadMagick"))
@@ -707,13 +707,23 @@ Raster DecodeJpegFile(const std::string& path, double* ppi) {
 
 }  // namespace
 
-Raster Decode(const std::string& path, double* ppi) {
-  if (StartsAsJpeg(path)) return DecodeJpegFile(path, ppi);
-  return DecodeWithEngine(ReadHeader(path, ppi));
+std::string Engine::PluginFolder() {
+  return EnginePluginFolder();
 }
 
-std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
-                                     const std::function<bool(size_t)>& admit) {
+void Engine::Start() try { StartOnce(); } catch (const vips::VError& e) {
+  Fail(e);
+}
+
+Raster Engine::Decode(const std::string& path, double* ppi) try {
+  if (StartsAsJpeg(path)) return DecodeJpegFile(path, ppi);
+  return DecodeWithEngine(ReadHeader(path, ppi));
+} catch (const vips::VError& e) {
+  Fail(e);
+}
+
+std::optional<Raster> Engine::DecodeStraight(const std::string& path, double* ppi,
+                                             const std::function<bool(size_t)>& admit) {
   if (!StartsAsJpeg(path)) return std::nullopt;
   try {
     const Header h = ReadHeader(path, ppi, VIPS_FAIL_ON_NONE);
@@ -742,19 +752,23 @@ std::string Bytes(void* data, size_t size) {
 
 }  // namespace
 
-std::string EncodePng(const Raster& picture, bool withAlpha, double ppi) {
+std::string Engine::EncodePng(const Raster& picture, bool withAlpha, double ppi) try {
   void* data = nullptr;
   size_t size = 0;
   ForSaving(picture, withAlpha, ppi).write_to_buffer(".png", &data, &size);
   return Bytes(data, size);
+} catch (const vips::VError& e) {
+  Fail(e);
 }
 
-std::string EncodeJpeg(const Raster& picture, double ppi) {
+std::string Engine::EncodeJpeg(const Raster& picture, double ppi) try {
   void* data = nullptr;
   size_t size = 0;
   ForSaving(picture, false, ppi)
       .write_to_buffer(".jpg", &data, &size, vips::VImage::option()->set("Q", 95));
   return Bytes(data, size);
+} catch (const vips::VError& e) {
+  Fail(e);
 }
 
 vips::VImage To8Bit(const vips::VImage& image) {

@@ -16,12 +16,35 @@ using engine::Failure;
 using engine::TooLarge;
 using engine::Unsupported;
 
-// Starts the engine once; every function below calls it.
-void Start();
+// The module's object: the host's calls (host/engine.h), each defined beside the code it runs
+// on (engine.cpp, tiff.cpp, text.cpp, module.cpp). The engine's own errors leave it as the
+// host's: a call that reaches the engine ends in `catch (const vips::VError& e) { Fail(e); }`.
+class Engine final : public engine::Module {
+ public:
+  std::string PluginFolder() override;
+  void Start() override;
+  Raster Decode(const std::string& path, double* ppi) override;
+  std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
+                                       const std::function<bool(size_t)>& admit) override;
+  std::string EncodePng(const Raster& picture, bool withAlpha, double ppi) override;
+  std::string EncodeJpeg(const Raster& picture, double ppi) override;
+  std::string EncodeTiff(const Raster& picture, bool withAlpha, double ppi,
+                         std::string_view documentData) override;
+  Raster Resample(const Raster& picture, bool opaque, const engine::Placement& to) override;
+  Channel Resample(const Channel& channel, const engine::Placement& to) override;
+  Raster GaussianBlur(const Raster& picture, bool opaque, double sigma) override;
+  Raster RenderText(const TextStyle& style, int width, int height) override;
+};
+
+// The engine's error as the host's.
+[[noreturn]] void Fail(const vips::VError& error);
+
+// Starts the engine once; everything that uses it calls this first.
+void StartOnce();
 
 // The folder of the engine's plug-in modules, beside the engine library loaded, in the folder
 // of its own version.
-std::string PluginFolder();
+std::string EnginePluginFolder();
 
 // The raster as an engine image of four 8-bit bands, reading the raster's own memory (no
 // copy): the raster must stay alive and unchanged until the image has been computed.
@@ -46,19 +69,6 @@ Channel ToChannel(const vips::VImage& image);
 // resampler: Lanczos 3 when reducing, its (Catmull-Rom) cubic when enlarging. Unless `opaque`,
 // colours are weighted by their alpha, so transparent pixels lend no colour to their neighbours.
 vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int height);
-
-// As host/engine.h says of them.
-Raster Decode(const std::string& path, double* ppi = nullptr);
-std::optional<Raster> DecodeStraight(const std::string& path, double* ppi = nullptr,
-                                     const std::function<bool(size_t)>& admit = {});
-std::string EncodePng(const Raster& picture, bool withAlpha, double ppi);
-std::string EncodeJpeg(const Raster& picture, double ppi);
-// A TIFF, RGB or RGBA; `documentData`, when not empty, is kept in the image editors' document
-// data tag (37724), as a layered TIFF keeps its layers beside the flattened picture.
-std::string EncodeTiff(const Raster& picture, bool withAlpha, double ppi,
-                       std::string_view documentData);
-// A text layer's pixels at the given document size.
-Raster RenderText(const TextStyle& style, int width, int height);
 
 // Rounds an image of floating values to 8 bits (values out of range are held to 0 to 255).
 vips::VImage To8Bit(const vips::VImage& image);

@@ -1,9 +1,10 @@
-// The engine module's entry: the host's calls, in the host's types, and the engine's errors in
-// the host's terms. Nothing of libvips leaves the module.
+// The engine module's entry, its blur and resampling, and the engine's errors in the host's
+// terms. Nothing of libvips leaves the module.
 #include <cmath>
 #include <vector>
 
 #include "host/engine/engine.h"
+#include "platform/module_entry.h"
 
 namespace host::engine_module {
 
@@ -34,7 +35,9 @@ vips::VImage GaussianMask(double sigma) {
   return m;
 }
 
-Raster GaussianBlur(const Raster& picture, bool opaque, double sigma) {
+}  // namespace
+
+Raster Engine::GaussianBlur(const Raster& picture, bool opaque, double sigma) try {
   const vips::VImage mask = GaussianMask(sigma);
   if (opaque) {
     // In 8 bits on all cores; the picture's edges are extended, so no dark fringe appears. The
@@ -48,7 +51,11 @@ Raster GaussianBlur(const Raster& picture, bool opaque, double sigma) {
                  .premultiply()
                  .convsep(mask, vips::VImage::option()->set("precision", VIPS_PRECISION_FLOAT))
                  .unpremultiply()));
+} catch (const vips::VError& e) {
+  Fail(e);
 }
+
+namespace {
 
 // The scaled picture put in place on the canvas, in the same pass.
 vips::VImage Place(const vips::VImage& scaled, const engine::Placement& to,
@@ -66,7 +73,9 @@ bool Covers(const engine::Placement& to) {
   return to.x <= 0 && to.y <= 0 && to.x + to.scaleW >= to.width && to.y + to.scaleH >= to.height;
 }
 
-Raster Resample(const Raster& src, bool opaque, const engine::Placement& to) {
+}  // namespace
+
+Raster Engine::Resample(const Raster& src, bool opaque, const engine::Placement& to) try {
   const Pixel b = to.background;
   if (opaque && (b.a == 255 || Covers(to))) {
     // Opaque on opaque: the colour alone goes through the engine.
@@ -75,67 +84,43 @@ Raster Resample(const Raster& src, bool opaque, const engine::Placement& to) {
   }
   return ToRaster(Place(Scale(Wrap(src), opaque, to.scaleW, to.scaleH), to,
                         {double(b.r), double(b.g), double(b.b), double(b.a)}));
+} catch (const vips::VError& e) {
+  Fail(e);
 }
 
-Channel Resample(const Channel& src, const engine::Placement& to) {
+Channel Engine::Resample(const Channel& src, const engine::Placement& to) try {
   return ToChannel(Place(Scale(Wrap(src), true, to.scaleW, to.scaleH), to, {0.0}));
+} catch (const vips::VError& e) {
+  Fail(e);
 }
 
-// Runs one call of the host's, its engine errors in the host's terms; the host's own
-// (TooLarge, Unsupported, its runtime errors) pass as they are.
-template <typename F>
-auto Call(F&& f) -> decltype(f()) {
-  try {
-    return f();
-  } catch (const vips::VError& e) {
-    throw engine::Failure(e.what());
-  }
+// The host's own errors (TooLarge, Unsupported, its runtime errors) pass as they are.
+void Fail(const vips::VError& error) {
+  throw engine::Failure(error.what());
 }
-
-class Module final : public engine::Module {
- public:
-  std::string PluginFolder() override {
-    return Call([] { return engine_module::PluginFolder(); });
-  }
-  void Start() override {
-    Call([] { engine_module::Start(); });
-  }
-  Raster Decode(const std::string& path, double* ppi) override {
-    return Call([&] { return engine_module::Decode(path, ppi); });
-  }
-  std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
-                                       const std::function<bool(size_t)>& admit) override {
-    return Call([&] { return engine_module::DecodeStraight(path, ppi, admit); });
-  }
-  std::string EncodePng(const Raster& picture, bool withAlpha, double ppi) override {
-    return Call([&] { return engine_module::EncodePng(picture, withAlpha, ppi); });
-  }
-  std::string EncodeJpeg(const Raster& picture, double ppi) override {
-    return Call([&] { return engine_module::EncodeJpeg(picture, ppi); });
-  }
-  std::string EncodeTiff(const Raster& picture, bool withAlpha, double ppi,
-                         std::string_view documentData) override {
-    return Call([&] { return engine_module::EncodeTiff(picture, withAlpha, ppi, documentData); });
-  }
-  Raster Resample(const Raster& picture, bool opaque, const engine::Placement& to) override {
-    return Call([&] { return engine_module::Resample(picture, opaque, to); });
-  }
-  Channel Resample(const Channel& channel, const engine::Placement& to) override {
-    return Call([&] { return engine_module::Resample(channel, to); });
-  }
-  Raster GaussianBlur(const Raster& picture, bool opaque, double sigma) override {
-    return Call([&] { return engine_module::GaussianBlur(picture, opaque, sigma); });
-  }
-  Raster RenderText(const TextStyle& style, int width, int height) override {
-    return Call([&] { return engine_module::RenderText(style, width, height); });
-  }
-};
-
-}  // namespace
 
 }  // namespace host::engine_module
 
-extern "C" __attribute__((visibility("default"))) host::engine::Module* vxm_engine_module() {
-  static host::engine_module::Module module;
-  return &module;
+namespace host {
+
+namespace {
+const engine::ProgramFunctions* gProgram = nullptr;
+}  // namespace
+
+// The pictures the module makes and lets go take the program's memory.
+void* AllocatePixels(std::size_t bytes) {
+  return gProgram->allocatePixels(bytes);
+}
+
+void FreePixels(void* p, std::size_t bytes) noexcept {
+  gProgram->freePixels(p, bytes);
+}
+
+}  // namespace host
+
+VXM_MODULE_ENTRY(platform::ModuleCall* call) {
+  if (!platform::OfThisBuild(call)) return nullptr;
+  host::gProgram = static_cast<const host::engine::ProgramFunctions*>(call->program);
+  static host::engine_module::Engine engine;
+  return static_cast<host::engine::Module*>(&engine);
 }

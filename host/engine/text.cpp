@@ -176,9 +176,9 @@ void DrawLine(Channel& coverage, Box& inked, const PangoFontDescription* font,
 
 }  // namespace
 
-Raster RenderText(const TextStyle& style, int width, int height) {
+Raster Engine::RenderText(const TextStyle& style, int width, int height) try {
   Raster pixels(width, height);
-  Start();
+  StartOnce();
   FontDescription font = ResolveFont(style.font);
   pango_font_description_set_absolute_size(font.get(), style.size * PANGO_SCALE);
   Channel coverage(width, height);
@@ -197,6 +197,8 @@ Raster RenderText(const TextStyle& style, int width, int height) {
       if (a) pixels.at(x, y) = Pixel{c.r, c.g, c.b, static_cast<uint8_t>((a + 127) / 255)};
     }
   return pixels;
+} catch (const vips::VError& e) {
+  Fail(e);
 }
 
 }  // namespace host::engine_module

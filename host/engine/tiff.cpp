@@ -64,7 +64,8 @@ int QuietHandler(TIFF*, void*, const char*, const char*, va_list) {
 
 }  // namespace
 
-std::string EncodeTiff(const Raster& px, bool alpha, double resolution, std::string_view block) {
+std::string Engine::EncodeTiff(const Raster& px, bool alpha, double resolution,
+                               std::string_view block) {
   const int w = px.width(), h = px.height();
   if (w <= 0 || h <= 0) throw platform::RuntimeError("A TIFF file cannot hold an empty picture.");
   const int spp = alpha ? 4 : 3;

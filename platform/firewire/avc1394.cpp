@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/firewire.h"
+#include "platform/module_entry.h"
 
 namespace platform {
 
@@ -121,7 +122,8 @@ class SystemBus : public FireWireBus {
 
 }  // namespace platform
 
-extern "C" __attribute__((visibility("default"))) platform::FireWireBus* vxm_firewire_module() {
+VXM_MODULE_ENTRY(platform::ModuleCall* call) {
+  if (!platform::OfThisBuild(call)) return nullptr;
   static platform::SystemBus bus;
-  return &bus;
+  return static_cast<platform::FireWireBus*>(&bus);
 }

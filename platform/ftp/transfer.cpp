@@ -26,6 +26,7 @@
 
 #include "platform/ftp_session.h"
 #include "platform/ftp_transfer.h"
+#include "platform/module_entry.h"
 
 namespace platform {
 
@@ -36,6 +37,36 @@ using namespace ftp;  // the run the session and the module share
 // Bytes curl asks the read callback for at a time. With the default (64 KB) a loopback upload
 // runs at about two thirds of the speed (bench/ftp_upload_bench); curl takes at most 2 MB.
 constexpr long kUploadBufferBytes = 1024 * 1024;
+
+// The worker's own part of a run, which the session never reads: made by Prepare, let go by
+// Release.
+struct Worker {
+  CURLM* multi = nullptr;
+  FILE* file = nullptr;    // the file being sent
+  bool draining = false;   // the file read whole, held back while the socket still holds data
+  bool allHanded = false;  // the file's end given to curl, which closes the data connection
+  bool watching = false;   // the data phase has begun: silence there is watched here
+  bool stalled = false;    // nothing left for the time-out's length
+  int64_t handed = 0;      // bytes handed to the data connection
+  int64_t window = -1;     // the receive window the server offers
+  std::chrono::steady_clock::time_point lastMove;
+  std::string lastCommand;  // the verb of the last command sent
+  // The last command sent, when the server refused it, and its reply: what a failure quotes. A
+  // refusal that curl recovered from (EPSV, then PASV) is forgotten with the next command.
+  std::string refusedCommand, refusal, refusalCode;
+  std::string pendingDelete, failedDelete, failedDeleteReply, pendingRename;
+  std::string deleted;      // the last name the server confirmed deleted
+  bool quietSteps = false;  // the commands' step texts are not shown
+  // A copy of the control connection taken as the upload starts: a server that stops the
+  // upload (a full disk) says why there, which curl does not wait to read.
+  int controlCopy = -1;
+  // The transfer's open sockets, oldest first: the control connection, then the data one.
+  std::vector<int> sockets;
+};
+
+Worker& Own(const Job& job) {
+  return *static_cast<Worker*>(job.worker);
+}
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -78,19 +109,19 @@ void TakeCommand(Job& job, std::string line) {
   std::string verb = line.substr(0, space);
   const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
   for (char& c : verb) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  job.lastCommand = verb;
+  Own(job).lastCommand = verb;
   // Only the reply of the command that failed is quoted; QUIT follows a failure.
   if (verb != "QUIT") {
-    job.refusedCommand.clear();
-    job.refusal.clear();
-    job.refusalCode.clear();
+    Own(job).refusedCommand.clear();
+    Own(job).refusal.clear();
+    Own(job).refusalCode.clear();
   }
   if (verb == "PASS") line = "PASS ****";  // the password is never shown, nor kept
-  job.pendingDelete = verb == "DELE" ? argument : "";
-  job.pendingRename = verb == "RNTO" ? argument : "";
+  Own(job).pendingDelete = verb == "DELE" ? argument : "";
+  Own(job).pendingRename = verb == "RNTO" ? argument : "";
   if (verb == "STOR") job.partSent = true;
   Post(job, ReportKind::Response, line);
-  if (job.quietSteps) return;
+  if (Own(job).quietSteps) return;
   // The user knows the file by its own name, not by the one it has until it is whole.
   const std::string step = StepText(verb, verb == "STOR" ? job.name : argument);
   if (!step.empty()) Post(job, ReportKind::Status, step);
@@ -103,45 +134,46 @@ void TakeReply(Job& job, const std::string& line) {
   const bool last = line.size() == 3 || line[3] == ' ';
   if (!last) return;
   // Logging in again to put a file in place is no news: the step's own text stays.
-  if (line.compare(0, 3, "230") == 0 && !job.quietSteps)
+  if (line.compare(0, 3, "230") == 0 && !Own(job).quietSteps)
     Post(job, ReportKind::Status, "Logged in.");
   // The file is whole on the server: from here it takes its name whatever the user does.
-  if (line[0] == '2' && job.lastCommand == "STOR" && job.placeInTransfer) BeginPlacing(job);
+  if (line[0] == '2' && Own(job).lastCommand == "STOR" && job.placeInTransfer) BeginPlacing(job);
   const bool refused = line[0] == '4' || line[0] == '5';
   if (refused) {
     const std::string text = line.size() > 4 ? line.substr(4) : line;
-    if (job.pendingDelete.empty()) {
-      job.refusedCommand = job.lastCommand;
-      job.refusal = text;
-      job.refusalCode = line.substr(0, 3);
-    } else if (job.failedDelete.empty()) {
-      job.failedDelete = job.pendingDelete;
-      job.failedDeleteReply = text;
+    if (Own(job).pendingDelete.empty()) {
+      Own(job).refusedCommand = Own(job).lastCommand;
+      Own(job).refusal = text;
+      Own(job).refusalCode = line.substr(0, 3);
+    } else if (Own(job).failedDelete.empty()) {
+      Own(job).failedDelete = Own(job).pendingDelete;
+      Own(job).failedDeleteReply = text;
     }
-  } else if (line[0] == '2' && !job.pendingDelete.empty()) {
-    job.deleted = job.pendingDelete;
-    if (Job::Placement* p = PlacementNamed(job, job.pendingDelete)) p->earlierDeleted = true;
-  } else if (line[0] == '2' && !job.pendingRename.empty()) {
-    if (Job::Placement* p = PlacementNamed(job, job.pendingRename)) p->placed = true;
+  } else if (line[0] == '2' && !Own(job).pendingDelete.empty()) {
+    Own(job).deleted = Own(job).pendingDelete;
+    if (Job::Placement* p = PlacementNamed(job, Own(job).pendingDelete)) p->earlierDeleted = true;
+  } else if (line[0] == '2' && !Own(job).pendingRename.empty()) {
+    if (Job::Placement* p = PlacementNamed(job, Own(job).pendingRename)) p->placed = true;
   }
-  job.pendingDelete.clear();
-  job.pendingRename.clear();
+  Own(job).pendingDelete.clear();
+  Own(job).pendingRename.clear();
 }
 
 int OnSocketOpen(void* user, curl_socket_t socket, curlsocktype) {
-  static_cast<Job*>(user)->sockets.push_back(socket);
+  Own(*static_cast<Job*>(user)).sockets.push_back(socket);
   return CURL_SOCKOPT_OK;
 }
 
 int OnSocketClose(void* user, curl_socket_t socket) {
-  std::erase(static_cast<Job*>(user)->sockets, socket);
+  std::erase(Own(*static_cast<Job*>(user)).sockets, socket);
   return close(socket);
 }
 
 // Keeps a copy of the control connection once the upload's STOR has gone out.
 void KeepControlConnection(Job& job) {
-  if (job.controlCopy >= 0 || job.lastCommand != "STOR" || job.sockets.empty()) return;
-  job.controlCopy = fcntl(job.sockets.front(), F_DUPFD_CLOEXEC, 0);
+  if (Own(job).controlCopy >= 0 || Own(job).lastCommand != "STOR" || Own(job).sockets.empty())
+    return;
+  Own(job).controlCopy = fcntl(Own(job).sockets.front(), F_DUPFD_CLOEXEC, 0);
 }
 
 int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
@@ -181,8 +213,8 @@ constexpr uint8_t kTcpEstablished = 1;
 
 DataConnection Measure(const Job& job) {
   DataConnection m;
-  if (job.sockets.size() < 2) return m;  // no data connection beside the control one
-  const curl_socket_t data = job.sockets.back();
+  if (Own(job).sockets.size() < 2) return m;  // no data connection beside the control one
+  const curl_socket_t data = Own(job).sockets.back();
   int queued = 0;
   if (ioctl(data, SIOCOUTQ, &queued) == 0 && queued > 0) m.queued = queued;
   tcp_info info{};
@@ -196,25 +228,25 @@ DataConnection Measure(const Job& job) {
 }
 
 std::chrono::steady_clock::duration Quiet(const Job& job) {
-  return std::chrono::steady_clock::now() - job.lastMove;
+  return std::chrono::steady_clock::now() - Own(job).lastMove;
 }
 
 // Progress is what has left: the bytes handed over less those the socket still holds. Bytes
 // handed or leaving, and the server's window growing back as it reads, are no silence.
 void TakeProgress(Job& job, int64_t handed) {
   const auto now = std::chrono::steady_clock::now();
-  if (!job.watching && job.partSent) {
-    job.watching = true;
-    job.lastMove = now;
+  if (!Own(job).watching && job.partSent) {
+    Own(job).watching = true;
+    Own(job).lastMove = now;
   }
   const DataConnection m = Measure(job);
   const int64_t left = handed - m.queued;
-  if (handed > job.handed || m.window > job.window) job.lastMove = now;
-  job.handed = std::max(job.handed, handed);
-  job.window = m.window;
+  if (handed > Own(job).handed || m.window > Own(job).window) Own(job).lastMove = now;
+  Own(job).handed = std::max(Own(job).handed, handed);
+  Own(job).window = m.window;
   if (left > job.sent) {
     job.sent = left;
-    job.lastMove = now;
+    Own(job).lastMove = now;
     // One progress report waits in the loop at a time; it reports the latest count.
     if (!job.progressPosted.exchange(true)) Post(job, ReportKind::Progress, {}, kLatestCount);
   }
@@ -231,7 +263,8 @@ bool Drained(const Job& job) {
 // Whether the data phase has gone without a byte leaving for the time-out's length. Once the
 // file's end is given, curl waits for the server's reply with the same time-out itself.
 bool Stalled(const Job& job) {
-  return job.watching && !job.allHanded && Quiet(job) > std::chrono::seconds(job.timeoutSeconds);
+  return Own(job).watching && !Own(job).allHanded &&
+         Quiet(job) > std::chrono::seconds(job.timeoutSeconds);
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
@@ -246,14 +279,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
 // tens of seconds would outlast. Until then the upload pauses, and the worker resumes it.
 size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
   Job& job = *static_cast<Job*>(user);
-  const size_t n = std::fread(buffer, 1, size * count, job.file);
-  if (n == 0 && std::ferror(job.file)) return CURL_READFUNC_ABORT;
+  const size_t n = std::fread(buffer, 1, size * count, Own(job).file);
+  if (n == 0 && std::ferror(Own(job).file)) return CURL_READFUNC_ABORT;
   if (n > 0) return n;
   if (!Drained(job)) {
-    job.draining = true;
+    Own(job).draining = true;
     return CURL_READFUNC_PAUSE;
   }
-  job.allHanded = true;
+  Own(job).allHanded = true;
   return 0;
 }
 
@@ -264,22 +297,22 @@ std::string Says(const std::string& reply) {
 }
 
 std::string ServerSays(const Job& job) {
-  return Says(job.refusal);
+  return Says(Own(job).refusal);
 }
 
 // After the data connection failed: the reply the server gave the upload on the control
 // connection, when curl has not read one, taken as the STOR's refusal. Waits briefly (a server
 // that went away gives none); a cancel or a quit stops the wait.
 void ReadStoreReply(Job& job) {
-  if (job.controlCopy < 0 || job.refusedCommand == "STOR") return;
+  if (Own(job).controlCopy < 0 || Own(job).refusedCommand == "STOR") return;
   const auto until =
       std::chrono::steady_clock::now() + std::chrono::seconds(std::min(job.timeoutSeconds, 3));
   std::string received;
   while (!job.abort && std::chrono::steady_clock::now() < until) {
-    pollfd p{job.controlCopy, POLLIN, 0};
+    pollfd p{Own(job).controlCopy, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char buffer[1024];
-    const ssize_t n = read(job.controlCopy, buffer, sizeof buffer);
+    const ssize_t n = read(Own(job).controlCopy, buffer, sizeof buffer);
     if (n <= 0) break;
     received.append(buffer, static_cast<size_t>(n));
     size_t start = 0, end;
@@ -290,9 +323,9 @@ void ReadStoreReply(Job& job) {
       // The last line of a refusal ("552 text"); the lines of "552-" before it continue it.
       if (line.size() >= 3 && (line[0] == '4' || line[0] == '5') &&
           (line.size() == 3 || line[3] == ' ')) {
-        job.refusedCommand = "STOR";
-        job.refusalCode = line.substr(0, 3);
-        job.refusal = line.size() > 4 ? line.substr(4) : line;
+        Own(job).refusedCommand = "STOR";
+        Own(job).refusalCode = line.substr(0, 3);
+        Own(job).refusal = line.size() > 4 ? line.substr(4) : line;
         return;
       }
     }
@@ -320,10 +353,10 @@ bool AsksForEncryption(const std::string& reply) {
 // Whether the server refused the upload for want of room: 452 and 552 say so, and a 426 that
 // names a quota or a full disk.
 bool NoRoom(const Job& job) {
-  if (job.refusalCode == "452" || job.refusalCode == "552") return true;
-  return job.refusalCode == "426" &&
-         (ContainsWord(job.refusal, "quota") || ContainsWord(job.refusal, "space") ||
-          ContainsWord(job.refusal, "full"));
+  if (Own(job).refusalCode == "452" || Own(job).refusalCode == "552") return true;
+  return Own(job).refusalCode == "426" &&
+         (ContainsWord(Own(job).refusal, "quota") || ContainsWord(Own(job).refusal, "space") ||
+          ContainsWord(Own(job).refusal, "full"));
 }
 
 // The failure of a transfer in the user's words.
@@ -336,7 +369,7 @@ std::string FailureText(const Job& job, CURLcode code) {
     case CURLE_COULDNT_CONNECT:
       return "Could not connect to the server " + job.server + ".";
     case CURLE_LOGIN_DENIED:
-      if (AsksForEncryption(job.refusal))
+      if (AsksForEncryption(Own(job).refusal))
         return "The server refused the login: it takes only encrypted connections, and this "
                "program sends plain FTP." +
                ServerSays(job);
@@ -345,14 +378,15 @@ std::string FailureText(const Job& job, CURLcode code) {
     case CURLE_FTP_ACCEPT_TIMEOUT:
       // curl takes a 421 for a time-out: the server closing the connection (at its limit of
       // connections, or going down) says so at once.
-      if (job.refusalCode == "421" && !job.stalled)
+      if (Own(job).refusalCode == "421" && !Own(job).stalled)
         return "The server closed the connection." + ServerSays(job);
       return "The server did not answer within " + seconds;
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_FTP_COULDNT_SET_TYPE:
-      if (job.refusedCommand == "CWD")
+      if (Own(job).refusedCommand == "CWD")
         return "The folder could not be opened on the server." + ServerSays(job);
-      if (job.refusedCommand == "STOR") return "The server refused the file." + ServerSays(job);
+      if (Own(job).refusedCommand == "STOR")
+        return "The server refused the file." + ServerSays(job);
       return "The server refused access." + ServerSays(job);
     case CURLE_FTP_WEIRD_PASV_REPLY:
     case CURLE_FTP_CANT_GET_HOST:
@@ -372,7 +406,7 @@ std::string FailureText(const Job& job, CURLcode code) {
     case CURLE_GOT_NOTHING:
     case CURLE_WEIRD_SERVER_REPLY:
       // A server that stops a transfer with a reply (a full disk, a quota) has said why.
-      if (job.refusedCommand == "STOR")
+      if (Own(job).refusedCommand == "STOR")
         return std::string(NoRoom(job) ? "The server has no room for the file."
                                        : "The server did not store the file.") +
                ServerSays(job);
@@ -481,7 +515,7 @@ Job::Placement* FirstUnplaced(Job& job) {
 // the name). "" when every file took its name; else why not, with the parts to delete behind
 // the message: those whose earlier file is still there.
 std::string PlaceFiles(Job& job, CURLcode result, std::vector<std::string>& partsToGo) {
-  job.quietSteps = true;
+  Own(job).quietSteps = true;
   if (result == CURLE_AGAIN) {
     std::string names;
     for (const Job::Placement& p : job.places) names += (names.empty() ? "" : " and ") + p.name;
@@ -491,11 +525,12 @@ std::string PlaceFiles(Job& job, CURLcode result, std::vector<std::string>& part
   std::string renameRefusal;
   while (result != CURLE_OK) {
     Job::Placement* next = FirstUnplaced(job);
-    if (!next || result != CURLE_QUOTE_ERROR || job.refusedCommand != "RNTO" || next->deleteTried)
+    if (!next || result != CURLE_QUOTE_ERROR || Own(job).refusedCommand != "RNTO" ||
+        next->deleteTried)
       break;
-    renameRefusal = job.refusal;
+    renameRefusal = Own(job).refusal;
     next->deleteTried = true;
-    job.failedDelete.clear();
+    Own(job).failedDelete.clear();
     Post(job, ReportKind::Status, "Replacing the earlier " + next->name + "...");
     result = RunCommands(job, PlacingCommands(job), job.timeoutSeconds, true);
   }
@@ -505,9 +540,9 @@ std::string PlaceFiles(Job& job, CURLcode result, std::vector<std::string>& part
     if (!p.placed && !p.earlierDeleted) partsToGo.push_back(p.part);
   const std::string sentWhole = "The file " + Quoted(next->name) +
                                 " was sent whole, but the server did not let it take its name";
-  if (next->deleteTried && job.failedDelete == next->name) {
+  if (next->deleteTried && Own(job).failedDelete == next->name) {
     // The server has just answered: the new file goes at once, so that the message can say so.
-    const std::string refusal = job.failedDeleteReply;
+    const std::string refusal = Own(job).failedDeleteReply;
     const bool removed = DeleteParts(job, partsToGo) == CURLE_OK;
     partsToGo.clear();
     return sentWhole + " or delete the earlier file of that name" +
@@ -517,7 +552,7 @@ std::string PlaceFiles(Job& job, CURLcode result, std::vector<std::string>& part
     return sentWhole +
            ".  The earlier file of that name was deleted, and the new one is on the server as " +
            Quoted(next->part) + "." + ServerSays(job);
-  if (job.refusedCommand == "RNFR" || job.refusedCommand == "RNTO")
+  if (Own(job).refusedCommand == "RNFR" || Own(job).refusedCommand == "RNTO")
     return sentWhole + "." + ServerSays(job);
   if (!renameRefusal.empty()) return sentWhole + "." + Says(renameRefusal);
   return FailureText(job, result);
@@ -526,7 +561,7 @@ std::string PlaceFiles(Job& job, CURLcode result, std::vector<std::string>& part
 // The transfer. CURLE_OK only when curl says the transfer is done and well; a run that could
 // not start or did not finish is an error.
 CURLcode Transfer(Job& job, curl_off_t& uploaded) {
-  if (!job.multi) return CURLE_OUT_OF_MEMORY;
+  if (!Own(job).multi) return CURLE_OUT_OF_MEMORY;
   CURL* easy = curl_easy_init();
   if (!easy) return CURLE_OUT_OF_MEMORY;
   curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
@@ -568,32 +603,32 @@ CURLcode Transfer(Job& job, curl_off_t& uploaded) {
   }
 
   CURLcode result = CURLE_ABORTED_BY_CALLBACK;  // until curl says the transfer is done
-  if (curl_multi_add_handle(job.multi, easy) == CURLM_OK) {
+  if (curl_multi_add_handle(Own(job).multi, easy) == CURLM_OK) {
     int running = 1;
     while (running && !Stopped(job)) {
-      if (curl_multi_perform(job.multi, &running) != CURLM_OK) break;
+      if (curl_multi_perform(Own(job).multi, &running) != CURLM_OK) break;
       if (!running) break;
       if (job.put) {
         curl_off_t handed = 0;
         curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &handed);
         TakeProgress(job, handed);
-        if (job.draining && Drained(job)) {
-          job.draining = false;
+        if (Own(job).draining && Drained(job)) {
+          Own(job).draining = false;
           curl_easy_pause(easy, CURLPAUSE_CONT);
           continue;
         }
         if (Stalled(job)) {
-          job.stalled = true;
+          Own(job).stalled = true;
           break;
         }
       }
-      curl_multi_poll(job.multi, nullptr, 0, job.draining ? 10 : 1000, nullptr);
+      curl_multi_poll(Own(job).multi, nullptr, 0, Own(job).draining ? 10 : 1000, nullptr);
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(job.multi, &left))
+    while (CURLMsg* message = curl_multi_info_read(Own(job).multi, &left))
       if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
         result = message->data.result;
-    curl_multi_remove_handle(job.multi, easy);
+    curl_multi_remove_handle(Own(job).multi, easy);
   }
   curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
   curl_easy_cleanup(easy);
@@ -612,12 +647,12 @@ void RunJob(Job& job) {
     }
   }
   curl_off_t uploaded = 0;
-  job.file = file;
+  Own(job).file = file;
   CURLcode result = Transfer(job, uploaded);
-  job.file = nullptr;
+  Own(job).file = nullptr;
   if (file) std::fclose(file);
   if (Stopped(job)) return;  // ended by the event loop, which has made the final report
-  if (job.stalled) result = CURLE_OPERATION_TIMEDOUT;
+  if (Own(job).stalled) result = CURLE_OPERATION_TIMEDOUT;
 
   std::string failure;
   std::vector<std::string> partsToGo;
@@ -638,9 +673,9 @@ void RunJob(Job& job) {
         if (p.part != job.part) partsToGo.push_back(p.part);
     }
   }
-  if (job.controlCopy >= 0) {
-    close(job.controlCopy);
-    job.controlCopy = -1;
+  if (Own(job).controlCopy >= 0) {
+    close(Own(job).controlCopy);
+    Own(job).controlCopy = -1;
   }
   if (!failure.empty()) {
     // The error is shown at once; a failed upload's partial file goes from the server behind
@@ -651,10 +686,10 @@ void RunJob(Job& job) {
   } else if (job.put) {
     Post(job, ReportKind::Progress, {}, uploaded);
     Post(job, ReportKind::Successful, kFtpTransferComplete);
-  } else if (!job.failedDelete.empty()) {
+  } else if (!Own(job).failedDelete.empty()) {
     Post(job, ReportKind::Error,
-         "The file " + Quoted(job.failedDelete) + " could not be deleted on the server." +
-             Says(job.failedDeleteReply));
+         "The file " + Quoted(Own(job).failedDelete) + " could not be deleted on the server." +
+             Says(Own(job).failedDeleteReply));
   } else {
     Post(job, ReportKind::Successful, kFtpFileDeleted);
   }
@@ -663,13 +698,18 @@ class CurlTransfer final : public ftp::Transfer {
  public:
   void Prepare(Job& job) override {
     InitCurlOnce();
-    job.multi = curl_multi_init();
+    auto* own = new Worker;
+    own->multi = curl_multi_init();
+    job.worker = own;
   }
   void Run(Job& job) override { RunJob(job); }
-  void Wake(Job& job) override { curl_multi_wakeup(job.multi); }
+  void Wake(Job& job) override { curl_multi_wakeup(Own(job).multi); }
   void Release(Job& job) override {
-    curl_multi_cleanup(job.multi);
-    job.multi = nullptr;
+    Worker* own = &Own(job);
+    curl_multi_cleanup(own->multi);
+    if (own->controlCopy >= 0) close(own->controlCopy);
+    delete own;
+    job.worker = nullptr;
   }
 };
 
@@ -677,7 +717,8 @@ class CurlTransfer final : public ftp::Transfer {
 
 }  // namespace platform
 
-extern "C" __attribute__((visibility("default"))) platform::ftp::Transfer* vxm_ftp_module() {
+VXM_MODULE_ENTRY(platform::ModuleCall* call) {
+  if (!platform::OfThisBuild(call)) return nullptr;
   static platform::CurlTransfer transfer;
-  return &transfer;
+  return static_cast<platform::ftp::Transfer*>(&transfer);
 }

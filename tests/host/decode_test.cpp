@@ -18,7 +18,7 @@ namespace {
 
 class DecodeTest : public ::testing::Test {
  protected:
-  void SetUp() override { host::engine::Start(); }
+  void SetUp() override { host::engine::Get().Start(); }
   std::string Path(const std::string& name) const { return tmp_.path().toStdString() + "/" + name; }
   QTemporaryDir tmp_;
 };
@@ -72,12 +72,12 @@ TEST_F(DecodeTest, PhotosDecodeStraightToTheEnginesOwnPixels) {
   for (const Encoding& e : encodings) {
     const std::string path = Path("photo.jpg");
     Photo(e.width, e.height).jpegsave(path.c_str(), e.options);
-    const host::Raster raster = host::engine::Decode(path);
+    const host::Raster raster = host::engine::Get().Decode(path);
     ASSERT_EQ(raster.width(), e.width) << e.name;
     ASSERT_EQ(raster.height(), e.height) << e.name;
     EXPECT_TRUE(RasterBytes(raster) == EnginePixels(path)) << e.name;
     EXPECT_TRUE(raster.KnownOpaque()) << e.name;
-    EXPECT_TRUE(host::engine::DecodeStraight(path).has_value()) << e.name;
+    EXPECT_TRUE(host::engine::Get().DecodeStraight(path).has_value()) << e.name;
   }
 }
 
@@ -94,11 +94,11 @@ TEST_F(DecodeTest, SpoiltPhotosAreRefusedEitherWay) {
   std::ofstream(spoilt, std::ios::binary) << spoiltBytes;
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
 
-  EXPECT_FALSE(host::engine::DecodeStraight(spoilt).has_value());
-  EXPECT_THROW(host::engine::Decode(spoilt), host::engine::Failure);
+  EXPECT_FALSE(host::engine::Get().DecodeStraight(spoilt).has_value());
+  EXPECT_THROW(host::engine::Get().Decode(spoilt), host::engine::Failure);
 
-  EXPECT_FALSE(host::engine::DecodeStraight(cut).has_value());
-  EXPECT_THROW(host::engine::Decode(cut), host::engine::Failure);
+  EXPECT_FALSE(host::engine::Get().DecodeStraight(cut).has_value());
+  EXPECT_THROW(host::engine::Get().Decode(cut), host::engine::Failure);
 }
 
 std::string FileBytes(const std::string& path) {
@@ -186,7 +186,7 @@ TEST_F(DecodeTest, JpegsOpenWhenTheirDataIsWholeWhateverTheDecoderWarns) {
     if (source.grey) picture = picture[0];
     picture.jpegsave(original.c_str(),
                      vips::VImage::option()->set("Q", 90)->set("interlace", source.progressive));
-    const std::string expected = RasterBytes(host::engine::Decode(original));
+    const std::string expected = RasterBytes(host::engine::Get().Decode(original));
     const std::string bytes = FileBytes(original);
     for (const auto& v : variants) {
       if (v.progressiveOnly && !source.progressive) continue;
@@ -198,7 +198,7 @@ TEST_F(DecodeTest, JpegsOpenWhenTheirDataIsWholeWhateverTheDecoderWarns) {
       if (!v.refused.empty()) {
         EXPECT_FALSE(read.has_value()) << what;
         EXPECT_EQ(error, "\"" + path + v.refused) << what;
-        EXPECT_FALSE(host::engine::DecodeStraight(path).has_value()) << what;
+        EXPECT_FALSE(host::engine::Get().DecodeStraight(path).has_value()) << what;
         continue;
       }
       if (!read) {
@@ -207,7 +207,7 @@ TEST_F(DecodeTest, JpegsOpenWhenTheirDataIsWholeWhateverTheDecoderWarns) {
       }
       EXPECT_TRUE(RasterBytes(read->pixels) == expected) << what;
       // A folder run reads a photo ahead the same way.
-      EXPECT_EQ(host::engine::DecodeStraight(path).has_value(), !source.grey) << what;
+      EXPECT_EQ(host::engine::Get().DecodeStraight(path).has_value(), !source.grey) << what;
     }
   }
   const std::string twelve = Path("twelve.jpg");
@@ -234,12 +234,12 @@ TEST_F(DecodeTest, PicturesWithoutAlphaComeKnownToBeOpaque) {
     if (k.bands == 1) image = image[0];
     if (k.bands == 4) image = image.bandjoin_const({255});  // opaque, but with an alpha band
     image.write_to_file(path.c_str());
-    host::Raster raster = host::engine::Decode(path);
+    host::Raster raster = host::engine::Get().Decode(path);
     EXPECT_EQ(raster.KnownOpaque(), k.opaque) << k.name;
     EXPECT_TRUE(host::engine::Opaque(raster)) << k.name;
-    EXPECT_FALSE(host::engine::DecodeStraight(path).has_value()) << k.name;
+    EXPECT_FALSE(host::engine::Get().DecodeStraight(path).has_value()) << k.name;
   }
-  host::Raster photo = host::engine::Decode(Path("rgb.png"));
+  host::Raster photo = host::engine::Get().Decode(Path("rgb.png"));
   photo.at(3, 3).a = 0;
   EXPECT_FALSE(photo.KnownOpaque());
   EXPECT_FALSE(host::engine::Opaque(photo));

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "app/prefs_file.h"
+#include "vexmoor_build_stamp.h"
 
 #ifdef VXM_PROGRAM_BIN
 
@@ -114,19 +115,32 @@ TEST(Program, StartsOnAnXServerAndQuitsFromTheFileMenu) {
 
 namespace {
 
-// A copy of the program in a folder laid out as the installed tree, its modules beside it as
-// built unless `engine` names another engine module. Gives the program's path.
-QString CopyProgram(const QString& dir, const QByteArray& engine = {}) {
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A module of the copy made from the one built: its file name, and the bytes it has instead.
+struct Replaced {
+  QString file;
+  QByteArray bytes;
+};
+
+// A copy of a program (`from`) in a folder laid out as the installed tree, its modules beside it
+// as built but for the one replaced. Gives the copy's path.
+QString CopyProgram(const QString& dir, const Replaced& replaced = {},
+                    const QString& from = VXM_PROGRAM_BIN) {
   const QString bin = dir + "/bin", modules = bin + "/" + VXM_MODULES_FROM_BIN;
   if (!QDir().mkpath(bin) || !QDir().mkpath(modules)) return {};
-  const QString program = bin + "/vexmoor";
-  if (!QFile::copy(VXM_PROGRAM_BIN, program)) return {};
+  const QString program = bin + "/" + QFileInfo(from).fileName();
+  if (!QFile::copy(from, program)) return {};
   const QFileInfo built(VXM_ENGINE_MODULE);
   for (const QFileInfo& m : QDir(built.absolutePath()).entryInfoList({"*.so"}, QDir::Files)) {
     const QString to = modules + "/" + m.fileName();
-    if (m.fileName() == built.fileName() && !engine.isEmpty()) {
+    if (m.fileName() == replaced.file) {
       QFile out(to);
-      if (!out.open(QIODevice::WriteOnly) || out.write(engine) != engine.size()) return {};
+      if (!out.open(QIODevice::WriteOnly) || out.write(replaced.bytes) != replaced.bytes.size())
+        return {};
     } else if (!QFile::copy(m.absoluteFilePath(), to)) {
       return {};
     }
@@ -134,39 +148,80 @@ QString CopyProgram(const QString& dir, const QByteArray& engine = {}) {
   return program;
 }
 
-QByteArray FileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+// The module as built, with `from` written `to` (of the same length) in it.
+Replaced Patched(const QString& file, const QByteArray& from, const QByteArray& to) {
+  QByteArray bytes = FileBytes(QFileInfo(VXM_ENGINE_MODULE).absolutePath() + "/" + file);
+  return {file, bytes.contains(from) ? bytes.replace(from, to) : QByteArray()};
+}
+
+// The host's window, once it shows (empty when it does not).
+QString HostWindow(const QProcessEnvironment& env) {
+  QString host;
+  for (QDeadlineTimer deadline(20000); !deadline.hasExpired() && host.isEmpty();
+       QThread::msleep(50))
+    host = Command("xdotool", {"search", "--onlyvisible", "--name", "^Image Host$"}, env);
+  return host.split('\n').first();
+}
+
+// Runs `steps` as a scenario file `file` with the harness `harness` on the offscreen platform,
+// and gives what it printed.
+QString RunScenario(const QString& harness, const QString& file, const QByteArray& steps) {
+  QFile scenario(file);
+  if (!scenario.open(QIODevice::WriteOnly) || scenario.write(steps) != steps.size()) return {};
+  scenario.close();
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  run.setProcessEnvironment(env);
+  run.start(harness, {file});
+  run.waitForFinished(60000);
+  return QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
 }
 
 }  // namespace
 
 // A module that the system cannot load, for a library it needs that is missing or lacks a
-// function it calls: the program says which at start, in a message over its first windows, names
-// the function as C++ writes it, and ends once the message is answered; no work comes first.
+// function it calls, or one of another build. The engine's is said at start, in a message over
+// the first windows that names the function as C++ writes it, and the program ends once the
+// message is answered. Without the FTP or FireWire libraries the program starts and runs on:
+// those say so when the user turns to them.
 TEST(Program, SaysAtStartWhichLibraryIsMissingAndEnds) {
   if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
       QStandardPaths::findExecutable("xdotool").isEmpty())
     GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-  const QByteArray engine = FileBytes(VXM_ENGINE_MODULE);
-  ASSERT_TRUE(engine.contains("libvips-cpp.so.42"));
+  const QString engine = QFileInfo(VXM_ENGINE_MODULE).fileName();
+  QByteArray otherBuild = VXM_BUILD_STAMP;
+  otherBuild[otherBuild.size() - 1] = otherBuild.endsWith('0') ? '1' : '0';
   struct Case {
     const char* name;
-    QByteArray engine;    // the engine module of the copy
+    Replaced module;      // the module of the copy that is not as built
     const char* path;     // where the system looks first for libraries
-    QByteArray expected;  // what the message says
+    QByteArray expected;  // what the message says; nothing: the program runs on
   } cases[] = {
-      {"a library missing", QByteArray(engine).replace("libvips-cpp.so.42", "libvips-cpx.so.42"),
-       "", "the library libvips-cpx.so.42 could not be loaded"},
+      {"a library missing", Patched(engine, "libvips-cpp.so.42", "libvips-cpx.so.42"), "",
+       "the library libvips-cpx.so.42 could not be loaded"},
       // A libvips-cpp of the right name that has none of the functions the module calls.
-      {"a function missing", engine, VXM_EMPTY_VIPS_CPP_DIR,
+      {"a function missing",
+       {},
+       VXM_EMPTY_VIPS_CPP_DIR,
        "the library libvexmoor-engine.so could not be loaded (undefined symbol: "},
+      {"a module of another build", Patched(engine, VXM_BUILD_STAMP, otherBuild), "",
+       "the library libvexmoor-engine.so is of another build of Vexmoor PRO (" + otherBuild +
+           ") than the program (" VXM_BUILD_STAMP ")"},
+      {"FTP's library missing", Patched("libvexmoor-ftp.so", "libcurl.so.4", "libcurx.so.4"), "",
+       ""},
+      {"FireWire's library missing",
+       Patched("libvexmoor-firewire.so", "libavc1394.so.0", "libavx1394.so.0"), "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!c.module.file.isEmpty()) {
+      ASSERT_FALSE(c.module.bytes.isEmpty()) << "nothing to replace";
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString copy = CopyProgram(dir.path(), c.engine);
+    // In a folder whose name holds what the loader puts between a library and its reason.
+    const QString copy = CopyProgram(dir.path() + "/Ordner: neu", c.module);
     ASSERT_FALSE(copy.isEmpty());
     XServer x;
     ASSERT_TRUE(x.Start(dir.path()));
@@ -176,9 +231,23 @@ TEST(Program, SaysAtStartWhichLibraryIsMissingAndEnds) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(copy, {});
+    if (c.expected.isEmpty()) {
+      // Input waits for the engine: a quit typed is taken once it has opened, and nothing was
+      // said.
+      const QString host = HostWindow(env);
+      ASSERT_FALSE(host.isEmpty()) << "the host's window did not show";
+      // Time for a message at start, which would hold the quit, to come.
+      EXPECT_FALSE(program.waitForFinished(1500));
+      EXPECT_TRUE(TypeUntilItEnds(program, env, "ctrl+q", host));
+      EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(program.exitCode(), 0);
+      const QByteArray said = program.readAllStandardError();
+      EXPECT_FALSE(said.contains("Vexmoor PRO")) << said.data();
+      continue;
+    }
     QByteArray said;
     program.setReadChannel(QProcess::StandardError);
-    for (QDeadlineTimer deadline(20000); !deadline.hasExpired() && !said.contains("loaded (");)
+    for (QDeadlineTimer deadline(20000); !deadline.hasExpired() && !said.contains(")\n");)
       if (program.waitForReadyRead(200)) said += program.readAllStandardError();
     EXPECT_TRUE(said.contains(c.expected)) << said.data();
     // A function is named as C++ writes it.
@@ -195,43 +264,90 @@ TEST(Program, SaysAtStartWhichLibraryIsMissingAndEnds) {
   }
 }
 
-// A quit while the start-up check still loads a module (one that takes three seconds to load)
-// waits for it and ends cleanly: no thread outlives the program's end.
-TEST(Program, AQuitWhileAModuleLoadsEndsCleanly) {
+// Without FTP's library the message comes when the user turns to FTP: Save on the save window's
+// FTP tab and a quick save to FTP say which library is missing, before anything is asked for or
+// written;
+// the save window stays usable, and a quick save to a folder works.
+TEST(Program, WithoutFtpsLibraryAnFtpSaveSaysSoAndALocalSaveWorks) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const Replaced ftp = Patched("libvexmoor-ftp.so", "libcurl.so.4", "libcurx.so.4");
+  ASSERT_FALSE(ftp.bytes.isEmpty());
+  const QString harness = CopyProgram(dir.path(), ftp, VXM_SCENARIO_BIN);
+  ASSERT_FALSE(harness.isEmpty());
+  // No favourite either: the library is what is missing first.
+  const QString log = RunScenario(harness, dir.path() + "/ftp.scn", R"(start
+new-document 200 150
+save-as $TMP/promo.psd
+click mainwindow saveprodfilebutton
+tab savewindow TabPanel1 FTP
+click savewindow saveprodfilebutton
+save-window
+set savefiletype 0
+set savefileformat 4
+set enablequicksave 1
+set quicksavetype 1
+click mainwindow saveprodfilebutton
+set quicksavetype 0
+set defaultsavedir $TMP/
+click mainwindow saveprodfilebutton
+)");
+  EXPECT_EQ(log.count("message \"Vexmoor PRO cannot deliver by FTP: the library libcurx.so.4 could "
+                      "not be loaded (cannot open shared object file: No such file or directory)."),
+            2)
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(", status \"\", Save Alpha Channel")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Save enabled")) << log.toStdString();
+  EXPECT_FALSE(log.contains("window shown: quickftpwindow")) << log.toStdString();
+  // Only the local save wrote a file.
+  EXPECT_EQ(log.count("host: saved"), 1) << log.toStdString();
+  EXPECT_TRUE(log.contains("host: saved $TMP/promo.tga: Targa 24 bits, 200 x 150"))
+      << log.toStdString();
+}
+
+// While the engine loads (slowly, as from a slow disk), the program takes no input: a quit typed
+// then does nothing, so no work can be made before a missing library would be said. Once it has
+// loaded, the same key quits.
+TEST(Program, TakesNoInputUntilTheEngineHasLoaded) {
   if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
       QStandardPaths::findExecutable("xdotool").isEmpty())
     GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString copy = CopyProgram(dir.path(), FileBytes(VXM_SLOW_MODULE));
+  const QString copy = CopyProgram(
+      dir.path(), {QFileInfo(VXM_ENGINE_MODULE).fileName(), FileBytes(VXM_SLOW_MODULE)});
   ASSERT_FALSE(copy.isEmpty());
   XServer x;
   ASSERT_TRUE(x.Start(dir.path()));
+  QProcessEnvironment env = x.env;
+  const QString gate = dir.path() + "/loaded";
+  env.insert("VXM_SLOW_MODULE_GATE", gate);
   QProcess program;
-  program.setProcessEnvironment(x.env);
+  program.setProcessEnvironment(env);
   program.start(copy, {});
-  QString host;
-  for (QDeadlineTimer deadline(20000); !deadline.hasExpired() && host.isEmpty();
-       QThread::msleep(50))
-    host = Command("xdotool", {"search", "--onlyvisible", "--name", "^Image Host$"}, x.env);
+  const QString host = HostWindow(env);
   ASSERT_FALSE(host.isEmpty()) << "the host's window did not show";
-  EXPECT_TRUE(TypeUntilItEnds(program, x.env, "ctrl+q", host.split('\n').first()));
+  Command("xdotool", {"windowfocus", "--sync", host}, env);
+  for (int i = 0; i < 3; ++i) Command("xdotool", {"key", "ctrl+q"}, env);
+  EXPECT_FALSE(program.waitForFinished(1500)) << "a key was taken while the engine loaded";
+  QFile(gate).open(QIODevice::WriteOnly);
+  EXPECT_TRUE(TypeUntilItEnds(program, env, "ctrl+q", host));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().data();
 }
 
-// The program exports only what its modules call of it: none of the libraries' own names, so
-// each library loaded later binds to itself.
+// The program exports nothing of its own, its modules being handed what they call of it, and
+// none of the libraries' names, so each library loaded later binds to itself.
 TEST(Program, ExportsNoneOfItsLibrariesNames) {
   QProcess nm;
   nm.start("nm", {"-D", "--defined-only", "-C", VXM_PROGRAM_BIN});
   ASSERT_TRUE(nm.waitForFinished(20000));
+  ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().data();
   const QString exported = QString::fromUtf8(nm.readAllStandardOutput());
-  ASSERT_TRUE(exported.contains("host::AllocatePixels")) << exported.toStdString();
-  const QRegularExpression libraries(
-      R"(\s(vips|g_|gtk_|pango|cairo|Fc|FT_|jpeg_|TIFF|curl_|Magick|avc1394|raw1394|rom1394)\S*$|vips::|Magick::)",
+  const QRegularExpression ownOrLibraries(
+      R"(host::|platform::|palette::|save::|ftp::|capture::|\s(vips|g_|gtk_|pango|cairo|Fc|FT_|jpeg_|TIFF|curl_|Magick|avc1394|raw1394|rom1394)\S*$|vips::|Magick::)",
       QRegularExpression::MultilineOption);
-  EXPECT_FALSE(exported.contains(libraries)) << exported.toStdString();
+  EXPECT_FALSE(exported.contains(ownOrLibraries)) << exported.toStdString();
 }
 
 // Installed into a prefix and the tree moved elsewhere, with the build folder out of its reach,
@@ -273,18 +389,9 @@ TEST(Install, AMovedInstallOpensAWideTarga) {
   ASSERT_TRUE(tga.open(QIODevice::WriteOnly));
   tga.write(targa);
   tga.close();
-  QFile scenario(dir.path() + "/wide.scn");
-  ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
-  scenario.write(("open " + dir.path() + "/wide.tga\ndescribe\n").toUtf8());
-  scenario.close();
-  QProcess run;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  run.setProcessEnvironment(env);
-  run.start(harness, {scenario.fileName()});
-  ASSERT_TRUE(run.waitForFinished(60000));
-  const QString log = QString::fromUtf8(run.readAllStandardOutput());
-  EXPECT_TRUE(log.contains("17000 x 10")) << log.toStdString() << run.readAllStandardError().data();
+  const QString log = RunScenario(harness, dir.path() + "/wide.scn",
+                                  ("open " + dir.path() + "/wide.tga\ndescribe\n").toUtf8());
+  EXPECT_TRUE(log.contains("17000 x 10")) << log.toStdString();
 }
 
 #endif
