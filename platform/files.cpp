@@ -605,7 +605,9 @@ std::string WriteRefusal(const std::string& target) {
   std::string file;
   struct stat existing;
   bool exists = false;
-  return Refusal(target, file, existing, exists);
+  std::string why = Refusal(target, file, existing, exists);
+  // A missing folder fails the first write, before anything is in place.
+  return exists ? why : std::string();
 }
 
 FileWriteGroup::FileWriteGroup() : state_(std::make_unique<State>()), outer_(gGroup) {

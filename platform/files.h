@@ -28,9 +28,9 @@ bool WriteFileReplacing(const std::string& target, const std::string& bytes,
 bool WritePrivateFileReplacing(const std::string& target, const std::string& bytes,
                                std::string* error = nullptr);
 
-// Why a whole-file write of `target` would be refused before anything is written: its folder
-// is missing, a folder stands in its place, it is locked, or this user may not write it. ""
-// when no reason is known beforehand.
+// Why a whole-file write of an existing `target` would be refused before anything is written:
+// a folder stands in its place, it is locked, or this user may not write it. "" when no reason
+// is known beforehand (a target that does not exist yet gives none).
 std::string WriteRefusal(const std::string& target);
 
 // Files that belong together (a production file and its alpha file) take their names together:

@@ -214,7 +214,7 @@ TEST_F(SaveHostTest, NoWriterWritesOverTheFileOfAnOpenDocument) {
     const std::string before = Read(c.file);
     c.write();
     EXPECT_EQ(rt_.messages.Texts(), std::vector<std::string>{c.message});
-    EXPECT_EQ(Read(c.file), before);
+    EXPECT_TRUE(Read(c.file) == before);  // unchanged
   }
   // The documents are as they were: still open, with their layers.
   ASSERT_EQ(host_.Documents().size(), 2u);
