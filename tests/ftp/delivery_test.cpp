@@ -102,7 +102,7 @@ TEST_F(ServerTest, QuickSaveSendsOneFileFromAPrivateFolderAndLeavesNothingBehind
 }
 
 TEST_F(ServerTest, APairGoesMainFileFirstToTheServerTheDeliveryStartedWith) {
-  Serve(64 * 1024);
+  Serve(32 * 1024);
   Document(200, 150, true);
   class savewindow& w = savewindow();
   w.ShowForNewSave();
@@ -120,18 +120,19 @@ TEST_F(ServerTest, APairGoesMainFileFirstToTheServerTheDeliveryStartedWith) {
   FTPGlobals::FTPServer = "127.0.0.1:9";
 
   // The main file came first, and waits whole under its part name while the alpha file goes
-  // (the server reads slowly: the listing is taken before the alpha file is whole).
-  std::vector<std::string> parts;
+  // (the server reads slowly: both parts are listed for seconds before either takes its name).
+  std::vector<std::string> listed;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        parts = OnServer();
-        return FTPGlobals::FTPCurrentFile == 2 && parts.size() == 2;
+        listed = OnServer();
+        return FTPGlobals::FTPCurrentFile == 2 && listed.size() == 2 &&
+               listed[1].rfind("promo_alpha.tga.", 0) == 0;
       },
       20000));
-  for (const auto& [listed, name] :
-       {std::pair{parts[0], "promo.tga."}, {parts[1], "promo_alpha.tga."}}) {
-    EXPECT_EQ(listed.rfind(name, 0), 0u) << listed;
-    EXPECT_TRUE(listed.ends_with(".part")) << listed;
+  for (const auto& [part, name] :
+       {std::pair{listed[0], "promo.tga."}, {listed[1], "promo_alpha.tga."}}) {
+    EXPECT_EQ(part.rfind(name, 0), 0u) << part;
+    EXPECT_TRUE(part.ends_with(".part")) << part;
   }
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga", "promo_alpha.tga"}));
