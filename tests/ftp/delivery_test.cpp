@@ -264,6 +264,13 @@ TEST_F(ServerTest, ARedeliveredPairTakesItsNamesTogetherOrNotAtAll) {
        "The file \"promo_alpha.tga\" was sent whole, but the server did not let it take its "
        "name, so neither \"promo.tga\" nor \"promo_alpha.tga\" was changed and the new files "
        "were removed from the server.  The server said: Permission denied."},
+      {"the earlier production file protected",
+       {.protect = "promo.tga"},
+       Stop::None,
+       false,
+       "The earlier file \"promo.tga\" could not be kept aside while the new files took their "
+       "names, so neither \"promo.tga\" nor \"promo_alpha.tga\" was changed and the new files "
+       "were removed from the server."},
       {"the earlier alpha file protected, no rename onto a name",
        {.noReplace = true, .protect = "promo_alpha.tga"},
        Stop::None,
