@@ -1,5 +1,6 @@
 #include "ftp/delivery.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "ftp/status_sink.h"
 #include "platform/dialogs.h"
 #include "platform/file_items.h"
+#include "platform/files.h"
 #include "save/ftp_delivery.h"
 #include "save/production_files.h"
 #include "save/quick_save.h"
@@ -55,6 +57,16 @@ bool StartDelivery(const DeliveryRequest& r) {
     return false;
   }
   const save::ProductionPaths paths = save::PathsFor(folder, r.name, r.fileType);
+  // Said of the file as the user named it, not of the temporary folder, which they never chose.
+  const bool pairToCome = save::IsPair(
+      save::ChooseSaveCase(r.separateFiles, TheApp().autoalpha, VXMModule::docchannels));
+  for (const std::string* path : {&paths.main, pairToCome ? &paths.alpha : nullptr}) {
+    const std::string name = path ? path->substr(folder.size()) : std::string();
+    if (name.size() > save::kMaxFileNameBytes) {
+      platform::MsgBox(platform::DescribeWriteError(ENAMETOOLONG, name));
+      return false;
+    }
+  }
   Delivery& d = CurrentDelivery();
   d = {};
   d.phase = DeliveryPhase::Exporting;

@@ -1,5 +1,11 @@
 #include "ftp/ftp_globals.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +20,45 @@ Delivery gDelivery;
 // session, so the session is released only once a new delivery starts.
 std::vector<std::unique_ptr<platform::FTPSessionClass>> gEnded;
 std::string gTemporaryFolder;
+
+// A temporary folder of a run holds a file locked for as long as the run lasts: the system lets
+// go of the lock when the process ends, however it ends (a kill, a crash), so a later start can
+// tell a left folder from one in use.
+constexpr char kFolderPrefix[] = "vexmoor-delivery-";
+constexpr char kInUse[] = ".in-use";
+int gInUse = -1;
+
+std::string TemporaryBase() {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  return ec ? std::string("/tmp") : base.string();
+}
+
+bool Names(const std::string& path, int fd) {
+  struct stat named, held;
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
+}
+
+// Marks a new folder of this run as in use. False when it cannot be marked, or when another
+// start took it for a left one before the lock was on.
+bool HoldFolder(const std::string& folder) {
+  const std::string path = folder + "/" + kInUse;
+  const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX) != 0 || !Names(path, fd)) {
+    close(fd);
+    return false;
+  }
+  if (gInUse >= 0) close(gInUse);
+  gInUse = fd;
+  return true;
+}
+
+void LetGoOfFolder() {
+  if (gInUse >= 0) close(gInUse);
+  gInUse = -1;
+}
 
 void Retire(std::unique_ptr<platform::FTPSessionClass>& session) {
   if (session) gEnded.push_back(std::move(session));
@@ -132,13 +177,41 @@ bool StartCleanUp(bool reporting) {
 std::string TemporaryFolder() {
   if (!gTemporaryFolder.empty() && std::filesystem::is_directory(gTemporaryFolder))
     return gTemporaryFolder;
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  // mkdtemp makes the folder with mode 0700 under a name no one else can have taken.
-  std::string pattern = (base / "vexmoor-delivery-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return gTemporaryFolder = "";
-  return gTemporaryFolder = pattern + "/";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // mkdtemp makes the folder with mode 0700 under a name no one else can have taken.
+    std::string pattern = TemporaryBase() + "/" + kFolderPrefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) break;
+    if (HoldFolder(pattern)) return gTemporaryFolder = pattern + "/";
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
+  }
+  return gTemporaryFolder = "";
+}
+
+void RemoveLeftTemporaryFolders() {
+  const std::string base = TemporaryBase();
+  DIR* dir = opendir(base.c_str());
+  if (!dir) return;
+  const std::string prefix = kFolderPrefix;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string folder = base + "/" + name;
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+    // A folder with no mark is left alone: one being made, or one of a version that made none.
+    const int fd =
+        open((folder + "/" + kInUse).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+    close(fd);
+  }
+  closedir(dir);
 }
 
 void AbandonDelivery() {
@@ -182,6 +255,7 @@ void ReleaseAll() {
     std::filesystem::remove_all(gTemporaryFolder, ec);
     gTemporaryFolder.clear();
   }
+  LetGoOfFolder();
 }
 
 }  // namespace ftp

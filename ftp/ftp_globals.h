@@ -101,8 +101,11 @@ void DeleteTemporaryFiles();
 void ReleaseEndedSessions();
 
 // The temporary folder of this run, private to the user (mode 0700), made on first use; ends
-// with "/". Empty when it cannot be made.
+// with "/". Empty when it cannot be made. It is marked as in use for as long as the run lasts.
 std::string TemporaryFolder();
+// Removes the temporary folders of this user's runs that have ended without removing theirs (a
+// program killed during a delivery); a folder still in use is left alone. Called at start.
+void RemoveLeftTemporaryFolders();
 // Ends the running upload without a report and starts a quiet clean-up of what it had put on
 // the server (quitting while a delivery runs); the temporary files are deleted.
 void AbandonDelivery();

@@ -44,6 +44,13 @@ ImageHost::ImageHost() {
 
 ImageHost::~ImageHost() = default;
 
+std::vector<std::string> ImageHost::OpenFiles() const {
+  std::vector<std::string> files;
+  for (const std::unique_ptr<Document>& doc : documents_)
+    if (!doc->path.empty()) files.push_back(doc->path);
+  return files;
+}
+
 void ImageHost::ReadAhead(const std::vector<std::string>& paths) {
   ahead_.Expect(paths);
   if (!paths.empty()) return;

@@ -32,6 +32,7 @@ class ImageHost : public platform::ScriptEngine {
   // more coming (the run has ended), the memory kept for the next pictures goes back to the
   // system.
   void ReadAhead(const std::vector<std::string>& paths) override;
+  std::vector<std::string> OpenFiles() const override;
   // How many photos beyond the one opened next are decoded ahead; 0 reads none ahead.
   int ReadAheadDepth() const { return ahead_.Depth(); }
   void SetReadAheadDepth(int depth) { ahead_.SetDepth(depth); }

@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/script_runtime.h"
 #include "platform/text.h"
+#include "save/production_files.h"
 #include "scripts/bridge.h"
 
 namespace p2v {
@@ -215,6 +216,11 @@ bool Batch::runfrombatch(const std::string& path, const std::string& name) {
   if (const std::string* source = SourceAt(target)) {
     Skip(path,
          "its frame would be saved over " + Within(*source) + ", another picture of this run.");
+    return true;
+  }
+  // Nor may it lead to the file of a document open in the host, which someone works on.
+  if (const std::string open = save::OpenDocumentFileAt(target); !open.empty()) {
+    Skip(path, "its frame would be saved over the open document's own file \"" + open + "\".");
     return true;
   }
   // While this file is converted and saved, the host may decode the next ones.

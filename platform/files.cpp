@@ -355,19 +355,24 @@ std::string DescribeRenameError(int err, const std::string& target) {
          "its name (" + std::strerror(err) + ").";
 }
 
-// One attempt at the replace; `unnamed` chooses the unnamed temporary file.
-Outcome ReplaceThrough(const std::string& target, const std::string& file, Access access,
-                       const std::string& bytes, bool unnamed, std::string& why) {
-  const std::string folder = Folder(file);
+std::string BaseName(const std::string& file) {
   const size_t slash = file.find_last_of('/');
-  const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// The new file of one attempt at the replace, whole and named beside the file, not yet in its
+// place; `unnamed` chooses the unnamed temporary file while it is written.
+Outcome PrepareReplacement(const std::string& target, const std::string& file, Access access,
+                           const std::string& bytes, bool unnamed, TemporaryFile& temp,
+                           std::string& why) {
+  const std::string folder = Folder(file);
+  const std::string base = BaseName(file);
   struct stat existing;
   const bool replacing = stat(file.c_str(), &existing) == 0;
   // A private file is so before its first byte is in it, and so is a file that replaces
   // another, until it has that file's mode; a new file gets the mode a new file of the user's
   // would have.
   const mode_t createMode = access == Access::OwnerOnly || replacing ? 0600 : 0666;
-  TemporaryFile temp;
   int err = 0;
   if (!CreateTemporary(folder, base, createMode, unnamed, temp, err)) {
     if (replacing && (err == EACCES || err == EPERM)) return Outcome::TryInPlace;
@@ -394,54 +399,161 @@ Outcome ReplaceThrough(const std::string& target, const std::string& file, Acces
     return Outcome::Failed;
   }
   if (temp.path.empty() && !NameTemporary(folder, base, temp)) return Outcome::TryNamed;
+  return Outcome::Done;
+}
+
+// The prepared new file takes the file's name.
+Outcome TakeName(const std::string& target, const std::string& file, TemporaryFile& temp,
+                 std::string& why) {
+  const bool replacing = access(file.c_str(), F_OK) == 0;
   if (std::rename(temp.path.c_str(), file.c_str()) != 0) {
     if (replacing && (errno == EACCES || errno == EPERM)) return Outcome::TryInPlace;
     why = DescribeRenameError(errno, target);
     return Outcome::Failed;
   }
   temp.path.clear();  // it is the file now
-  if (!SyncFolder(folder, err)) {
-    why = DescribeWriteError(err, target);
-    return Outcome::Failed;
-  }
   return Outcome::Done;
 }
 
-// Writes the file's bytes whole or not at all.
+// One attempt at the replace; `unnamed` chooses the unnamed temporary file.
+Outcome ReplaceThrough(const std::string& target, const std::string& file, Access access,
+                       const std::string& bytes, bool unnamed, std::string& why) {
+  TemporaryFile temp;
+  Outcome outcome = PrepareReplacement(target, file, access, bytes, unnamed, temp, why);
+  if (outcome == Outcome::Done) outcome = TakeName(target, file, temp, why);
+  int err = 0;
+  if (outcome == Outcome::Done && !SyncFolder(Folder(file), err)) {
+    why = DescribeWriteError(err, target);
+    return Outcome::Failed;
+  }
+  return outcome;
+}
+
+// Why a whole-file write of `target` would be refused before anything is written (no such
+// folder, a folder in its place, locked, no permission); "" when none is known. `file` is
+// where its links lead and `existing` its state, when `exists`.
+std::string Refusal(const std::string& target, std::string& file, struct stat& existing,
+                    bool& exists) {
+  int err = 0;
+  if (!FollowLinks(target, file, err)) return DescribeWriteError(err, target);
+  exists = stat(file.c_str(), &existing) == 0;
+  if (!exists) {
+    if (access(Folder(file).c_str(), F_OK) != 0) return DescribeWriteError(errno, target);
+    return {};
+  }
+  if (S_ISDIR(existing.st_mode)) return DescribeWriteError(EISDIR, target);
+  // A file the user made read-only is not replaced behind their back, though the rename
+  // could do it: editors refuse a locked file.
+  if (S_ISREG(existing.st_mode) && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return "\"" + target + "\" is locked, so it could not be replaced.";
+  // Nor is a file this user may not write (another's, say, in a shared folder), as the
+  // system would refuse a write to it: the rename could replace it, not write it.
+  if (faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+    return DescribeWriteError(errno, target);
+  return {};
+}
+
+// A file written into a group: its new file whole beside it (none where it is to be written
+// in place), and, once the group puts it in place, what gives it back its earlier contents.
+struct GroupItem {
+  std::string target, file;
+  Access access = Access::Usual;
+  std::string bytes;
+  TemporaryFile temp;  // none: written in place
+  // Once in place: a second name of the earlier file, or its bytes where no such name could be
+  // made (and those of a file written in place); `existed` false when there was none.
+  bool placed = false, existed = false, inPlace = false;
+  std::string backup, earlier;
+};
+
+}  // namespace
+
+struct FileWriteGroup::State {
+  std::vector<std::unique_ptr<GroupItem>> items;
+};
+
+namespace {
+
+thread_local FileWriteGroup::State* gGroup = nullptr;
+
+// Puts one file of a group in place, keeping what gives the file its earlier contents back.
+bool Place(GroupItem& item, std::string& why) {
+  struct stat st;
+  item.existed = stat(item.file.c_str(), &st) == 0;
+  if (item.temp.fd >= 0) {
+    if (item.existed) {
+      // The earlier file keeps a second name until the whole group is in place.
+      const std::string folder = Folder(item.file);
+      const std::string stem = TemporaryStem(BaseName(item.file));
+      for (int attempt = 0; attempt < 100 && item.backup.empty(); ++attempt) {
+        const std::string path = folder + "/" + TemporaryName(stem);
+        if (link(item.file.c_str(), path.c_str()) == 0)
+          item.backup = path;
+        else if (errno != EEXIST)
+          break;
+      }
+      if (item.backup.empty() && !ReadWholeFile(item.file, item.earlier, &why)) return false;
+    }
+    const Outcome outcome = TakeName(item.target, item.file, item.temp, why);
+    if (outcome == Outcome::Done) return item.placed = true;
+    if (outcome == Outcome::Failed) return false;
+    // A shared folder where only a file's owner may replace it: written in place instead.
+    if (!item.backup.empty()) unlink(item.backup.c_str());
+    item.backup.clear();
+  }
+  if (item.existed && item.earlier.empty() && !ReadWholeFile(item.file, item.earlier, &why))
+    return false;
+  item.inPlace = true;
+  return item.placed = WriteInPlace(item.target, item.file, item.access, item.bytes, why);
+}
+
+// Gives a placed file of a group its earlier contents back; false when it cannot.
+bool GiveBack(GroupItem& item) {
+  std::string why;
+  if (!item.backup.empty()) return std::rename(item.backup.c_str(), item.file.c_str()) == 0;
+  if (!item.existed) return unlink(item.file.c_str()) == 0;
+  if (item.inPlace) return WriteInPlace(item.target, item.file, item.access, item.earlier, why);
+  return ReplaceThrough(item.target, item.file, item.access, item.earlier, false, why) ==
+         Outcome::Done;
+}
+
+// Writes the file's bytes whole or not at all; into the open group, if there is one.
 bool WriteBytesReplacing(const std::string& target, Access access, const std::string& bytes,
                          std::string* error) {
   std::string file;
-  int err = 0;
-  if (!FollowLinks(target, file, err)) {
-    if (error) *error = DescribeWriteError(err, target);
-    return false;
-  }
   struct stat existing;
-  const bool exists = stat(file.c_str(), &existing) == 0;
-  if (exists) {
-    if (S_ISDIR(existing.st_mode)) {
-      if (error) *error = DescribeWriteError(EISDIR, target);
-      return false;
-    }
-    // A file the user made read-only is not replaced behind their back, though the rename
-    // could do it: editors refuse a locked file.
-    if (S_ISREG(existing.st_mode) && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      if (error) *error = "\"" + target + "\" is locked, so it could not be replaced.";
-      return false;
-    }
-    // Nor is a file this user may not write (another's, say, in a shared folder), as the
-    // system would refuse a write to it: the rename could replace it, not write it.
-    if (faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
-      if (error) *error = DescribeWriteError(errno, target);
-      return false;
-    }
+  bool exists = false;
+  if (std::string refusal = Refusal(target, file, existing, exists); !refusal.empty()) {
+    if (error) *error = refusal;
+    return false;
   }
   // A file of several names (hard links) is written in place, so that every name sees the new
   // contents: a new file would take only the one name saved.
   const bool linked = exists && S_ISREG(existing.st_mode) && existing.st_nlink > 1;
-  const size_t slash = file.find_last_of('/');
-  RemoveStaleTemporaries(Folder(file), slash == std::string::npos ? file : file.substr(slash + 1));
+  RemoveStaleTemporaries(Folder(file), BaseName(file));
   std::string why;
+  if (gGroup) {
+    // Made whole beside the file now; the group puts it in place with the others.
+    auto item = std::make_unique<GroupItem>();
+    Outcome outcome = linked
+                          ? Outcome::TryInPlace
+                          : PrepareReplacement(target, file, access, bytes, true, item->temp, why);
+    if (outcome == Outcome::TryNamed) {
+      item = std::make_unique<GroupItem>();
+      outcome = PrepareReplacement(target, file, access, bytes, false, item->temp, why);
+    }
+    if (outcome == Outcome::Failed) {
+      if (error) *error = why;
+      return false;
+    }
+    if (outcome == Outcome::TryInPlace) item = std::make_unique<GroupItem>();
+    item->target = target;
+    item->file = file;
+    item->access = access;
+    item->bytes = bytes;
+    gGroup->items.push_back(std::move(item));
+    return true;
+  }
   Outcome outcome =
       linked ? Outcome::TryInPlace : ReplaceThrough(target, file, access, bytes, true, why);
   if (outcome == Outcome::TryNamed)
@@ -487,6 +599,64 @@ bool WriteFileReplacing(const std::string& target, const std::string& bytes, std
 bool WritePrivateFileReplacing(const std::string& target, const std::string& bytes,
                                std::string* error) {
   return WriteBytesReplacing(target, Access::OwnerOnly, bytes, error);
+}
+
+std::string WriteRefusal(const std::string& target) {
+  std::string file;
+  struct stat existing;
+  bool exists = false;
+  std::string why = Refusal(target, file, existing, exists);
+  // A missing folder fails the first write, before anything is in place.
+  return exists ? why : std::string();
+}
+
+FileWriteGroup::FileWriteGroup() : state_(std::make_unique<State>()), outer_(gGroup) {
+  gGroup = state_.get();
+}
+
+FileWriteGroup::~FileWriteGroup() {
+  if (gGroup == state_.get()) gGroup = outer_;
+}
+
+bool FileWriteGroup::Commit(std::string* error) {
+  if (gGroup == state_.get()) gGroup = outer_;
+  std::vector<std::unique_ptr<GroupItem>> items = std::move(state_->items);
+  std::string why;
+  size_t placed = 0;
+  while (placed < items.size() && Place(*items[placed], why)) ++placed;
+  if (placed < items.size()) {
+    // One could not take its name: those before it get their earlier contents back.
+    std::vector<std::string> names, kept;
+    for (const auto& item : items) names.push_back("\"" + item->target + "\"");
+    for (size_t i = placed; i-- > 0;)
+      if (!GiveBack(*items[i])) kept.push_back("\"" + items[i]->target + "\"");
+    if (items[placed]->placed && !GiveBack(*items[placed]))
+      kept.push_back("\"" + items[placed]->target + "\"");
+    std::string text = why;
+    if (kept.empty()) {
+      text += "  Neither " + names.front();
+      for (size_t i = 1; i < names.size(); ++i) text += " nor " + names[i];
+      text += " was changed.";
+    } else {
+      for (const std::string& name : kept)
+        text += "  " + name + " holds the new file: its earlier contents could not be put back.";
+    }
+    if (error) *error = text;
+    for (const auto& item : items)
+      if (!item->backup.empty()) unlink(item->backup.c_str());
+    return false;
+  }
+  for (const auto& item : items)
+    if (!item->backup.empty()) unlink(item->backup.c_str());
+  int err = 0;
+  for (const auto& item : items) {
+    if (!SyncFolder(Folder(item->file), err)) {
+      if (error) *error = DescribeWriteError(err, item->target);
+      return false;
+    }
+  }
+  for (const auto& item : items) gWriteObservers.Notify(item->target);
+  return true;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -26,6 +27,33 @@ bool WriteFileReplacing(const std::string& target, const std::string& bytes,
 // passwords; the bytes never lie in a file others may read, not even for a moment.
 bool WritePrivateFileReplacing(const std::string& target, const std::string& bytes,
                                std::string* error = nullptr);
+
+// Why a whole-file write of an existing `target` would be refused before anything is written:
+// a folder stands in its place, it is locked, or this user may not write it. "" when no reason
+// is known beforehand (a target that does not exist yet gives none).
+std::string WriteRefusal(const std::string& target);
+
+// Files that belong together (a production file and its alpha file) take their names together:
+// while a group is open on this thread, each file written whole (WriteFileReplacing) is made
+// whole beside its target and waits there. Commit puts them in place in the order written;
+// where one cannot take its name, those before it get their earlier contents back (a second
+// name of the earlier file is kept meanwhile), and `error` says why and that none was changed,
+// or names the files whose earlier contents could not be put back. A group that goes without
+// Commit changes nothing. Groups do not nest: a group opened inside another takes its files.
+class FileWriteGroup {
+ public:
+  FileWriteGroup();
+  ~FileWriteGroup();
+  FileWriteGroup(const FileWriteGroup&) = delete;
+  FileWriteGroup& operator=(const FileWriteGroup&) = delete;
+  bool Commit(std::string* error = nullptr);
+
+  struct State;  // the files written into the group
+
+ private:
+  std::unique_ptr<State> state_;
+  State* outer_;
+};
 
 // Keeps a damaged file beside itself, under its name and " (damaged)" (" (damaged 2)" and so
 // on when that is taken), before the program writes a sound one in its place. Answers the

@@ -32,6 +32,7 @@ struct Job {
     bool placed = false;          // the part has taken its name
     bool earlierDeleted = false;  // the earlier file of that name was deleted
     bool deleteTried = false;     // the rename was refused, and the earlier file asked to go
+    bool keptAside = false;  // the earlier file waits under AsideName(part) for the group's end
   };
   std::vector<Placement> places;
   // A single file takes its name on the transfer's own connection, right after it is whole.

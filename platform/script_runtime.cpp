@@ -66,6 +66,10 @@ void ScriptReadAhead(const std::vector<std::string>& paths) {
   if (gEngine) gEngine->ReadAhead(paths);
 }
 
+std::vector<std::string> ScriptOpenFiles() {
+  return gEngine ? gEngine->OpenFiles() : std::vector<std::string>{};
+}
+
 int AddScriptObserver(ScriptObserver observer) {
   return gObservers.Add(std::move(observer));
 }

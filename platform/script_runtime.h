@@ -31,6 +31,9 @@ class ScriptEngine {
   // start reading them meanwhile; an empty list ends any reading ahead. A hint only: what every
   // script does and answers stays the same, and observers do not see it.
   virtual void ReadAhead(const std::vector<std::string>& paths) {}
+  // The files of the documents open in the engine (those saved once), so that no production file
+  // is written over a document someone is working on.
+  virtual std::vector<std::string> OpenFiles() const { return {}; }
 };
 
 // Installs the engine that receives every run; nullptr removes it. Returns the previous one.
@@ -39,6 +42,8 @@ ScriptEngine* CurrentScriptEngine();
 // Passes the files the coming scripts will open to the installed engine (see
 // ScriptEngine::ReadAhead).
 void ScriptReadAhead(const std::vector<std::string>& paths);
+// The files of the documents open in the installed engine (see ScriptEngine::OpenFiles).
+std::vector<std::string> ScriptOpenFiles();
 
 // A finished run as observers see it: the answer, or the error the run raised.
 struct ScriptRecord {

@@ -1,6 +1,7 @@
 #include "save/local_save.h"
 
 #include "app/app.h"
+#include "app/vxm_module.h"
 #include "platform/dialogs.h"
 #include "platform/file_items.h"
 #include "save/production_files.h"
@@ -35,6 +36,14 @@ LocalSaveEnd SaveToFolder(const LocalSaveForm& form, const std::string& folder,
   if (!platform::FolderExists(folder)) {
     platform::MsgBox(kLocationGoneMessage);
     return LocalSaveEnd::Done;
+  }
+
+  // Asked before the replace prompt, whose question names no file.
+  const bool pair =
+      IsPair(ChooseSaveCase(form.separateFiles, TheApp().autoalpha, VXMModule::docchannels));
+  if (const std::string open = OpenDocumentFileAmong(paths, pair); !open.empty()) {
+    platform::MsgBox(OwnFileMessage(open));
+    return LocalSaveEnd::KeepWindow;
   }
 
   // Only the main file is asked about; an alpha file of the same name is written over.

@@ -1,6 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "export/export.h"
 
 // The names and places of production files, shared by the save window, quick save and the FTP
 // delivery: the extension of each file type, the alpha file beside the main file, the names a
@@ -21,13 +24,37 @@ struct ProductionPaths {
 ProductionPaths PathsFor(const std::string& folder, const std::string& name,
                          const std::string& fileType);
 
+// Runs `exports`, which write the two files of a pair, so that the pair takes its names
+// together or not at all: a reason known before writing (a file locked, no permission, a
+// folder in its place) refuses the pair before anything is written, both files are made whole
+// beside their targets, and they take their names together once both are written, the first
+// given its earlier contents back where the second cannot take its name. Its failures are
+// raised as errors that name both files and say that neither was changed. An outcome that is
+// not Written leaves both files as they were.
+VXMModule::ExportOutcome WritePairTogether(
+    const ProductionPaths& paths, const std::function<VXMModule::ExportOutcome()>& exports);
+
 // Whether a text holds a control character of either block (NEL among them) or a Unicode line
 // or paragraph separator: what neither a file name nor a field of a line-based file may hold.
 bool HoldsControlCharacter(std::string_view text);
 
+// The longest file name, in bytes, that disks and FTP servers take.
+inline constexpr size_t kMaxFileNameBytes = 255;
+
 // Whether a name can be a file name: not empty, not "." or "..", and without "/", a control
 // character or a line end (CR, LF, NEL, the Unicode line and paragraph separators).
 bool UsableFileName(const std::string& name);
+
+// The file of a document open in the image host that writing `target` would write over, through
+// a link or a second name (hard link) of the file too; "" when it is none. `frontFile`, when
+// given, is the front document's file as its description names it. No production file is
+// written over a document someone works on: it would lose its layers and its size for good.
+std::string OpenDocumentFileAt(const std::string& target, const std::string& frontFile = "");
+// The same for the files a save writes: the main file, and the alpha file of a pair.
+std::string OpenDocumentFileAmong(const ProductionPaths& paths, bool pair,
+                                  const std::string& frontFile = "");
+// The message that refuses such a target, naming the document's file.
+std::string OwnFileMessage(const std::string& file);
 
 // A save folder as the save window shows it: whole up to `shown` characters (50 unless told),
 // longer ones as "..." and their last `shown` characters. Characters are counted as the user

@@ -38,10 +38,8 @@ const char* LocalRefusal(const QuickSaveSettings& s, const std::string& base,
   const ProductionPaths paths = PathsFor(folder, base, s.fileType);
   const bool pair =
       IsPair(ChooseSaveCase(s.separateFiles, TheApp().autoalpha, VXMModule::docchannels));
-  // A flattened production file over the working document would lose its layers for good.
-  if (platform::SameFile(paths.main, documentPath) ||
-      (pair && platform::SameFile(paths.alpha, documentPath)))
-    return kOwnFileMessage;
+  // A flattened production file over a working document would lose its layers for good.
+  if (!OpenDocumentFileAmong(paths, pair, documentPath).empty()) return kOwnFileMessage;
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/vxm_module.h"
 #include "platform/text.h"
+#include "save/production_files.h"
 #include "scripts/bridge.h"
 
 namespace save {
@@ -37,17 +38,19 @@ ExportOutcome RunSaveCase(const SaveJob& job, const std::function<void(SaveCase)
   if (!IsPair(c))
     return VXMModule::SaveProductionFile(job.mainPath, job.fileType, job.exportSize, job.alpha);
 
-  ExportOutcome alphaFile;
-  try {
-    mksepalpha({});
-    alphaFile = VXMModule::SaveProductionFile(job.alphaPath, job.fileType, job.exportSize, false);
-  } catch (...) {
-    CloseSeparateAlphaQuietly();
-    throw;
-  }
-  clssepalpha({});
-  if (alphaFile != ExportOutcome::Written) return alphaFile;
-  return VXMModule::SaveProductionFile(job.mainPath, job.fileType, job.exportSize, false);
+  return WritePairTogether({job.mainPath, job.alphaPath}, [&] {
+    ExportOutcome alphaFile;
+    try {
+      mksepalpha({});
+      alphaFile = VXMModule::SaveProductionFile(job.alphaPath, job.fileType, job.exportSize, false);
+    } catch (...) {
+      CloseSeparateAlphaQuietly();
+      throw;
+    }
+    clssepalpha({});
+    if (alphaFile != ExportOutcome::Written) return alphaFile;
+    return VXMModule::SaveProductionFile(job.mainPath, job.fileType, job.exportSize, false);
+  });
 }
 
 SaveInProgress::SaveInProgress() : first_(gSavesRunning == 0) {

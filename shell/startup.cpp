@@ -9,6 +9,7 @@
 #include "formats/format_actions.h"
 #include "ftp/delivery.h"
 #include "ftp/favourites.h"
+#include "ftp/ftp_globals.h"
 #include "ftp/prefswindow.h"
 #include "palette/entry_points.h"
 #include "palette/mainwindow.h"
@@ -85,6 +86,8 @@ void PrepareStart() {
 
 int _Main() {
   PrepareStart();
+  // What a killed run left behind in the temporary folder goes now.
+  ftp::RemoveLeftTemporaryFolders();
   const int code = platform::RunEventLoop();
   ReleaseAll();
   return code;

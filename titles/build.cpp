@@ -7,6 +7,7 @@
 #include "platform/file_items.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
+#include "save/production_files.h"
 #include "scripts/bridge.h"
 
 namespace titles {
@@ -97,6 +98,14 @@ BuildReport RunBuild(const BuildJob& job, const std::function<void(int done, int
   naming.separateAlpha = job.save.separateFiles && AlphaWillBeSaved(job.save);
   std::vector<RowFileNames> names;
   for (int i = 0; i < n; ++i) names.push_back(RowNames(naming, i, job.rows[i][0]));
+  for (const RowFileNames& row : names) {
+    const std::string open = save::OpenDocumentFileAmong({row.main, row.alpha}, !row.alpha.empty());
+    if (!open.empty()) {
+      platform::MsgBox(save::OwnFileMessage(open));
+      report.refused = true;
+      return report;
+    }
+  }
   bool asked = false;
   if (!ReplaceAllowed(names, asked)) {
     report.cancelled = true;

@@ -4,6 +4,7 @@
 
 #include "app/vxm_module.h"
 #include "platform/text.h"
+#include "save/production_files.h"
 #include "scripts/bridge.h"
 
 namespace titles {
@@ -82,23 +83,23 @@ VXMModule::ExportOutcome SaveRowFiles(const RowSaveOptions& options, const RowFi
     if (withAlpha) VXMModule::docchannels.assign(1, '4');  // "4": an alpha channel
   }
   if (options.separateFiles && withAlpha && !names.alpha.empty()) {
-    mksepalpha({});
-    ExportOutcome outcome;
-    try {
-      outcome =
-          VXMModule::SaveProductionFile(names.alpha, options.fileType, options.exportSize, false);
-    } catch (...) {
+    const ExportOutcome pair = save::WritePairTogether({names.main, names.alpha}, [&] {
+      mksepalpha({});
+      ExportOutcome outcome;
+      try {
+        outcome =
+            VXMModule::SaveProductionFile(names.alpha, options.fileType, options.exportSize, false);
+      } catch (...) {
+        clssepalpha({});
+        throw;
+      }
+      // The template must be in front again before anything else happens to it.
       clssepalpha({});
-      throw;
-    }
-    // The template must be in front again before anything else happens to it.
-    clssepalpha({});
-    if (outcome != ExportOutcome::Written) return outcome;
-    ++written;
-    outcome =
-        VXMModule::SaveProductionFile(names.main, options.fileType, options.exportSize, false);
-    if (outcome == ExportOutcome::Written) ++written;
-    return outcome;
+      if (outcome != ExportOutcome::Written) return outcome;
+      return VXMModule::SaveProductionFile(names.main, options.fileType, options.exportSize, false);
+    });
+    if (pair == ExportOutcome::Written) written += 2;
+    return pair;
   }
   const ExportOutcome outcome =
       VXMModule::SaveProductionFile(names.main, options.fileType, options.exportSize, withAlpha);

@@ -87,6 +87,13 @@ bool BeginPlacing(Job& job) {
   return true;
 }
 
+// The name an earlier file has while the new files of its group take theirs: the new file's
+// part name marked as the earlier file, so no longer than the part name.
+std::string AsideName(const std::string& part) {
+  const std::string mark = ".part";
+  return (part.ends_with(mark) ? part.substr(0, part.size() - mark.size()) : part) + ".old";
+}
+
 Job::Placement* PlacementNamed(Job& job, const std::string& name) {
   for (Job::Placement& p : job.places)
     if (p.name == name) return &p;
@@ -154,6 +161,8 @@ void TakeReply(Job& job, const std::string& line) {
     if (Job::Placement* p = PlacementNamed(job, Own(job).pendingDelete)) p->earlierDeleted = true;
   } else if (line[0] == '2' && !Own(job).pendingRename.empty()) {
     if (Job::Placement* p = PlacementNamed(job, Own(job).pendingRename)) p->placed = true;
+    for (Job::Placement& p : job.places)
+      if (AsideName(p.part) == Own(job).pendingRename) p.keptAside = true;
   }
   Own(job).pendingDelete.clear();
   Own(job).pendingRename.clear();
@@ -469,7 +478,9 @@ CURLcode RunCommands(Job& job, const std::vector<std::string>& commands, long ti
   }
   curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, traced ? StopWhenStopped : StopWhenAborted);
+  // Once the files are being put in place, nothing stops the commands that finish that step.
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
+                   traced || job.placing ? StopWhenStopped : StopWhenAborted);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
   curl_slist* list = nullptr;
   for (const std::string& command : commands) list = curl_slist_append(list, command.c_str());
@@ -489,13 +500,25 @@ CURLcode DeleteParts(Job& job, const std::vector<std::string>& parts) {
   return RunCommands(job, commands, std::min(job.timeoutSeconds, 10), false);
 }
 
-// The renames that put the files not yet in place where they belong, in order, the earlier
-// file of the first deleted before when its rename was refused.
+// Quiet commands in the session's folder, briefly; true when the server did them all.
+bool Quietly(Job& job, const std::vector<std::string>& commands) {
+  return RunCommands(job, commands, std::min(job.timeoutSeconds, 10), false) == CURLE_OK;
+}
+
+// Deletes the parts one by one, so that the server's answer to each is known; the parts it did
+// not delete.
+std::vector<std::string> DeleteEach(Job& job, const std::vector<std::string>& parts) {
+  std::vector<std::string> left;
+  for (const std::string& part : parts)
+    if (!Quietly(job, {"DELE " + part})) left.push_back(part);
+  return left;
+}
+
+// The renames that put the files not yet in place where they belong, in order.
 std::vector<std::string> PlacingCommands(const Job& job) {
   std::vector<std::string> commands;
   for (const Job::Placement& p : job.places) {
     if (p.placed) continue;
-    if (commands.empty() && p.deleteTried) commands.push_back("DELE " + p.name);
     commands.push_back("RNFR " + p.part);
     commands.push_back("RNTO " + p.name);
   }
@@ -508,54 +531,169 @@ Job::Placement* FirstUnplaced(Job& job) {
   return nullptr;
 }
 
+std::string QuotedList(const std::vector<std::string>& texts, const std::string& last) {
+  std::string out;
+  for (size_t i = 0; i < texts.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == texts.size() ? last : ", ") + Quoted(texts[i]);
+  return out;
+}
+
+// After a group's last file could not take its name: each new file that took its own gives it
+// back (to its part name, or deleted), and each earlier file kept aside takes its own again,
+// last first. True when every name holds what it held before the group; `deleted` gets the
+// parts of new files deleted under their own names.
+bool TakeBack(Job& job, std::vector<std::string>& deleted) {
+  bool back = true;
+  for (auto p = job.places.rbegin(); p != job.places.rend(); ++p) {
+    if (p->placed && Quietly(job, {"RNFR " + p->name, "RNTO " + p->part})) {
+      p->placed = false;
+    } else if (p->placed && Quietly(job, {"DELE " + p->name})) {
+      p->placed = false;
+      deleted.push_back(p->part);
+    }
+    if (p->keptAside && !p->placed &&
+        Quietly(job, {"RNFR " + AsideName(p->part), "RNTO " + p->name}))
+      p->keptAside = false;
+    back = back && !p->placed && !p->keptAside;
+  }
+  return back;
+}
+
+// What each name of a group holds now, where taking back did not give every name its earlier
+// file again.
+std::string Holdings(const Job& job) {
+  std::string now, aside;
+  for (const Job::Placement& p : job.places) {
+    now += (now.empty() ? "Now " : ", ") + Quoted(p.name) +
+           (p.placed      ? " holds the new file"
+            : p.keptAside ? " holds nothing"
+                          : " is as it was");
+    if (p.keptAside)
+      aside += "  The earlier " + Quoted(p.name) + " is on the server as " +
+               Quoted(AsideName(p.part)) + ".";
+  }
+  return now + "." + aside;
+}
+
 // Puts the whole files in place under their own names, one after the other; `result` is how
 // the transfer's own renames went (a single file's), or CURLE_AGAIN when none were tried yet.
-// Some servers refuse to rename onto a name that exists: that earlier file is then deleted and
-// the rename tried again (the new file is already whole, so no torn file is ever seen under
-// the name). "" when every file took its name; else why not, with the parts to delete behind
-// the message: those whose earlier file is still there.
-std::string PlaceFiles(Job& job, CURLcode result, std::vector<std::string>& partsToGo) {
+// Some servers refuse to rename onto a name that exists. A file sent alone then has the earlier
+// file deleted and the rename tried again (the new file is already whole, so no torn file is
+// ever seen under the name). A group (a production file and its alpha file) takes its names
+// whole or not at all: every earlier file but the last's waits under a name of the delivery
+// until the last new file has its name, the last's too where the server will not rename onto
+// it, and where the last cannot take its name every name gets its earlier file back. "" when
+// every file took its name; else why not, and what the server holds now. The new files that did
+// not take their names are deleted at once, so that the message can say what is left.
+std::string PlaceFiles(Job& job, CURLcode result) {
   Own(job).quietSteps = true;
+  const bool group = job.places.size() > 1;
+  Job::Placement* unkept = nullptr;
   if (result == CURLE_AGAIN) {
-    std::string names;
-    for (const Job::Placement& p : job.places) names += (names.empty() ? "" : " and ") + p.name;
-    Post(job, ReportKind::Status, "Putting " + names + " in place...");
-    result = RunCommands(job, PlacingCommands(job), job.timeoutSeconds, true);
+    std::string list;
+    for (const Job::Placement& p : job.places) list += (list.empty() ? "" : " and ") + p.name;
+    Post(job, ReportKind::Status, "Putting " + list + " in place...");
+    std::vector<std::string> aside;  // "*": there may be no earlier file
+    for (size_t i = 0; i + 1 < job.places.size(); ++i) {
+      aside.push_back("*RNFR " + job.places[i].name);
+      aside.push_back("*RNTO " + AsideName(job.places[i].part));
+    }
+    if (!aside.empty()) RunCommands(job, aside, job.timeoutSeconds, true);
+    // An earlier file that is there but could not be kept aside (another user's) would be lost
+    // to its new file: then no file takes its name.
+    for (size_t i = 0; i + 1 < job.places.size() && !unkept; ++i)
+      if (!job.places[i].keptAside && Quietly(job, {"MDTM " + job.places[i].name}))
+        unkept = &job.places[i];
+    result = unkept ? CURLE_QUOTE_ERROR
+                    : RunCommands(job, PlacingCommands(job), job.timeoutSeconds, true);
   }
   std::string renameRefusal;
-  while (result != CURLE_OK) {
+  while (result != CURLE_OK && !unkept) {
     Job::Placement* next = FirstUnplaced(job);
     if (!next || result != CURLE_QUOTE_ERROR || Own(job).refusedCommand != "RNTO" ||
         next->deleteTried)
       break;
+    // In a group only the last file's earlier file can still make room: the others' would
+    // have been kept aside already.
+    if (group && next != &job.places.back()) break;
     renameRefusal = Own(job).refusal;
     next->deleteTried = true;
     Own(job).failedDelete.clear();
     Post(job, ReportKind::Status, "Replacing the earlier " + next->name + "...");
-    result = RunCommands(job, PlacingCommands(job), job.timeoutSeconds, true);
+    std::vector<std::string> commands;
+    if (group) {
+      commands = {"RNFR " + next->name, "RNTO " + AsideName(next->part)};
+    } else {
+      commands = {"DELE " + next->name};
+    }
+    commands.push_back("RNFR " + next->part);
+    commands.push_back("RNTO " + next->name);
+    result = RunCommands(job, commands, job.timeoutSeconds, true);
   }
   Job::Placement* next = FirstUnplaced(job);
-  if (!next) return {};
-  for (const Job::Placement& p : job.places)
-    if (!p.placed && !p.earlierDeleted) partsToGo.push_back(p.part);
+  if (!next) {
+    // The earlier files kept aside have had their day.
+    for (const Job::Placement& p : job.places)
+      if (p.keptAside) Quietly(job, {"DELE " + AsideName(p.part)});
+    return {};
+  }
   const std::string sentWhole = "The file " + Quoted(next->name) +
                                 " was sent whole, but the server did not let it take its name";
-  if (next->deleteTried && Own(job).failedDelete == next->name) {
-    // The server has just answered: the new file goes at once, so that the message can say so.
-    const std::string refusal = Own(job).failedDeleteReply;
-    const bool removed = DeleteParts(job, partsToGo) == CURLE_OK;
-    partsToGo.clear();
-    return sentWhole + " or delete the earlier file of that name" +
-           (removed ? ", so the new file was removed from the server." : ".") + Says(refusal);
-  }
-  if (next->earlierDeleted)
+  if (!group && next->earlierDeleted)
     return sentWhole +
            ".  The earlier file of that name was deleted, and the new one is on the server as " +
            Quoted(next->part) + "." + ServerSays(job);
-  if (Own(job).refusedCommand == "RNFR" || Own(job).refusedCommand == "RNTO")
-    return sentWhole + "." + ServerSays(job);
-  if (!renameRefusal.empty()) return sentWhole + "." + Says(renameRefusal);
-  return FailureText(job, result);
+  // What failed, and the server's words: those of the refusal that ended the step. Another
+  // failure (a lost connection) says it all in its own sentence.
+  std::string what = sentWhole, said;
+  bool ownWords = false;
+  const bool deleteRefused = !group && next->deleteTried && Own(job).failedDelete == next->name;
+  if (unkept) {
+    what = "The earlier file " + Quoted(unkept->name) +
+           " could not be kept aside while the new files took their names";
+  } else if (deleteRefused) {
+    what += " or delete the earlier file of that name";
+    said = Says(Own(job).failedDeleteReply);
+  } else if (Own(job).refusedCommand == "RNFR" || Own(job).refusedCommand == "RNTO") {
+    said = ServerSays(job);
+  } else if (!renameRefusal.empty()) {
+    said = Says(renameRefusal);
+  } else {
+    what = FailureText(job, result);
+    ownWords = true;
+  }
+  if (!group) {
+    const bool removed = DeleteEach(job, {next->part}).empty();
+    const std::string left =
+        removed ? ""
+                : "  The new file could not be removed either, and is on the server as " +
+                      Quoted(next->part) + ".";
+    if (ownWords) return what + left;
+    return what +
+           (removed && deleteRefused ? ", so the new file was removed from the server." : ".") +
+           left + said;
+  }
+  // A group: every name gets its earlier file back, and the new files go.
+  std::vector<std::string> deleted, names, parts;
+  const bool back = TakeBack(job, deleted);
+  for (const Job::Placement& p : job.places) {
+    names.push_back(p.name);
+    if (!p.placed && std::find(deleted.begin(), deleted.end(), p.part) == deleted.end())
+      parts.push_back(p.part);
+  }
+  const std::vector<std::string> kept = DeleteEach(job, parts);
+  std::string text = what;
+  if (back && !ownWords)
+    text += ", so neither " + QuotedList(names, " nor ") + " was changed" +
+            (kept.empty() ? " and the new files were removed from the server." : ".");
+  else if (back)
+    text += "  Neither " + QuotedList(names, " nor ") + " was changed.";
+  else
+    text += (ownWords ? "  " : ".  ") + Holdings(job);
+  if (!kept.empty())
+    text += "  The new " + std::string(kept.size() > 1 ? "files are" : "file is") +
+            " on the server as " + QuotedList(kept, " and ") + ".";
+  return ownWords ? text : text + said;
 }
 
 // The transfer. CURLE_OK only when curl says the transfer is done and well; a run that could
@@ -661,7 +799,7 @@ void RunJob(Job& job) {
     // A group's files take their names only once the last is whole; a cancel that came first
     // leaves the parts to the event loop.
     if (!job.placeInTransfer && !BeginPlacing(job)) return;
-    failure = PlaceFiles(job, job.placeInTransfer ? result : CURLE_AGAIN, partsToGo);
+    failure = PlaceFiles(job, job.placeInTransfer ? result : CURLE_AGAIN);
   } else if (result != CURLE_OK) {
     if (job.put && DataConnectionFailed(result)) ReadStoreReply(job);
     failure = result == CURLE_ABORTED_BY_CALLBACK ? std::string("The transfer did not finish.")

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTcpServer>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "ftp/delivery_fixture.h"
 #include "harness/file_info.h"
@@ -99,7 +102,7 @@ TEST_F(ServerTest, QuickSaveSendsOneFileFromAPrivateFolderAndLeavesNothingBehind
 }
 
 TEST_F(ServerTest, APairGoesMainFileFirstToTheServerTheDeliveryStartedWith) {
-  Serve();
+  Serve(32 * 1024);
   Document(200, 150, true);
   class savewindow& w = savewindow();
   w.ShowForNewSave();
@@ -116,12 +119,21 @@ TEST_F(ServerTest, APairGoesMainFileFirstToTheServerTheDeliveryStartedWith) {
   // Meanwhile another favourite is loaded (the window activated): the delivery keeps its own.
   FTPGlobals::FTPServer = "127.0.0.1:9";
 
-  ASSERT_TRUE(QTest::qWaitFor([] { return FTPGlobals::FTPCurrentFile == 2; }, 20000));
-  // The main file came first, and waits under its part name for the alpha file.
-  const std::vector<std::string> first = OnServer();
-  ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(first[0].rfind("promo.tga.", 0), 0u) << first[0];
-  EXPECT_TRUE(first[0].ends_with(".part")) << first[0];
+  // The main file came first, and waits whole under its part name while the alpha file goes
+  // (the server reads slowly: both parts are listed for seconds before either takes its name).
+  std::vector<std::string> listed;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        listed = OnServer();
+        return FTPGlobals::FTPCurrentFile == 2 && listed.size() == 2 &&
+               listed[1].rfind("promo_alpha.tga.", 0) == 0;
+      },
+      20000));
+  for (const auto& [part, name] :
+       {std::pair{listed[0], "promo.tga."}, {listed[1], "promo_alpha.tga."}}) {
+    EXPECT_EQ(part.rfind(name, 0), 0u) << part;
+    EXPECT_TRUE(part.ends_with(".part")) << part;
+  }
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(OnServer(), (std::vector<std::string>{"promo.tga", "promo_alpha.tga"}));
   for (const char* name : {"promo.tga", "promo_alpha.tga"}) {
@@ -243,6 +255,29 @@ TEST_F(ServerTest, ARedeliveredPairTakesItsNamesTogetherOrNotAtAll) {
        {.noReplace = true, .slowDele = 2},
        Stop::WhileReplacing,
        true},
+      // The earlier alpha file is another user's: it can be neither replaced, renamed nor
+      // deleted. The earlier production file takes its name back.
+      {"the earlier alpha file protected",
+       {.protect = "promo_alpha.tga"},
+       Stop::None,
+       false,
+       "The file \"promo_alpha.tga\" was sent whole, but the server did not let it take its "
+       "name, so neither \"promo.tga\" nor \"promo_alpha.tga\" was changed and the new files "
+       "were removed from the server.  The server said: Permission denied."},
+      {"the earlier production file protected",
+       {.protect = "promo.tga"},
+       Stop::None,
+       false,
+       "The earlier file \"promo.tga\" could not be kept aside while the new files took their "
+       "names, so neither \"promo.tga\" nor \"promo_alpha.tga\" was changed and the new files "
+       "were removed from the server."},
+      {"the earlier alpha file protected, no rename onto a name",
+       {.noReplace = true, .protect = "promo_alpha.tga"},
+       Stop::None,
+       false,
+       "The file \"promo_alpha.tga\" was sent whole, but the server did not let it take its "
+       "name, so neither \"promo.tga\" nor \"promo_alpha.tga\" was changed and the new files "
+       "were removed from the server.  The server said: Permission denied."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,8 +295,8 @@ TEST_F(ServerTest, ARedeliveredPairTakesItsNamesTogetherOrNotAtAll) {
           [] { return FTPGlobals::FTPCurrentFile == 2 && ftp::UploadRunning(); }, 20000));
     }
     if (c.stop == Stop::WhileReplacing) {
-      ASSERT_TRUE(
-          QTest::qWaitFor([] { return StatusReads("Replacing the earlier promo.tga..."); }, 20000));
+      ASSERT_TRUE(QTest::qWaitFor(
+          [] { return StatusReads("Replacing the earlier promo_alpha.tga..."); }, 20000));
     }
     if (c.stop != Stop::None) quickftpwindow().BevelButton1->Push();
     ASSERT_TRUE(WaitForEnd());
@@ -491,6 +526,72 @@ TEST_F(ServerTest, ANameLeadingOutOfTheTemporaryFolderIsRefused) {
   EXPECT_EQ(Read(outside + "/victim.tga"), "someone else's");
   EXPECT_TRUE(OnServer().empty());
   QDir(QString::fromStdString(outside)).removeRecursively();
+}
+
+TEST_F(ServerTest, ANameTooLongIsSaidOfTheFileAsTyped) {
+  // The production file's name, or the alpha file's, beyond the 255 bytes a file name may
+  // have: the message names that file, not the temporary folder, and nothing is sent.
+  Serve();
+  Document(64, 48, true);
+  QuickToFtp(true);
+  const std::string alone(252, 'n'), paired(250, 'p');
+  const struct {
+    std::string name;
+    bool separateFiles;
+    std::string file;
+  } cases[] = {{alone + "x", false, alone + "x.tga"}, {paired, true, paired + "_alpha.tga"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    rt_.messages.shown.clear();
+    TheApp().defaultsepfiles = c.separateFiles ? 1 : 0;
+    VXMModule::docname = c.name + ".psd";
+    save::QuickSave(VXMModule::docname);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"\"" + c.file +
+                                                   "\" could not be written: its name is too "
+                                                   "long for the disk."});
+    EXPECT_FALSE(ftp::Delivering());
+  }
+  EXPECT_TRUE(OnServer().empty());
+}
+
+TEST_F(DeliveryTest, ATemporaryFolderLeftByAKilledRunGoesAtTheNextStart) {
+  // Folders as runs leave them, each with a production file: one whose run was killed, one
+  // of a run still going, and one with no mark (an older version's, or one being made).
+  namespace fs = std::filesystem;
+  const auto folder = [](bool marked) {
+    std::string path = fs::temp_directory_path().string() + "/vexmoor-delivery-XXXXXX";
+    EXPECT_NE(mkdtemp(path.data()), nullptr);
+    std::ofstream(path + "/promo.tga") << "production file";
+    if (marked) std::ofstream(path + "/.in-use");
+    return path;
+  };
+  const std::string killed = folder(true), running = folder(true), unmarked = folder(false);
+  // The runs hold their marks locked, as a run does while it lasts.
+  const auto run = [](const std::string& dir) {
+    auto p = std::make_unique<QProcess>();
+    p->start("/bin/sh", {"-c", "exec 9<\"$0\" && flock 9 && exec sleep 60",
+                         QString::fromStdString(dir + "/.in-use")});
+    EXPECT_TRUE(p->waitForStarted());
+    return p;
+  };
+  auto killedRun = run(killed), runningRun = run(running);
+  const auto held = [](const std::string& dir) {
+    QProcess probe;
+    probe.start("flock", {"-n", QString::fromStdString(dir + "/.in-use"), "true"});
+    return probe.waitForFinished() && probe.exitCode() != 0;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held(killed) && held(running); }, 5000));
+  killedRun->kill();  // kill -9
+  killedRun->waitForFinished();
+  const std::string mine = ftp::TemporaryFolder();
+
+  ftp::RemoveLeftTemporaryFolders();
+  EXPECT_FALSE(fs::exists(killed));
+  for (const std::string& kept : {running, unmarked, mine}) EXPECT_TRUE(fs::exists(kept)) << kept;
+  runningRun->kill();
+  runningRun->waitForFinished();
+  fs::remove_all(running);
+  fs::remove_all(unmarked);
 }
 
 TEST_F(DeliveryTest, NothingIsSentWithoutTheDefaultFavouriteOrAWrittenFile) {

@@ -445,6 +445,54 @@ TEST(WriteFileReplacing, ASaveIsAllowedWhatTheSystemAllowsTheUser) {
 
 // A damaged file kept beside: a copy under a name of its own, never over an earlier copy, and
 // untouched by the sound file written in its place.
+TEST(FileWriteGroup, APairTakesItsNamesTogetherOrNotAtAll) {
+  // a.tga and b.tga written as a group; the second cannot take its name (its new file is gone
+  // by then), so the first gets its earlier contents back. A first file of two names (written
+  // in place) is given its earlier bytes back the same way.
+  for (const bool twoNames : {false, true}) {
+    SCOPED_TRACE(twoNames ? "first file with two names" : "plain files");
+    QTemporaryDir dir;
+    const std::string a = dir.path().toStdString() + "/a.tga";
+    const std::string b = dir.path().toStdString() + "/b.tga";
+    std::ofstream(a) << "earlier a";
+    std::ofstream(b) << "earlier b";
+    if (twoNames) {
+      ASSERT_EQ(link(a.c_str(), (dir.path().toStdString() + "/a2.tga").c_str()), 0);
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    {
+      platform::FileWriteGroup dropped;
+      ASSERT_TRUE(platform::WriteFileReplacing(a, "new a"));
+    }
+    EXPECT_EQ(Contents(a), "earlier a");
+    platform::FileWriteGroup group;
+    ASSERT_TRUE(platform::WriteFileReplacing(a, "new a"));
+    ASSERT_TRUE(platform::WriteFileReplacing(b, "new b"));
+    EXPECT_EQ(Contents(a) + Contents(b), "earlier aearlier b");  // nothing in place yet
+    for (const QString& name :
+         QDir(dir.path()).entryList({".b.tga.vexmoor-*"}, QDir::Hidden | QDir::Files))
+      ASSERT_EQ(unlink((dir.path() + "/" + name).toStdString().c_str()), 0);
+    std::string error;
+    EXPECT_FALSE(group.Commit(&error));
+    EXPECT_NE(error.find("  Neither \"" + a + "\" nor \"" + b + "\" was changed."),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(Contents(a), "earlier a");
+    EXPECT_EQ(Contents(b), "earlier b");
+    if (twoNames) {
+      EXPECT_EQ(Contents(dir.path().toStdString() + "/a2.tga"), "earlier a");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+
+    platform::FileWriteGroup again;
+    ASSERT_TRUE(platform::WriteFileReplacing(a, "new a"));
+    ASSERT_TRUE(platform::WriteFileReplacing(b, "new b"));
+    ASSERT_TRUE(again.Commit(&error)) << error;
+    EXPECT_EQ(Contents(a) + Contents(b), "new anew b");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+  }
+}
+
 TEST(KeepDamagedCopy, KeepsEachDamagedFileBesideTheSoundOne) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());

@@ -335,6 +335,21 @@ TEST_F(FtpSessionTest, ARefusedRenameQuotesItsOwnReplyAndLeavesNoPart) {
   EXPECT_FALSE(fs::exists(strict.Home() + s->PartName()));
 }
 
+TEST_F(FtpSessionTest, APartTheServerWillNeitherRenameNorDeleteIsNamed) {
+  // The new file stays on the server under its part name: the message says where.
+  LocalFtpServer strict({.noRename = true, .noDele = true});
+  ASSERT_TRUE(strict.Running());
+  auto s = Session("", &strict);
+  s->SetLocalFolderItem(LocalFile("msg.tga", RandomBytes(100000, 12)));
+  s->StartPutFile();
+  ASSERT_TRUE(WaitForFinal(s.get()));
+  ExpectOneFinal(s.get(), "error",
+                 "The file \"msg.tga\" was sent whole, but the server did not let it take its "
+                 "name.  The new file could not be removed either, and is on the server as \"" +
+                     s->PartName() + "\".  The server said: Not enough privileges.");
+  EXPECT_TRUE(fs::exists(strict.Home() + s->PartName()));
+}
+
 TEST_F(FtpSessionTest, AServerThatWillNotRenameOntoANameGetsTheEarlierFileDeletedFirst) {
   const std::string bytes = RandomBytes(200000, 4);
   // r.psd sent again to `server`, which has an earlier one.

@@ -379,12 +379,15 @@ TEST_F(ProductionSaveTest, AnExportThatWritesNothingKeepsTheWindowOpen) {
                          "clssepalpha [grey]"}));
   EXPECT_TRUE(w.Visible());
 
-  // An error of the host's save: shown, the separate alpha document closed, the window kept.
+  // An error of the host's save: shown, the separate alpha document closed, the window kept;
+  // the pair is said to be as it was.
   w.prodfileformat->SetListIndex(4);
   recorder_.failing = "SaveTarga24bitSP";
   w.saveprodfilebutton->Push();
   EXPECT_EQ(Take(), (Log{"mksepalpha [grey]", "SaveTarga24bitSP [grey] F/promo_alpha.tga",
-                         "clssepalpha [grey]", "message [grey] The disk is full."}));
+                         "clssepalpha [grey]",
+                         "message [grey] The disk is full.  Neither \"F/promo_alpha.tga\" nor "
+                         "\"F/promo.tga\" was changed."}));
   EXPECT_TRUE(w.Visible());
   EXPECT_EQ(rt_.processes.Front(), "vxmp");
 }

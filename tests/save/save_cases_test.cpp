@@ -126,8 +126,10 @@ TEST_F(SaveCasesTest, AFailingSaveStillClosesTheSeparateAlphaDocument) {
       (void)save::RunSaveCase(job);
       ADD_FAILURE() << "the error did not reach the caller";
     } catch (const platform::RuntimeError& e) {
-      // The user hears of the first error, not of a second one while cleaning up.
-      EXPECT_STREQ(e.what(), "The disk is full.");
+      // The user hears of the first error, not of a second one while cleaning up, and that
+      // the pair is as it was.
+      EXPECT_STREQ(e.what(),
+                   "The disk is full.  Neither \"/f/a_alpha.bmp\" nor \"/f/a.bmp\" was changed.");
     }
     EXPECT_EQ(engine.log, (Log{"mksepalpha", "SaveBMP24bitD1 /f/a_alpha.bmp,1.0", "clssepalpha"}));
   }

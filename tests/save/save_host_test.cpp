@@ -1,17 +1,33 @@
 // The save into a folder against the real image host: every file type at every export size,
 // alone and with its separate alpha file, each file read back.
-#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <fstream>
+
+#include "app/app.h"
 #include "app/vxm_module.h"
 #include "host/host_fixture.h"
 #include "host/pixel_aspect.h"
+#include "photovideo/runs.h"
+#include "platform/errors.h"
+#include "platform/file_items.h"
 #include "platform/test_services.h"
 #include "platform/text.h"
 #include "save/local_save.h"
 #include "save/production_files.h"
+#include "save/quick_save.h"
 #include "scripts/bridge.h"
+#include "titles/build.h"
 
 namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class SaveHostTest : public HostTest {
  protected:
@@ -94,6 +110,115 @@ TEST_F(SaveHostTest, EveryTypeAtEverySizeAloneAndWithItsAlphaFile) {
     host_.Close(host_.Front());
   }
   EXPECT_TRUE(rt_.messages.shown.empty());
+}
+
+TEST_F(SaveHostTest, APairOverALockedFileLeavesTheEarlierPairWhole) {
+  // An earlier promo.tga the user locked (0444) beside its alpha file: the pair is refused
+  // before either file is written, and the message names both.
+  const std::string folder = TempPath("");
+  const save::ProductionPaths p = save::PathsFor(folder, "promo", "Targa");
+  std::ofstream(p.main) << "earlier production file";
+  std::ofstream(p.alpha) << "earlier alpha file";
+  ASSERT_EQ(chmod(p.main.c_str(), 0444), 0);
+  Front(720, 486, host::aspect::kNtsc);
+  const save::LocalSaveForm form{"promo", "folder", "Targa", "NTSC D1", true, true};
+  try {
+    save::SaveToFolder(form, folder, [] { TheApp().replacefile = true; });
+    FAIL() << "saved";
+  } catch (const platform::RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "\"" + p.main + "\" is locked, so it could not be replaced." +
+                                         "  Neither \"" + p.alpha + "\" nor \"" + p.main +
+                                         "\" was changed.");
+  }
+  EXPECT_EQ(Read(p.main), "earlier production file");
+  EXPECT_EQ(Read(p.alpha), "earlier alpha file");
+  EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(SaveHostTest, NoWriterWritesOverTheFileOfAnOpenDocument) {
+  // The user works on w8/m2.psd (720 x 540, layers) and has w8/other.psd open too. Every writer
+  // of production files refuses a target that is one of their files, directly or through a
+  // link or a second name, says so naming the file, and writes nothing.
+  const std::string w8 = TempPath("w8/");
+  QDir().mkpath(QString::fromStdString(w8 + "out"));
+  for (const char* name : {"other.psd", "m2.psd"}) {
+    host::Document& d = host_.NewDocument(720, 540, 1.0);
+    d.layers.push_back(Named("Title", host::Raster(720, 540)));
+    d.name = name;
+    d.path = w8 + name;
+    std::ofstream(d.path) << "the working version of " << name;
+  }
+  VXMModule::ReadDocumentGlobals(ParseDocumentDescription(getdocinfo({})));
+  struct Case {
+    const char* writer;
+    std::function<void()> write;
+    std::string file;     // the open document's file it would have written over
+    std::string message;  // what the user is told
+  };
+  const Case cases[] = {
+      {"the save window's local save",
+       [&] {
+         const save::LocalSaveForm form{"m2", "w8", "PSD", "NTSC D1", false, false};
+         EXPECT_EQ(save::SaveToFolder(form, w8, [] { FAIL() << "asked to replace"; }),
+                   save::LocalSaveEnd::KeepWindow);
+       },
+       w8 + "m2.psd", save::OwnFileMessage(w8 + "m2.psd")},
+      {"quick save, through a second name of another open document's file",
+       [&] {
+         ASSERT_EQ(link((w8 + "other.psd").c_str(), (w8 + "out/m2.psd").c_str()), 0);
+         App& a = TheApp();
+         a.quicksavetype = 0;
+         a.defaultsavedir = w8 + "out/";
+         a.savefiletype = 4;  // PSD
+         a.savefileformat = 0;
+         save::QuickSave(w8 + "m2.psd");
+       },
+       w8 + "other.psd", save::kOwnFileMessage},
+      {"a title build's row file, through a link",
+       [&] {
+         QDir().mkpath(QString::fromStdString(w8 + "rows"));
+         ASSERT_EQ(symlink("../m2.psd", (w8 + "rows/News.psd").c_str()), 0);
+         titles::BuildJob job;
+         job.rows = {{"News", "", "", "", ""}};
+         job.layers = {"Title", "", "", "", ""};
+         job.fileTypeText = "PSD";
+         job.save.fileType = "PSD";
+         job.save.exportSize = "No Resizing";
+         job.folder = w8 + "rows/";
+         job.docname = "m2.psd";
+         job.docwidth = "720.0";
+         job.docheight = "540.0";
+         job.docpar = "1.0";
+         EXPECT_TRUE(titles::RunBuild(job).refused);
+       },
+       w8 + "m2.psd", save::OwnFileMessage(w8 + "m2.psd")},
+      {"a Photo-Video frame, through a link",
+       [&] {
+         QDir().mkpath(QString::fromStdString(w8 + "photos"));
+         QDir().mkpath(QString::fromStdString(w8 + "frames"));
+         host_.NewDocument(64, 48, 1.0);
+         closewithsave({w8 + "photos/a.psd"});
+         ASSERT_EQ(symlink("../other.psd", (w8 + "frames/a.psd").c_str()), 0);
+         p2v::Settings settings{"HD720", "square", "10", p2v::ColourOf(0, 0, 0), false};
+         EXPECT_TRUE(
+             p2v::Run([&] { return settings; }, {true, false, w8 + "photos", w8 + "frames"}));
+       },
+       w8 + "other.psd",
+       std::string(p2v::kSkippedHeading) +
+           "\ra.psd: its frame would be saved over the open document's own file \"" + w8 +
+           "other.psd\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writer);
+    rt_.messages.shown.clear();
+    const std::string before = Read(c.file);
+    c.write();
+    EXPECT_EQ(rt_.messages.Texts(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(Read(c.file) == before);  // unchanged
+  }
+  // The documents are as they were: still open, with their layers.
+  ASSERT_EQ(host_.Documents().size(), 2u);
+  for (const auto& d : host_.Documents()) EXPECT_EQ(d->layers.size(), 2u) << d->name;
 }
 
 }  // namespace

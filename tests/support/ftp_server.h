@@ -35,7 +35,8 @@ class LocalFtpServer {
     bool noRnto = false;        // every rename is refused at its new name
     int slowDele = 0;           // seconds the server takes over a DELE
     std::string refuseStore;    // a STOR of a name holding this is refused as over quota
-    std::string protect;        // a file name whose DELE is refused
+    std::string protect;        // a file that can be neither deleted nor renamed, nor renamed onto
+    bool noDele = false;        // every DELE is refused
     std::string refuseConnect;  // the reply every connection is greeted with and closed
     std::string refuseLogin;    // the reply every login name gets
   };
@@ -64,6 +65,7 @@ class LocalFtpServer {
     if (!options.refuseStore.empty())
       args << "--refuse-store" << QString::fromStdString(options.refuseStore);
     if (!options.protect.empty()) args << "--protect" << QString::fromStdString(options.protect);
+    if (options.noDele) args << "--no-dele";
     if (!options.refuseConnect.empty())
       args << "--refuse-connect" << QString::fromStdString(options.refuseConnect);
     if (!options.refuseLogin.empty())

@@ -22,7 +22,9 @@ Options:
   --no-rnto          every rename is refused at its new name (550)
   --slow-dele SECONDS  a DELE is answered (and done) only after that long
   --refuse-store TEXT  a STOR of a name holding TEXT is refused as over quota (552)
-  --protect NAME     a DELE of NAME is refused (550), as for a file of another user
+  --protect NAME     NAME can be neither deleted, renamed nor renamed onto (550), as a file of
+                     another user in a shared folder with the sticky bit
+  --no-dele          every DELE is refused (550)
   --refuse-connect REPLY  every connection is greeted with REPLY (the code first) and closed,
                      as by a server at its connection limit
   --refuse-login REPLY  every login name is answered with REPLY, as by a server that demands
@@ -58,6 +60,7 @@ def main():
     parser.add_argument("--slow-dele", type=float, default=0)
     parser.add_argument("--refuse-store", default="")
     parser.add_argument("--protect", default="")
+    parser.add_argument("--no-dele", action="store_true")
     parser.add_argument("--refuse-connect", default="")
     parser.add_argument("--refuse-login", default="")
     args = parser.parse_args()
@@ -73,6 +76,10 @@ def main():
             self.fs.cwd = "/home"
 
         def ftp_RNTO(self, path):
+            if args.protect and os.path.basename(path) == args.protect:
+                self._rnfr = None
+                self.respond("550 Permission denied.")
+                return None
             if args.no_rnto or (args.no_replace and self._rnfr and os.path.lexists(path)):
                 self._rnfr = None
                 self.respond("550 Cannot create a file when that file already exists.")
@@ -81,10 +88,16 @@ def main():
 
         def ftp_DELE(self, path):
             time.sleep(args.slow_dele)  # the whole server waits: one client at a time here
-            if args.protect and os.path.basename(path) == args.protect:
+            if args.no_dele or (args.protect and os.path.basename(path) == args.protect):
                 self.respond("550 Permission denied.")
                 return None
             return FTPHandler.ftp_DELE(self, path)
+
+        def ftp_RNFR(self, path):
+            if args.protect and os.path.basename(path) == args.protect:
+                self.respond("550 Permission denied.")
+                return None
+            return FTPHandler.ftp_RNFR(self, path)
 
         def ftp_STOR(self, file, mode="w"):
             if args.refuse_store and args.refuse_store in os.path.basename(file):
