@@ -27,7 +27,10 @@ bool StartsLikeAPicture(std::string_view head) {
                                                      std::string_view("II*\0", 4),
                                                      std::string_view("MM\0*", 4),
                                                      "BM",
-                                                     "8BPS"};
+                                                     "8BPS",
+                                                     "\x76\x2F\x31\x01",  // OpenEXR
+                                                     "#?RADIANCE",
+                                                     "#?RGBE"};
   for (std::string_view s : kSignatures)
     if (head.substr(0, s.size()) == s) return true;
   // A PNM: "P", its kind, white space.

@@ -464,8 +464,8 @@ void CheckPnmHeader(const std::string& path) {
 
 // Whether the file is a TIFF whose first picture libtiff reads, of floating-point samples: asked
 // once the engine's TIFF loader has refused its header. The loader reads floats of 32 bits, not
-// the half floats of 16 bits that image editors write for HDR work, nor 24 or 64 bits (not even
-// its own): such a file is whole, but of a kind the host cannot read.
+// the half floats of 16 bits that image editors write for HDR work, nor those of 64 bits (not
+// even its own): such a file is whole, but of a kind the host cannot read.
 bool FloatTiffTheEngineDoesNotRead(const std::string& path) {
   const std::string head = FileStart(path, 4);
   if (head != std::string("II*\0", 4) && head != std::string("MM\0*", 4)) return false;

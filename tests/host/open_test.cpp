@@ -286,6 +286,11 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
                            "pnm_zero_size.pgm", "pnm_data_stops_early.ppm", "pam_without_width.pam",
                            "pam_data_stops_early.pam", "tiff_float16_orange_over_blue.tif"})
     Write(TempPath(seed), SeedBytes(std::string("picture_reader/") + seed));
+  // Pictures of linear light cut short: named by their signatures alone.
+  for (const char* seed : {"exr_orange_over_blue.exr", "hdr_orange_over_blue.hdr"}) {
+    const std::string floats = SeedBytes(std::string("picture_reader/") + seed);
+    Write(TempPath(std::string("cut-") + seed), floats.substr(0, floats.size() / 2));
+  }
   Write(TempPath("notes.txt"), "not a picture at all\n");
   Write(TempPath("notes.png"), "not a picture at all\n");
   Write(TempPath("empty.jpg"), "");
@@ -316,6 +321,8 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
       {"pam_data_stops_early.pam", damaged},
       // Whole, but of half floats, which the engine does not read.
       {"tiff_float16_orange_over_blue.tif", "\" is not a picture the host can read."},
+      {"cut-exr_orange_over_blue.exr", damaged},
+      {"cut-hdr_orange_over_blue.hdr", damaged},
       {"packed.jpg", "\" is not a picture the host can read."},
       {"notes.txt", "\" is not a picture the host can read."},
       {"notes.png", "\" is not a picture the host can read."},
