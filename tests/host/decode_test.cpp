@@ -231,12 +231,12 @@ vips::VImage Plasma(int w, int h, int seed) {
 }
 
 // A JPEG cut short at its end opens only when the file itself held every row's data: lacking
-// its end marker (and the padding before it) it opens with the whole file's pixels, and from the
-// first cut that takes a bit the decoder needs every larger cut is refused, whatever the
-// content. The decoder fills data that is not there with zero bits; those had let some cuts
-// open with their last blocks made up. An arithmetic-coded JPEG ends its data with zero bits
-// left out on purpose, so without its end marker nothing tells it whole: refused from the first
-// cut.
+// its end marker it opens with the whole file's pixels, and from the first cut that takes a bit
+// the decoder needs (the last byte of its data holds the end of its last block) every larger cut
+// is refused, whatever the content. The decoder fills data that is not there with zero bits; those
+// had let some cuts open with their last blocks made up. An arithmetic-coded JPEG ends its data
+// with zero bits left out on purpose, so without its end marker nothing tells it whole: refused
+// from the first cut.
 TEST_F(DecodeTest, CutJpegsOpenOnlyWithEveryRowsDataFromTheFileItself) {
   const std::string whole = Path("whole.jpg"), cut = Path("cut.jpg");
   struct Source {
@@ -281,7 +281,8 @@ TEST_F(DecodeTest, CutJpegsOpenOnlyWithEveryRowsDataFromTheFileItself) {
 }
 
 // Pictures of floating-point samples show as their type means them, or are refused; none opens
-// black. Each is orange (255, 165, 0) over blue, or grey, as ImageMagick wrote it or by hand.
+// black. Each is orange (255, 165, 0) over blue, or grey, as ImageMagick or the engine wrote it,
+// or by hand.
 // PFM holds its values as they are shown (ImageMagick's reading), its rows from the bottom, the
 // size of its scale multiplying them; float TIFF, Radiance and OpenEXR hold linear light (GIMP's
 // reading of a float TIFF): orange is 255, 210, 0 once gamma-encoded, grey 0.5 is 187.
