@@ -706,18 +706,29 @@ vips::VImage FloatAlpha(const vips::VImage& alpha, double opaque) {
   return To8Bit(alpha.linear(255.0 / opaque, 0.0));
 }
 
-// Floating-point samples mean what their type says they mean: PFM holds values from 0 to 1
-// (times the size of its scale) with its rows stored bottom to top, as ImageMagick shows it;
-// a float TIFF, a Radiance or an OpenEXR picture holds linear light, as GIMP and the engine's
-// own colour conversion take it (a TIFF's alpha from 0 to 1, an OpenEXR's as the engine gives
-// it, from 0 to 255). Each comes in 8 bits, with the orientation a PFM's row order needs. Any
-// other floating-point picture (FITS, the engine's own files, matrices) states no range a
-// picture can be shown from: refused rather than shown black or white.
-vips::VImage FromFloat(const vips::VImage& image, int* orientation) {
-  if (vips_band_format_iscomplex(image.format())) throw Unsupported();
-  if (!vips_band_format_isfloat(image.format())) return image;
-  const std::string loader = LoaderOf(image);
+// Samples beyond the engine's bytes and 16-bit words mean what their type says they mean. PFM
+// holds values from 0 to 1 (times the size of its scale) with its rows stored bottom to top, as
+// ImageMagick shows it; a float TIFF, a Radiance or an OpenEXR picture holds linear light, as
+// GIMP and the engine's own colour conversion take it (a TIFF's alpha from 0 to 1, an OpenEXR's
+// as the engine gives it, from 0 to 255); unsigned 32-bit samples span their whole range, as
+// ImageMagick reads them. Each comes in 8 bits, with the orientation a PFM's row order needs.
+// Any other such picture (signed samples, floats of FITS, of the engine's own files, of
+// matrices) states no range it can be shown from: refused rather than shown black or white.
+vips::VImage FromWideSamples(const vips::VImage& image, int* orientation) {
+  const VipsBandFormat format = image.format();
   const VipsInterpretation kind = image.interpretation();
+  if (vips_band_format_iscomplex(format)) throw Unsupported();
+  // Colour spaces whose values have one meaning wherever they come from: the engine converts
+  // them itself.
+  if (kind == VIPS_INTERPRETATION_LAB || kind == VIPS_INTERPRETATION_LABS ||
+      kind == VIPS_INTERPRETATION_LCH || kind == VIPS_INTERPRETATION_XYZ ||
+      kind == VIPS_INTERPRETATION_YXY || kind == VIPS_INTERPRETATION_CMC)
+    return image;
+  if (format == VIPS_FORMAT_UINT) return To8Bit(image.linear(255.0 / UINT32_MAX, 0.0));
+  if (format == VIPS_FORMAT_CHAR || format == VIPS_FORMAT_SHORT || format == VIPS_FORMAT_INT)
+    throw Unsupported();
+  if (!vips_band_format_isfloat(format)) return image;
+  const std::string loader = LoaderOf(image);
   const int bands = image.bands();
   if (loader == "ppmload") {
     double scale = 1;
@@ -727,16 +738,8 @@ vips::VImage FromFloat(const vips::VImage& image, int* orientation) {
     return To8Bit(image.linear(255.0 * scale, 0.0));
   }
   const bool tiff = loader == "tiffload";
-  const bool linear =
-      kind == VIPS_INTERPRETATION_scRGB || (tiff && kind == VIPS_INTERPRETATION_B_W);
-  if (!linear) {
-    // Colour spaces whose values have one meaning everywhere the engine converts itself.
-    if (kind == VIPS_INTERPRETATION_LAB || kind == VIPS_INTERPRETATION_LCH ||
-        kind == VIPS_INTERPRETATION_XYZ || kind == VIPS_INTERPRETATION_YXY ||
-        kind == VIPS_INTERPRETATION_CMC)
-      return image;
+  if (kind != VIPS_INTERPRETATION_scRGB && !(tiff && kind == VIPS_INTERPRETATION_B_W))
     throw Unsupported();
-  }
   const int colours = kind == VIPS_INTERPRETATION_B_W ? 1 : 3;
   if (bands < colours) throw Unsupported();
   vips::VImage colour = image.extract_band(0, vips::VImage::option()->set("n", colours));
@@ -750,7 +753,7 @@ vips::VImage FromFloat(const vips::VImage& image, int* orientation) {
 // The engine's decoding of a file whose header it has read, into a raster.
 Raster DecodeWithEngine(const Header& h) {
   int orientation = h.orientation;
-  vips::VImage image = FromFloat(h.image, &orientation);
+  vips::VImage image = FromWideSamples(h.image, &orientation);
   if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);
   if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);

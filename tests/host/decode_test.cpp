@@ -280,13 +280,13 @@ TEST_F(DecodeTest, CutJpegsOpenOnlyWithEveryRowsDataFromTheFileItself) {
   }
 }
 
-// Pictures of floating-point samples show as their type means them, or are refused; none opens
-// black. Each is orange (255, 165, 0) over blue, or grey, as ImageMagick or the engine wrote it,
-// or by hand.
-// PFM holds its values as they are shown (ImageMagick's reading), its rows from the bottom, the
-// size of its scale multiplying them; float TIFF, Radiance and OpenEXR hold linear light (GIMP's
-// reading of a float TIFF): orange is 255, 210, 0 once gamma-encoded, grey 0.5 is 187.
-TEST_F(DecodeTest, FloatPicturesShowAsTheirTypeMeansThem) {
+// Pictures of floating-point samples, or integers of 32 bits or signed ones, show as their type
+// means them, or are refused; none opens black. Each is orange (255, 165, 0) over blue, or grey, as
+// ImageMagick or the engine wrote it, or by hand. PFM holds its values as they are shown
+// (ImageMagick's reading), its rows from the bottom, the size of its scale multiplying them; float
+// TIFF, Radiance and OpenEXR hold linear light (GIMP's reading of a float TIFF): orange is 255,
+// 210, 0 once gamma-encoded, grey 0.5 is 187.
+TEST_F(DecodeTest, FloatAndWideSamplesShowAsTheirTypeMeansThem) {
   const std::string notAPicture = "\" is not a picture the host can read.";
   const struct {
     const char* seed;
@@ -301,9 +301,13 @@ TEST_F(DecodeTest, FloatPicturesShowAsTheirTypeMeansThem) {
       {"tiff_float32_orange_half_transparent.tif", {255, 210, 0, 127}, {255, 210, 0, 127}, ""},
       {"hdr_orange_over_blue.hdr", {255, 210, 13, 255}, {13, 13, 255, 255}, ""},
       {"exr_orange_over_blue.exr", {255, 210, 0, 255}, {0, 0, 255, 255}, ""},
+      // Unsigned 32-bit samples, which no float holds exactly, span their whole range.
+      {"tiff_uint32_orange_over_blue.tif", {255, 165, 0, 255}, {0, 0, 255, 255}, ""},
       // Floats the engine has no reader for: whole files, but no picture the host can read.
       {"tiff_float16_orange_over_blue.tif", {}, {}, notAPicture},
       {"tiff_float64_orange_over_blue.tif", {}, {}, notAPicture},
+      // Signed samples state no range they are shown from.
+      {"tiff_int16_signed_orange_over_blue.tif", {}, {}, notAPicture},
   };
   const auto near = [](host::Pixel a, host::Pixel b) {
     return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1 &&
