@@ -280,8 +280,9 @@ bool AskLayerName(QWidget* parent, std::string& name) {
 const std::vector<platform::FileType>& ImageTypes() {
   static const std::vector<platform::FileType> types{
       {"Images",
-       ".psd;.png;.jpg;.jpeg;.tif;.tiff;.tga;.bmp;.pct;.pict;.webp;.gif;.heic;.heif;.avif;.jxl", "",
-       ""}};
+       ".psd;.png;.jpg;.jpeg;.tif;.tiff;.tga;.bmp;.pct;.pict;.webp;.gif;.heic;.heif;.avif;.jxl;"
+       ".pbm;.pgm;.ppm;.pnm;.pam;.pfm;.hdr;.exr",
+       "", ""}};
   return types;
 }
 

@@ -27,12 +27,15 @@ bool StartsLikeAPicture(std::string_view head) {
                                                      std::string_view("II*\0", 4),
                                                      std::string_view("MM\0*", 4),
                                                      "BM",
-                                                     "8BPS"};
+                                                     "8BPS",
+                                                     "\x76\x2F\x31\x01",  // OpenEXR
+                                                     "#?RADIANCE",
+                                                     "#?RGBE"};
   for (std::string_view s : kSignatures)
     if (head.substr(0, s.size()) == s) return true;
   // A PNM: "P", its kind, white space.
   if (head.size() >= 3 && head[0] == 'P' &&
-      std::string_view("123456Ff").find(head[1]) != std::string_view::npos &&
+      std::string_view("1234567Ff").find(head[1]) != std::string_view::npos &&
       std::string_view(" \t\n\v\f\r").find(head[2]) != std::string_view::npos)
     return true;
   // A WebP names itself after the RIFF header's length: a shorter file is no WebP.

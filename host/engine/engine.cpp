@@ -3,12 +3,14 @@
 #include <dlfcn.h>
 #include <gmodule.h>
 #include <jpeglib.h>
+#include <tiffio.h>
 // After the library, whose types its message codes need.
 #include <jerror.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "host/codec.h"
@@ -266,16 +269,21 @@ Raster ToUprightRaster(const vips::VImage& image, int orientation) {
   return out;
 }
 
-// The orientation the file states, 1 when it states none. ImageMagick's loader gives the order
-// of a file's rows there (a Targa stored from the bottom), which it has applied already.
-int StatedOrientation(const vips::VImage& image) {
+// The loader that read an image ("ppmload", "tiffload", ...); "" when it does not say.
+std::string LoaderOf(const vips::VImage& image) {
   VipsImage* im = image.get_image();
   const char* loader = nullptr;
   if (vips_image_get_typeof(im, "vips-loader") &&
-      vips_image_get_string(im, "vips-loader", &loader) == 0 && loader &&
-      g_str_has_prefix(loader, "magick"))
-    return 1;
-  return vips_image_get_orientation(im);
+      vips_image_get_string(im, "vips-loader", &loader) == 0 && loader)
+    return loader;
+  return {};
+}
+
+// The orientation the file states, 1 when it states none. ImageMagick's loader gives the order
+// of a file's rows there (a Targa stored from the bottom), which it has applied already.
+int StatedOrientation(const vips::VImage& image) {
+  if (LoaderOf(image).starts_with("magick")) return 1;
+  return vips_image_get_orientation(image.get_image());
 }
 
 // A file as the engine reads its header: the picture's size, resolution and orientation,
@@ -305,6 +313,13 @@ bool PackedData(const std::string& path) {
       (head[1] == '\x8b' || head[1] == '\x9d' || head[1] == '\x1e' || head[1] == '\xa0'))
     return true;
   return head.starts_with("PK") || head == "BZh";
+}
+
+// A PAM: "P7" and white space (ImageMagick reads it; the engine's PNM loader does not).
+bool StartsAsPam(const std::string& path) {
+  const std::string head = FileStart(path, 3);
+  return head.size() == 3 && head.starts_with("P7") &&
+         std::string_view(" \t\n\v\f\r").find(head[2]) != std::string_view::npos;
 }
 
 bool StartsAsJpeg(const std::string& path) {
@@ -351,7 +366,9 @@ std::optional<std::pair<int, int>> StatedSize(const std::string& path) {
 // The engine's PNM loader takes a missing height as 1 and fills data that is not there, one value
 // at a time ("P3 1180928", nine bytes, took 15 s to open as 1180928 x 1). So the host reads the
 // header first: it must state a whole size, and the file hold at least the data that size takes.
-// Throws TooLarge beyond the host's limit, and a plain error for a damaged file.
+// A PAM (P7), which the engine reads through ImageMagick, gets the same checks: its keywords
+// state the size, the samples a pixel and their largest value. Throws TooLarge beyond the
+// host's limit, and a plain error for a damaged file.
 void CheckPnmHeader(const std::string& path) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                              std::fclose);
@@ -379,12 +396,44 @@ void CheckPnmHeader(const std::string& path) {
       damaged();
     return std::stoull(text);
   };
+  const auto bytesOf = [](uint64_t maxValue) -> uint64_t {
+    return maxValue < 256 ? 1 : maxValue < 65536 ? 2 : 4;
+  };
   char magic[2] = {};
   if (std::fread(magic, 1, 2, f) != 2) damaged();
   const char kind = magic[1];
-  const uint64_t width = number(), height = number();
-  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) damaged();
+  uint64_t width = 0, height = 0;
+  uint64_t samples = kind == '3' || kind == '6' || kind == 'F' ? 3 : 1;  // a pixel's
   uint64_t sampleBytes = 1;
+  if (kind == '7') {
+    // Lines of a keyword and its value, to ENDHDR; a tuple type's name, or a keyword the host
+    // does not know, is passed over to the end of its line.
+    uint64_t maxValue = 0;
+    samples = 0;
+    for (;;) {
+      std::string key = field();
+      if (key.empty()) damaged();
+      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (key == "ENDHDR") break;
+      if (key == "WIDTH") {
+        width = number();
+      } else if (key == "HEIGHT") {
+        height = number();
+      } else if (key == "DEPTH") {
+        samples = number();
+      } else if (key == "MAXVAL") {
+        maxValue = number();
+      } else {
+        for (int c = std::getc(f); c != EOF && c != '\n' && c != '\r';) c = std::getc(f);
+      }
+    }
+    if (samples == 0 || maxValue == 0) damaged();
+    sampleBytes = bytesOf(maxValue);
+  } else {
+    width = number();
+    height = number();
+  }
+  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) damaged();
   if (kind == 'F' || kind == 'f') {
     // The scale, whose sign gives the byte order of 4-byte samples.
     const std::string scale = field();
@@ -392,10 +441,10 @@ void CheckPnmHeader(const std::string& path) {
     std::strtod(scale.c_str(), &end);
     if (scale.empty() || *end != '\0') damaged();
     sampleBytes = 4;
-  } else if (kind != '1' && kind != '4') {
+  } else if (kind != '1' && kind != '4' && kind != '7') {
     const uint64_t maxValue = number();
     if (maxValue == 0) damaged();
-    sampleBytes = maxValue < 256 ? 1 : maxValue < 65536 ? 2 : 4;
+    sampleBytes = bytesOf(maxValue);
   }
   if (!FitsTheHost(width, height))
     throw TooLarge(static_cast<int>(width), static_cast<int>(height));
@@ -403,13 +452,35 @@ void CheckPnmHeader(const std::string& path) {
   if (headerEnd < 0 || std::fseek(f, 0, SEEK_END) != 0) return;
   const long fileEnd = std::ftell(f);
   // Raw data follows one white space; a plain PNM's values take a digit and a space each, a plain
-  // bitmap's a digit.
-  const uint64_t values = width * height * (kind == '3' || kind == '6' || kind == 'F' ? 3 : 1);
+  // bitmap's a digit. No product passes 64 bits: at most 2^28 pixels, of at most ten digits'
+  // samples, four bytes each.
+  const uint64_t values = width * height * samples;
   const uint64_t need = kind == '1'                  ? values
                         : kind == '2' || kind == '3' ? 2 * values - 1
                         : kind == '4'                ? 1 + (width + 7) / 8 * height
                                                      : 1 + values * sampleBytes;
   if (fileEnd < headerEnd || static_cast<uint64_t>(fileEnd - headerEnd) < need) damaged();
+}
+
+// Whether the file is a TIFF whose first picture libtiff reads, of floating-point samples: asked
+// once the engine's TIFF loader has refused its header. The loader reads floats of 32 bits, not
+// the half floats of 16 bits that image editors write for HDR work, nor those of 64 bits (not
+// even its own): such a file is whole, but of a kind the host cannot read.
+bool FloatTiffTheEngineDoesNotRead(const std::string& path) {
+  const std::string head = FileStart(path, 4);
+  if (head != std::string("II*\0", 4) && head != std::string("MM\0*", 4)) return false;
+  // libtiff's messages stay with this reading: the file's fault is said in the host's words.
+  const auto quiet = [](TIFF*, void*, const char*, const char*, va_list) { return 1; };
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
+  TIFF* tiff = TIFFOpenExt(path.c_str(), "r", options);
+  TIFFOpenOptionsFree(options);
+  if (!tiff) return false;
+  uint16_t format = SAMPLEFORMAT_UINT;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFClose(tiff);
+  return format == SAMPLEFORMAT_IEEEFP || format == SAMPLEFORMAT_COMPLEXIEEEFP;
 }
 
 // `jpegFailOn`: the file is known to begin as a JPEG, so the engine is not asked to find its
@@ -422,7 +493,8 @@ Header ReadHeader(const std::string& path, double* ppi,
   if (!loader || g_str_has_prefix(loader, "VipsForeignLoadMagick"))
     if (const auto size = StatedSize(path); size && !FitsTheHost(size->first, size->second))
       throw TooLarge(size->first, size->second);
-  if (loader && g_str_has_prefix(loader, "VipsForeignLoadPpm")) CheckPnmHeader(path);
+  if ((loader && g_str_has_prefix(loader, "VipsForeignLoadPpm")) || StartsAsPam(path))
+    CheckPnmHeader(path);
   // Data cut short is only warned of by the JPEG decoder, which fills the rest with grey: unless
   // told otherwise, any of its warnings fails the read.
   const VipsFailOn failOn = jpegFailOn ? *jpegFailOn
@@ -461,11 +533,7 @@ Header ReadHeader(const std::string& path, double* ppi,
 // A colour JPEG stored upright, the photo a camera writes: the JPEG library can decode it
 // straight into the raster.
 bool IsPlainJpeg(const Header& h) {
-  VipsImage* im = h.image.get_image();
-  const char* loader = nullptr;
-  return h.orientation == 1 && vips_image_get_typeof(im, "vips-loader") &&
-         vips_image_get_string(im, "vips-loader", &loader) == 0 && loader &&
-         g_str_has_prefix(loader, "jpegload") && h.image.bands() == 3 &&
+  return h.orientation == 1 && LoaderOf(h.image).starts_with("jpegload") && h.image.bands() == 3 &&
          h.image.format() == VIPS_FORMAT_UCHAR &&
          h.image.interpretation() == VIPS_INTERPRETATION_sRGB;
 }
@@ -494,9 +562,6 @@ struct JpegReader {
   bool endedEarly = false;                 // the file ended before its end marker
   unsigned scanned = 0;                    // the components a scan has carried, a bit each
 
-  // The file source's own refill, which Begin wraps.
-  boolean (*fill)(j_decompress_ptr) = nullptr;
-
   ~JpegReader() {
     if (created) jpeg_destroy_decompress(&info);
     if (file) std::fclose(file);
@@ -520,7 +585,7 @@ struct JpegReader {
       if (level >= 0) return;  // a trace
       JpegReader& r = Of(info);
       switch (info->err->msg_code) {
-        case JWRN_JPEG_EOF:  // whole or not, its scans tell (Complete)
+        case JWRN_JPEG_EOF:  // whole or not, its scans tell (Whole)
           r.endedEarly = true;
           break;
         case JWRN_HIT_MARKER:  // a scan's data stops before its last block
@@ -548,31 +613,24 @@ struct JpegReader {
     jpeg_create_decompress(&info);
     created = true;
     info.progress = &progress;  // making the decoder clears it
+    // Where the file ends early, the source gives the decoder an end marker of its own. The
+    // Huffman decoder reads bytes ahead of the bits it decodes, but warns that it hit a marker
+    // only when it needs a bit the data does not hold (JWRN_HIT_MARKER, above): the file's own
+    // bytes then held the last row's data, or they did not, the same way for every content and
+    // for every shorter cut of the file.
     jpeg_stdio_src(&info, file);
-    // Where the file ends early, the source gives the decoder an end marker of its own; before
-    // it, one byte of zero bits, as the decoder fills in data that is not there. A file that
-    // lacks only the last byte of its data (the last bits of its last block, and their padding)
-    // then decodes as other programs show it, with no warning of missing data; one that lacks
-    // more still hits the marker, and is damaged.
-    fill = info.src->fill_input_buffer;
-    info.src->fill_input_buffer = [](j_decompress_ptr info) -> boolean {
-      JpegReader& r = Of(reinterpret_cast<j_common_ptr>(info));
-      const bool ended = r.endedEarly;
-      const boolean filled = r.fill(info);
-      if (!ended && r.endedEarly) {
-        static const JOCTET kEnd[] = {0x00, 0xFF, JPEG_EOI};
-        info->src->next_input_byte = kEnd;
-        info->src->bytes_in_buffer = sizeof kEnd;
-      }
-      return filled;
-    };
     jpeg_read_header(&info, TRUE);
   }
 
-  // After the last row, before the library lets go of its tables: whether the scans read have
-  // built every component to its last bit. A file that ends without its end marker is whole
-  // when they have; one cut between two scans is not.
-  bool Complete() const {
+  // After the last row, before the library lets go of its tables: whether the file's own data
+  // built the picture. A file that ends without its end marker has when no scan ran out of bits
+  // (else the library jumped back already) and the scans read have built every component to its
+  // last bit; one cut between two scans has not. An arithmetic decoder takes the data's end as
+  // zero bits, which its coder leaves out on purpose, so without the end marker nothing tells a
+  // whole picture from a cut one.
+  bool Whole() const {
+    if (!endedEarly) return true;
+    if (info.arith_code) return false;
     if (!info.progressive_mode) return scanned == (1u << info.num_components) - 1;
     for (int c = 0; c < info.num_components; ++c)
       for (int k = 0; k < DCTSIZE2; ++k)
@@ -613,9 +671,9 @@ std::optional<Raster> DecodeJpeg(const std::string& path, int width, int height,
       rows[i] = reinterpret_cast<JSAMPROW>(first + static_cast<size_t>(at + i) * width);
     jpeg_read_scanlines(&r->info, rows, n);
   }
-  const bool complete = r->Complete();
+  const bool whole = r->Whole();
   jpeg_finish_decompress(&r->info);
-  if (r->endedEarly && !complete) {
+  if (!whole) {
     if (data) *data = JpegData::kDamaged;
     return std::nullopt;
   }
@@ -638,23 +696,73 @@ JpegData JudgeJpeg(const std::string& path) {
   r->row.resize(static_cast<size_t>(r->info.output_width) * r->info.output_components);
   JSAMPROW rows[1] = {r->row.data()};
   while (r->info.output_scanline < r->info.output_height) jpeg_read_scanlines(&r->info, rows, 1);
-  const bool complete = r->Complete();
+  const bool whole = r->Whole();
   jpeg_finish_decompress(&r->info);
-  return r->endedEarly && !complete ? JpegData::kDamaged : JpegData::kWhole;
+  return whole ? JpegData::kWhole : JpegData::kDamaged;
+}
+
+// An alpha band of floating values from 0 to `opaque`, in 8 bits.
+vips::VImage FloatAlpha(const vips::VImage& alpha, double opaque) {
+  return To8Bit(alpha.linear(255.0 / opaque, 0.0));
+}
+
+// Samples beyond the engine's bytes and 16-bit words mean what their type says they mean. PFM
+// holds values from 0 to 1 (times the size of its scale) with its rows stored bottom to top, as
+// ImageMagick shows it; a float TIFF, a Radiance or an OpenEXR picture holds linear light, as
+// GIMP and the engine's own colour conversion take it (a TIFF's alpha from 0 to 1, an OpenEXR's
+// as the engine gives it, from 0 to 255); unsigned 32-bit samples span their whole range, as
+// ImageMagick reads them. Each comes in 8 bits, with the orientation a PFM's row order needs.
+// Any other such picture (signed samples, floats of FITS, of the engine's own files, of
+// matrices) states no range it can be shown from: refused rather than shown black or white.
+vips::VImage FromWideSamples(const vips::VImage& image, int* orientation) {
+  const VipsBandFormat format = image.format();
+  const VipsInterpretation kind = image.interpretation();
+  if (vips_band_format_iscomplex(format)) throw Unsupported();
+  // Colour spaces whose values have one meaning wherever they come from: the engine converts
+  // them itself.
+  if (kind == VIPS_INTERPRETATION_LAB || kind == VIPS_INTERPRETATION_LABS ||
+      kind == VIPS_INTERPRETATION_LCH || kind == VIPS_INTERPRETATION_XYZ ||
+      kind == VIPS_INTERPRETATION_YXY || kind == VIPS_INTERPRETATION_CMC)
+    return image;
+  if (format == VIPS_FORMAT_UINT) return To8Bit(image.linear(255.0 / UINT32_MAX, 0.0));
+  if (format == VIPS_FORMAT_CHAR || format == VIPS_FORMAT_SHORT || format == VIPS_FORMAT_INT)
+    throw Unsupported();
+  if (!vips_band_format_isfloat(format)) return image;
+  const std::string loader = LoaderOf(image);
+  const int bands = image.bands();
+  if (loader == "ppmload") {
+    double scale = 1;
+    if (vips_image_get_typeof(image.get_image(), "pfm-scale"))
+      scale = std::abs(image.get_double("pfm-scale"));
+    *orientation = 4;  // mirrored top to bottom: the last row stored first
+    return To8Bit(image.linear(255.0 * scale, 0.0));
+  }
+  const bool tiff = loader == "tiffload";
+  if (kind != VIPS_INTERPRETATION_scRGB && !(tiff && kind == VIPS_INTERPRETATION_B_W))
+    throw Unsupported();
+  const int colours = kind == VIPS_INTERPRETATION_B_W ? 1 : 3;
+  if (bands < colours) throw Unsupported();
+  vips::VImage colour = image.extract_band(0, vips::VImage::option()->set("n", colours));
+  if (colours == 1) colour = vips::VImage::bandjoin({colour, colour, colour});
+  colour = colour.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_scRGB))
+               .colourspace(VIPS_INTERPRETATION_sRGB);
+  if (bands == colours) return colour;
+  return colour.bandjoin(FloatAlpha(image[colours], tiff ? 1.0 : 255.0));
 }
 
 // The engine's decoding of a file whose header it has read, into a raster.
 Raster DecodeWithEngine(const Header& h) {
-  vips::VImage image = h.image;
-  const int orientation = h.orientation;
+  int orientation = h.orientation;
+  vips::VImage image = FromWideSamples(h.image, &orientation);
   if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);
   if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
   // A picture of one or three bands has no alpha: it says so, and nobody looks at it again.
   const bool opaque = image.bands() == 1 || image.bands() == 3;
   const bool upright = !(orientation >= 2 && orientation <= 8);
-  if (image.bands() == 1) image = image.bandjoin({image, image});
-  if (image.bands() == 2) image = image[0].bandjoin({image[0], image[0], image[1]});
+  // The engine's bandjoin of a list is a static function: the list is the whole picture.
+  if (image.bands() == 1) image = vips::VImage::bandjoin({image, image, image});
+  if (image.bands() == 2) image = vips::VImage::bandjoin({image[0], image[0], image[0], image[1]});
   // An opaque picture stored upright goes into the raster as its colour; the raster adds alpha.
   if (image.bands() == 3 && !upright) image = image.bandjoin_const({255});
   if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
@@ -717,7 +825,14 @@ void Engine::Start() try { StartOnce(); } catch (const vips::VError& e) {
 
 Raster Engine::Decode(const std::string& path, double* ppi) try {
   if (StartsAsJpeg(path)) return DecodeJpegFile(path, ppi);
-  return DecodeWithEngine(ReadHeader(path, ppi));
+  std::optional<Header> h;
+  try {
+    h = ReadHeader(path, ppi);
+  } catch (const vips::VError&) {
+    if (FloatTiffTheEngineDoesNotRead(path)) throw Unsupported();
+    throw;
+  }
+  return DecodeWithEngine(*h);
 } catch (const vips::VError& e) {
   Fail(e);
 }

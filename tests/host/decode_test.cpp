@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -166,7 +167,7 @@ TEST_F(DecodeTest, JpegsOpenWhenTheirDataIsWholeWhateverTheDecoderWarns) {
       {"2 stray bytes between scans (0xda)", true, strayBefore("\xff\xda", true), ""},
       {"no end marker", false, [](const std::string& b) { return b.substr(0, b.size() - 2); }, ""},
       {"no end marker, nor the last byte of its data", false,
-       [](const std::string& b) { return b.substr(0, b.size() - 3); }, ""},
+       [](const std::string& b) { return b.substr(0, b.size() - 3); }, damaged},
       {"cut in half", false, [](const std::string& b) { return b.substr(0, b.size() / 2); },
        damaged},
       {"the last row's data cut", false,
@@ -215,6 +216,128 @@ TEST_F(DecodeTest, JpegsOpenWhenTheirDataIsWholeWhateverTheDecoderWarns) {
   std::string error;
   EXPECT_FALSE(host::ReadImageFile(twelve, &error).has_value());
   EXPECT_EQ(error, "\"" + twelve + "\" is not a picture the host can read.");
+}
+
+// Smooth noise, as a plasma fractal: every seed codes its last blocks differently.
+vips::VImage Plasma(int w, int h, int seed) {
+  std::vector<vips::VImage> bands;
+  for (int b = 0; b < 3; ++b)
+    bands.push_back(vips::VImage::gaussnoise(
+                        w, h, vips::VImage::option()->set("seed", seed * 3 + b)->set("sigma", 30))
+                        .gaussblur(6));
+  return (vips::VImage::bandjoin(bands) * 4 - 384)
+      .cast(VIPS_FORMAT_UCHAR)
+      .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+// A JPEG cut short at its end opens only when the file itself held every row's data: lacking
+// its end marker it opens with the whole file's pixels, and from the first cut that takes a bit
+// the decoder needs (the last byte of its data holds the end of its last block) every larger cut
+// is refused, whatever the content. The decoder fills data that is not there with zero bits; those
+// had let some cuts open with their last blocks made up. An arithmetic-coded JPEG ends its data
+// with zero bits left out on purpose, so without its end marker nothing tells it whole: refused
+// from the first cut.
+TEST_F(DecodeTest, CutJpegsOpenOnlyWithEveryRowsDataFromTheFileItself) {
+  const std::string whole = Path("whole.jpg"), cut = Path("cut.jpg");
+  struct Source {
+    std::string name;
+    bool progressive = false, grey = false;
+    int seed = 0;      // 0: the photo-like picture
+    size_t opens = 3;  // cuts 0 to opens - 1 lack no data
+  };
+  std::vector<Source> sources;
+  for (const int seed : {0, 3, 5, 6}) {
+    sources.push_back({"baseline", false, false, seed});
+    sources.push_back({"progressive", true, false, seed});
+    sources.push_back({"grey", false, true, seed});
+  }
+  sources.push_back({"arithmetic", false, false, -1, 1});
+  for (const Source& source : sources) {
+    const std::string what = source.name + ", seed " + std::to_string(source.seed);
+    if (source.seed < 0) {
+      std::ofstream(whole, std::ios::binary | std::ios::trunc)
+          << FileBytes(std::string(VXM_FUZZ_SEEDS_DIR) + "/picture_reader/jpeg_arithmetic.jpg");
+    } else {
+      vips::VImage picture = source.seed == 0 ? Photo(160, 120) : Plasma(160, 120, source.seed);
+      if (source.grey) picture = picture[0];
+      picture.jpegsave(whole.c_str(),
+                       vips::VImage::option()->set("Q", 90)->set("interlace", source.progressive));
+    }
+    const std::string bytes = FileBytes(whole);
+    const std::string expected = RasterBytes(host::engine::Get().Decode(whole));
+    for (size_t by = 0; by <= 8; ++by) {
+      std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - by);
+      std::string error;
+      const std::optional<host::DecodedImage> read = host::ReadImageFile(cut, &error);
+      EXPECT_EQ(read.has_value(), by < source.opens) << what << ", cut by " << by << ": " << error;
+      if (read)
+        EXPECT_TRUE(RasterBytes(read->pixels) == expected) << what << ", cut by " << by;
+      else
+        EXPECT_EQ(error, "\"" + cut + "\" is damaged or incomplete.") << what;
+      // A folder run reading a colour photo ahead decides the same.
+      EXPECT_EQ(host::engine::Get().DecodeStraight(cut).has_value(), read && !source.grey) << what;
+    }
+  }
+}
+
+// Pictures of floating-point samples, or integers of 32 bits or signed ones, show as their type
+// means them, or are refused; none opens black. Each is orange (255, 165, 0) over blue, or grey, as
+// ImageMagick or the engine wrote it, or by hand. PFM holds its values as they are shown
+// (ImageMagick's reading), its rows from the bottom, the size of its scale multiplying them; float
+// TIFF, Radiance and OpenEXR hold linear light (GIMP's reading of a float TIFF): orange is 255,
+// 210, 0 once gamma-encoded, grey 0.5 is 187.
+TEST_F(DecodeTest, FloatAndWideSamplesShowAsTheirTypeMeansThem) {
+  const std::string notAPicture = "\" is not a picture the host can read.";
+  const struct {
+    const char* seed;
+    host::Pixel top, bottom;
+    std::string refused;  // "" when it opens
+  } cases[] = {
+      {"pfm_orange_over_blue.pfm", {255, 165, 0, 255}, {0, 0, 255, 255}, ""},
+      {"pfm_big_endian_scale_2_orange_over_blue.pfm", {255, 165, 0, 255}, {0, 0, 255, 255}, ""},
+      {"pfm_grey_half_over_quarter.pfm", {128, 128, 128, 255}, {64, 64, 64, 255}, ""},
+      {"tiff_float32_orange_over_blue.tif", {255, 210, 0, 255}, {0, 0, 255, 255}, ""},
+      {"tiff_float32_grey_half_over_quarter.tif", {187, 187, 187, 255}, {137, 137, 137, 255}, ""},
+      {"tiff_float32_orange_half_transparent.tif", {255, 210, 0, 127}, {255, 210, 0, 127}, ""},
+      {"hdr_orange_over_blue.hdr", {255, 210, 13, 255}, {13, 13, 255, 255}, ""},
+      {"exr_orange_over_blue.exr", {255, 210, 0, 255}, {0, 0, 255, 255}, ""},
+      // Unsigned 32-bit samples, which no float holds exactly, span their whole range.
+      {"tiff_uint32_orange_over_blue.tif", {255, 165, 0, 255}, {0, 0, 255, 255}, ""},
+      // Floats the engine has no reader for: whole files, but no picture the host can read.
+      {"tiff_float16_orange_over_blue.tif", {}, {}, notAPicture},
+      {"tiff_float64_orange_over_blue.tif", {}, {}, notAPicture},
+      // Signed samples state no range they are shown from.
+      {"tiff_int16_signed_orange_over_blue.tif", {}, {}, notAPicture},
+  };
+  const auto near = [](host::Pixel a, host::Pixel b) {
+    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1 &&
+           std::abs(a.a - b.a) <= 1;
+  };
+  const auto text = [](host::Pixel p) {
+    return std::to_string(p.r) + " " + std::to_string(p.g) + " " + std::to_string(p.b) + " " +
+           std::to_string(p.a);
+  };
+  for (const auto& c : cases) {
+    const std::string path = Path(c.seed);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << FileBytes(std::string(VXM_FUZZ_SEEDS_DIR) + "/picture_reader/" + c.seed);
+    std::string error;
+    const std::optional<host::DecodedImage> read = host::ReadImageFile(path, &error);
+    if (!c.refused.empty()) {
+      EXPECT_FALSE(read.has_value()) << c.seed;
+      EXPECT_EQ(error, "\"" + path + c.refused) << c.seed;
+      continue;
+    }
+    if (!read) {
+      ADD_FAILURE() << c.seed << ": " << error;
+      continue;
+    }
+    const host::Raster& r = read->pixels;
+    ASSERT_EQ(r.width(), 4) << c.seed;
+    ASSERT_EQ(r.height(), 4) << c.seed;
+    EXPECT_PRED2(near, r.at(0, 0), c.top) << c.seed << ": " << text(r.at(0, 0));
+    EXPECT_PRED2(near, r.at(3, 3), c.bottom) << c.seed << ": " << text(r.at(3, 3));
+  }
 }
 
 // Only a picture without alpha is known to be opaque; a writable touch forgets it.

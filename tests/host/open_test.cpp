@@ -228,6 +228,7 @@ std::string SeedBytes(const std::string& name) {
 
 // PNMs open down to the least data their header allows: a plain one's values each a digit with
 // one space between, a bitmap's digits without; comments may stand between the header's fields.
+// A PAM, whose header the host reads too, opens with the data its keywords state.
 TEST_F(OpenTest, PnmsOpenWithTheDataTheirHeaderStates) {
   using std::string_literals::operator""s;
   const struct {
@@ -240,6 +241,12 @@ TEST_F(OpenTest, PnmsOpenWithTheDataTheirHeaderStates) {
       {"grey.pgm", "P2\n# by hand\n2 # wide\n1 9\n9 0", 2, {0, 0, 0, 255}},
       {"plain.ppm", "P3 2 1 255\n255 0 0 0 0 255", 2, {0, 0, 255, 255}},
       {"raw.ppm", "P6 2 1 255\n\xFF\0\0\0\0\xFF"s, 2, {0, 0, 255, 255}},
+      // A PAM's keywords in any letter case, a comment and its tuple type among them.
+      {"tuples.pam",
+       "P7\n# by hand\nwidth 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+       "\xFF\0\0\xFF\0\0\xFF\x80"s,
+       2,
+       {0, 0, 255, 128}},
   };
   for (const auto& c : cases) {
     const std::string path = TempPath(c.name);
@@ -272,11 +279,18 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
   Write(TempPath("stopped.jpg"), SeedBytes("picture_reader/jpeg_data_stops_early.jpg"));
   // Packed data whose header claims gigabytes unpacked, named as a photo.
   Write(TempPath("packed.jpg"), SeedBytes("picture_reader/packed_claims_4gb"));
-  // PNMs whose header states no whole picture, or more data than the file holds: the engine
-  // would take a missing height as 1 and fill the rest (the first took 15 s).
+  // PNMs and PAMs whose header states no whole picture, or more data than the file holds: the
+  // engine would take a missing height as 1 and fill the rest (the first took 15 s). And a whole
+  // TIFF of a kind the engine does not read.
   for (const char* seed : {"pnm_plain_width_only.ppm", "pnm_bitmap_width_then_stray_bytes.pbm",
-                           "pnm_zero_size.pgm", "pnm_data_stops_early.ppm"})
+                           "pnm_zero_size.pgm", "pnm_data_stops_early.ppm", "pam_without_width.pam",
+                           "pam_data_stops_early.pam", "tiff_float16_orange_over_blue.tif"})
     Write(TempPath(seed), SeedBytes(std::string("picture_reader/") + seed));
+  // Pictures of linear light cut short: named by their signatures alone.
+  for (const char* seed : {"exr_orange_over_blue.exr", "hdr_orange_over_blue.hdr"}) {
+    const std::string floats = SeedBytes(std::string("picture_reader/") + seed);
+    Write(TempPath(std::string("cut-") + seed), floats.substr(0, floats.size() / 2));
+  }
   Write(TempPath("notes.txt"), "not a picture at all\n");
   Write(TempPath("notes.png"), "not a picture at all\n");
   Write(TempPath("empty.jpg"), "");
@@ -302,6 +316,13 @@ TEST_F(OpenTest, FilesThatDoNotOpenSayWhy) {
       {"pnm_bitmap_width_then_stray_bytes.pbm", damaged},
       {"pnm_zero_size.pgm", damaged},
       {"pnm_data_stops_early.ppm", damaged},
+      // A PAM's header is read as a PNM's is.
+      {"pam_without_width.pam", damaged},
+      {"pam_data_stops_early.pam", damaged},
+      // Whole, but of half floats, which the engine does not read.
+      {"tiff_float16_orange_over_blue.tif", "\" is not a picture the host can read."},
+      {"cut-exr_orange_over_blue.exr", damaged},
+      {"cut-hdr_orange_over_blue.hdr", damaged},
       {"packed.jpg", "\" is not a picture the host can read."},
       {"notes.txt", "\" is not a picture the host can read."},
       {"notes.png", "\" is not a picture the host can read."},
@@ -394,6 +415,8 @@ TEST_F(OpenTest, PicturesBeyondTheLimitAreRefusedNamingTheirSize) {
       {"picture_reader/targa_header_60000_square.tga", "bomb.tga", "60000 x 60000 pixels" + beyond},
       {"picture_reader/bmp_header_60000_square.bmp", "bomb.bmp", "60000 x 60000 pixels" + beyond},
       {"picture_reader/pict_header_30000_square.pct", "bomb.pct", "30000 x 30000 pixels" + beyond},
+      // A PAM, which the engine reads through ImageMagick, from the header the host reads.
+      {"picture_reader/pam_header_99999_square.pam", "bomb.pam", "99999 x 99999 pixels" + beyond},
       {"psd_reader/30000_square_three_empty_layers.psd", "bomb.psd",
        "30000 x 30000 pixels" + beyond},
       // Every layer is a raster of the document's size, an empty one too.
