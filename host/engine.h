@@ -26,8 +26,9 @@ struct TooLarge : std::runtime_error {
   int width, height;
 };
 
-// A file of a type the engine reads holding a kind of picture it cannot decode at all (a JPEG of
-// 12 bits a sample): no damage, but no picture the host can read.
+// A file of a type the engine reads holding a kind of picture it cannot decode or show right (a
+// JPEG of 12 bits a sample, a TIFF of half floats or signed samples): no damage, but no picture
+// the host can read.
 struct Unsupported : std::runtime_error {
   Unsupported() : std::runtime_error("the engine cannot decode this kind of picture") {}
 };
@@ -65,9 +66,10 @@ class Module {
   // or TIFF orientation) comes upright, at its upright size. `ppi` gets the file's resolution
   // in pixels per inch, 0 when it gives none. Throws TooLarge for a picture beyond the host's
   // limit, and Failure when the file cannot be read, also when its data stops early or is
-  // spoilt (a JPEG opens whatever its decoder warns of when every row's data is there),
-  // Unsupported for a JPEG the decoder cannot decode. A picture without alpha comes known to be
-  // opaque. A colour JPEG stored upright goes from the JPEG library straight into the raster.
+  // spoilt (a JPEG opens whatever its decoder warns of when every row's data is there), and
+  // Unsupported for a kind of picture the host cannot show right. A picture without alpha comes
+  // known to be opaque. A colour JPEG stored upright goes from the JPEG library straight into the
+  // raster.
   virtual Raster Decode(const std::string& path, double* ppi = nullptr) = 0;
   // The same for the pictures that go straight into the raster, on the caller's thread alone
   // (the engine's loaders share the engine's threads with the host's work); nothing for any
