@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -44,13 +45,26 @@ using internal::Q;
 
 namespace {
 
+bool IsX11() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+#ifdef VXM_HAVE_X11
+Display* XDisplay() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->display() : nullptr;
+}
+#endif
+
+// The owner last told to the window manager (BelongsTo), until the window is mapped again.
+constexpr const char* kToldOwner = "vxm_toldOwner";
+
 // Tells the window manager which of its functions a window has: only the boxes its flags ask
 // for, and moving. Qt leaves the manager every function when a window asks for none of the
 // boxes, so that it would offer to minimise a dialog. Called before the window is mapped.
 void TellWindowFunctions(QWidget* w) {
 #ifdef VXM_HAVE_X11
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  Display* display = x11 ? x11->display() : nullptr;
+  Display* display = XDisplay();
   if (!display || !w->internalWinId()) return;
   const ::Window id = static_cast<::Window>(w->internalWinId());
   const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
@@ -135,8 +149,7 @@ std::vector<std::unique_ptr<Window>>& Owned() {
 bool WindowManagerRunning() {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) return true;
 #ifdef VXM_HAVE_X11
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  Display* display = x11 ? x11->display() : nullptr;
+  Display* display = XDisplay();
   if (!display) return true;
   const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
   if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0L)
@@ -188,6 +201,30 @@ class EdgeWidget : public QWidget {
     QPainter p(this);
     p.setPen(palette().color(QPalette::Dark));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+// The same edge on a dialog that the runtime did not make (a message box, a file dialog, the
+// image host's own dialogs): it follows the dialog's size and lies above what the dialog holds.
+class FollowingEdge : public EdgeWidget {
+ public:
+  explicit FollowingEdge(QWidget* dialog) : EdgeWidget(dialog) {
+    dialog->installEventFilter(this);
+    Fit();
+    show();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::ChildAdded)
+      Fit();
+    return false;
+  }
+
+ private:
+  void Fit() {
+    setGeometry(parentWidget()->rect());
+    raise();
   }
 };
 
@@ -284,11 +321,6 @@ bool HoldsTheProgram(const QWidget* w) {
   return w->isModal() || sheet;
 }
 
-// A message box or modal window of the program is above every floating window (the FTP Status
-// window, the palettes): while one shows, the floating windows give up staying on top, so that
-// it never lies under them with its buttons out of reach. `hiding` is going away.
-void KeepFloatingWindowsBelowHolders(const QWidget* hiding);
-
 bool IsPalette(const QWidget* w) {
   return (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
 }
@@ -301,34 +333,104 @@ bool IsFreeDialog(const QWidget* w) {
          !w->isModal() && !w->parentWidget();
 }
 
-// Puts the visible palettes, then the free dialogs, back above the document windows. A window
-// manager keeps the palettes there; without one, a window raised later would cover them for good,
-// and a click on a document would put a free dialog behind it, out of reach. A free dialog the
-// user has open lies above the palettes too: they would hide its controls.
-void RaisePalettes() {
-  if (QApplication::activeModalWidget()) return;  // a dialog stays above everything
+// The windows whose order the window manager is told: the program's windows, dialogs and
+// message boxes, the image host's, the palettes; not menus or tool tips.
+bool IsOrdered(const QWidget* w) {
+  const Qt::WindowType t = w->windowType();
+  return t == Qt::Window || t == Qt::Dialog || t == Qt::Tool;
+}
+
+// The windows that hold the program (message boxes, file dialogs, modal windows), the last one
+// shown last.
+std::vector<QPointer<QWidget>> gHolders;
+
+bool Shows(const QWidget* w, const QWidget* going) {
+  return w && w != going && w->isVisible() && !w->isMinimized();
+}
+
+// Without a window manager nothing keeps an order: the visible palettes, then the free dialogs,
+// then the windows that hold the program are raised again above the document windows (the image
+// host's among them) whenever one of those comes forward or a palette shows.
+void RaiseInOrder() {
   const QWidgetList windows = QApplication::topLevelWidgets();
   for (bool palettes : {true, false})
     for (QWidget* w : windows)
-      if (w->isVisible() && dynamic_cast<WindowWidget*>(w) &&
+      if (Shows(w, nullptr) && dynamic_cast<WindowWidget*>(w) &&
           (palettes ? IsPalette(w) : IsFreeDialog(w)))
         w->raise();
+  for (const QPointer<QWidget>& w : gHolders)
+    if (Shows(w, nullptr)) w->raise();
 }
 
-void KeepFloatingWindowsBelowHolders(const QWidget* hiding) {
+// The top-level window of the process that a floating window floats over (the image host's).
+QWidget* FloaterWindow(const QString& process) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() == Qt::Window &&
+        w->property(internal::kProcessProperty).toString() == process)
+      return w;
+  return nullptr;
+}
+
+// Tells the window manager which window `w` belongs to (WM_TRANSIENT_FOR), so that it keeps `w`
+// above that one; nullptr: the whole program (the root window, ICCCM's "transient for the group"),
+// above all of its windows. Qt writes the property only when a window is mapped, so a window
+// whose owner goes or comes while it shows is told here.
+void BelongsTo(QWidget* w, const QWidget* owner) {
+#ifdef VXM_HAVE_X11
+  Display* display = XDisplay();
+  if (!display || !w->internalWinId()) return;
+  const ::Window id = static_cast<::Window>(w->internalWinId());
+  ::Window target = owner && owner->internalWinId() ? static_cast<::Window>(owner->internalWinId())
+                                                    : DefaultRootWindow(display);
+  const QVariant told = w->property(kToldOwner);
+  if (told.isValid() && told.toULongLong() == target) return;
+  w->setProperty(kToldOwner, QVariant::fromValue<qulonglong>(target));
+  XChangeProperty(display, id, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&target), 1);
+  XFlush(display);
+#else
+  (void)w;
+  (void)owner;
+#endif
+}
+
+// A floating window (a palette, the FTP Status window) is a tool window of the window of the
+// process it floats over (the image host's, unless it names another): the window manager keeps
+// it above that window, and only there. Told before it is mapped, when Qt tells the manager.
+void FloatOver(QWidget* w, const std::string& process) {
+  QWidget* over = FloaterWindow(Q(process.empty() ? kHostCreator : process));
+  w->winId();
+  w->windowHandle()->setTransientParent(over && over != w ? over->windowHandle() : nullptr);
+}
+
+// The order a desktop user expects, kept by the window manager through who belongs to whom: the
+// image host's window at the bottom, the palettes (tool windows of the host's window) above it,
+// the free dialogs above the palette that shows (else above all of the program's windows), and
+// the windows that hold the program above everything, each above the one shown before it. A
+// palette hides and shows as the front process changes, so the free dialogs and held windows
+// are told again whenever a window comes or goes; `going` is about to hide.
+void KeepOrder(const QWidget* going) {
+  if (!IsX11() || !WindowManagerRunning()) return;
   const QWidgetList windows = QApplication::topLevelWidgets();
-  // A free dialog (Photo-Video, About) is above them too, as it is above the documents.
-  const bool held = std::any_of(windows.begin(), windows.end(), [hiding](const QWidget* w) {
-    return w != hiding && w->isVisible() && (HoldsTheProgram(w) || IsFreeDialog(w));
-  });
+  QWidget* palette = nullptr;
+  std::vector<QWidget*> freeDialogs;
   for (QWidget* w : windows) {
-    QWindow* handle = w->windowHandle();
-    if (!handle || !dynamic_cast<WindowWidget*>(w) ||
-        !(w->windowFlags() & Qt::WindowStaysOnTopHint))
+    if (!Shows(w, going) || !dynamic_cast<WindowWidget*>(w)) continue;
+    if (IsPalette(w) && !palette) palette = w;
+    if (IsFreeDialog(w)) freeDialogs.push_back(w);
+  }
+  for (QWidget* w : freeDialogs) BelongsTo(w, palette);
+  std::erase_if(gHolders, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
+  QWidget* below = !freeDialogs.empty() ? freeDialogs.back() : palette;
+  for (const QPointer<QWidget>& w : gHolders) {
+    if (w == going) continue;
+    // A window modal to another belongs to that one.
+    if (w->windowModality() == Qt::WindowModal && w->parentWidget()) {
+      below = w;
       continue;
-    // The native window's own flag: the widget keeps its frame, and nothing is made anew.
-    if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) == held)
-      handle->setFlag(Qt::WindowStaysOnTopHint, !held);
+    }
+    BelongsTo(w, below);
+    below = w;
   }
 }
 
@@ -395,20 +497,34 @@ class RuntimeFilter : public QObject {
           if (auto* ours = dynamic_cast<WindowWidget*>(w); ours && ours->Owner())
             Dispatch(ours->Owner(), [o = ours->Owner()] { o->Event_Resized(); });
         });
-    if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
-      if (auto* w = qobject_cast<QWidget*>(obj); w && w->isWindow())
-        KeepFloatingWindowsBelowHolders(e->type() == QEvent::Hide ? w : nullptr);
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && !e->spontaneous())
+      if (auto* w = qobject_cast<QWidget*>(obj); w && w->isWindow() && IsOrdered(w)) {
+        if (e->type() == QEvent::Show) {
+          // Qt tells the window manager an owner of its own as it maps the window.
+          w->setProperty(kToldOwner, QVariant());
+          if (HoldsTheProgram(w)) {
+            std::erase(gHolders, w);
+            gHolders.emplace_back(w);
+          }
+          if (qobject_cast<QDialog*>(w) && !dynamic_cast<WindowWidget*>(w) &&
+              !w->findChild<FollowingEdge*>(QString(), Qt::FindDirectChildrenOnly) &&
+              !WindowManagerRunning())
+            new FollowingEdge(w);
+        }
+        QTimer::singleShot(0, qApp, [] { KeepOrder(nullptr); });
+      }
     switch (e->type()) {
       case QEvent::WindowActivate:
       case QEvent::Show:
         // A document window (the host's among them) coming forward, or a palette showing again
-        // (it is mapped on top); menus and dialogs are left alone.
+        // (it is mapped on top, where it was, a dialog's place among them); menus and
+        // dialogs are left alone.
         if (auto* w = qobject_cast<QWidget*>(obj);
             w && w->isWindow() &&
             ((w->windowFlags() & Qt::WindowType_Mask) == Qt::Window ||
              (e->type() == QEvent::Show && IsPalette(w))) &&
-            QGuiApplication::platformName() != QLatin1String("offscreen"))
-          QTimer::singleShot(0, qApp, RaisePalettes);
+            IsX11() && !WindowManagerRunning())
+          QTimer::singleShot(0, qApp, RaiseInOrder);
         break;
       case QEvent::WindowStateChange: {
         auto* w = qobject_cast<QWidget*>(obj);
@@ -504,7 +620,7 @@ struct Window::Impl {
         f = Qt::Tool;
         break;
       case Frame::GlobalFloating:
-        f = Qt::Tool | Qt::WindowStaysOnTopHint;
+        f = Qt::Tool;
         break;
       case Frame::Sheet:
         f = Qt::Dialog | Qt::FramelessWindowHint;
@@ -746,9 +862,12 @@ void Window::SetVisible(bool visible) {
     if (internal::PlaceOnScreen(d_->widget, !d_->widget->testAttribute(Qt::WA_Moved)) && d_->built)
       Dispatch(this, [this] { Event_Resized(); });
     if (d_->closed) return;
+    if (d_->frame == Frame::GlobalFloating) FloatOver(d_->widget, d_->floater);
     d_->widget->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-      d_->widget->raise();
+      // Without a window manager a window shown again stays where it lay; with one, the manager
+      // puts it in its place.
+      if (!WindowManagerRunning()) d_->widget->raise();
       // A window the program shows takes the keyboard: a window manager would give it the
       // focus, and without one nothing else does (Qt sets it once the window is mapped). The
       // palettes and the floating windows never take it.
@@ -757,7 +876,9 @@ void Window::SetVisible(bool visible) {
     // Shown last, in front: where no window manager says which window is active (offscreen).
     std::erase(gShownOrder, this);
     gShownOrder.push_back(this);
+    KeepOrder(nullptr);
   } else {
+    KeepOrder(d_->widget);
     d_->widget->hide();
   }
   NotifyRuntime(visible ? RuntimeEvent::WindowShown : RuntimeEvent::WindowHidden, d_->className);
@@ -895,6 +1016,7 @@ void Window::Close() {
   Dispatch(this, [this] { Event_Close(); });
   d_->closed = true;
   const bool wasVisible = d_->widget->isVisible();
+  if (wasVisible) KeepOrder(d_->widget);
   d_->widget->hide();
   // Its own widget again, whenever its owner goes.
   if (d_->modalOwner) SetModalTo(nullptr);
