@@ -37,6 +37,7 @@
 #undef None
 #undef Bool
 #undef Status
+#undef Expose
 #endif
 
 namespace platform {
@@ -58,6 +59,8 @@ Display* XDisplay() {
 
 // The owner last told to the window manager (BelongsTo), until the window is mapped again.
 constexpr const char* kToldOwner = "vxm_toldOwner";
+// Set on a palette shown until the manager has put it on the screen (its first exposure since).
+constexpr const char* kAwaitsScreen = "vxm_awaitsScreen";
 
 // Tells the window manager which of its functions a window has: only the boxes its flags ask
 // for, and moving. Qt leaves the manager every function when a window asks for none of the
@@ -208,7 +211,9 @@ class EdgeWidget : public QWidget {
 // image host's own dialogs): it follows the dialog's size and lies above what the dialog holds.
 class FollowingEdge : public EdgeWidget {
  public:
+  static constexpr const char* kName = "vxm_edge";
   explicit FollowingEdge(QWidget* dialog) : EdgeWidget(dialog) {
+    setObjectName(kName);
     dialog->installEventFilter(this);
     Fit();
     show();
@@ -406,9 +411,9 @@ void FloatOver(QWidget* w, const std::string& process) {
 // The order a desktop user expects, kept by the window manager through who belongs to whom: the
 // image host's window at the bottom, the palettes (tool windows of the host's window) above it,
 // the free dialogs above the palette that shows (else above all of the program's windows), and
-// the windows that hold the program above everything, each above the one shown before it. A
-// palette hides and shows as the front process changes, so the free dialogs and held windows
-// are told again whenever a window comes or goes; `going` is about to hide.
+// the windows that hold the program above everything. A
+// palette hides and shows as the front process changes, so the free dialogs are told again
+// whenever a window comes or goes; `going` is about to hide.
 void KeepOrder(const QWidget* going) {
   if (!IsX11() || !WindowManagerRunning()) return;
   const QWidgetList windows = QApplication::topLevelWidgets();
@@ -416,22 +421,19 @@ void KeepOrder(const QWidget* going) {
   std::vector<QWidget*> freeDialogs;
   for (QWidget* w : windows) {
     if (!Shows(w, going) || !dynamic_cast<WindowWidget*>(w)) continue;
-    if (IsPalette(w) && !palette) palette = w;
+    // Only once the manager has put it on the screen: metacity, told before, puts a free dialog
+    // told at once above everything, a message box waiting for an answer included.
+    if (IsPalette(w) && !palette && !w->property(kAwaitsScreen).toBool()) palette = w;
     if (IsFreeDialog(w)) freeDialogs.push_back(w);
   }
   for (QWidget* w : freeDialogs) BelongsTo(w, palette);
+  // A window that holds the program belongs to all of it, as a window manager keeps such a
+  // window above every other of the program, a palette shown meanwhile included; one modal to
+  // another window belongs to that one, as Qt says.
   std::erase_if(gHolders, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
-  QWidget* below = !freeDialogs.empty() ? freeDialogs.back() : palette;
-  for (const QPointer<QWidget>& w : gHolders) {
-    if (w == going) continue;
-    // A window modal to another belongs to that one.
-    if (w->windowModality() == Qt::WindowModal && w->parentWidget()) {
-      below = w;
-      continue;
-    }
-    BelongsTo(w, below);
-    below = w;
-  }
+  for (const QPointer<QWidget>& w : gHolders)
+    if (w != going && !(w->windowModality() == Qt::WindowModal && w->parentWidget()))
+      BelongsTo(w, nullptr);
 }
 
 // A window that takes the keyboard when it comes forward: the program's windows, the image
@@ -507,18 +509,25 @@ class RuntimeFilter : public QObject {
             gHolders.emplace_back(w);
           }
           if (qobject_cast<QDialog*>(w) && !dynamic_cast<WindowWidget*>(w) &&
-              !w->findChild<FollowingEdge*>(QString(), Qt::FindDirectChildrenOnly) &&
+              !w->findChild<QWidget*>(FollowingEdge::kName, Qt::FindDirectChildrenOnly) &&
               !WindowManagerRunning())
             new FollowingEdge(w);
         }
         QTimer::singleShot(0, qApp, [] { KeepOrder(nullptr); });
       }
+    // A palette on the screen: the free dialogs belong to it now.
+    if (e->type() == QEvent::Expose)
+      if (auto* window = qobject_cast<QWindow*>(obj);
+          window && window->isExposed() && window->type() == Qt::Tool)
+        if (QWidget* w = QWidget::find(window->winId()); w && w->property(kAwaitsScreen).toBool()) {
+          w->setProperty(kAwaitsScreen, false);
+          QTimer::singleShot(0, qApp, [] { KeepOrder(nullptr); });
+        }
     switch (e->type()) {
       case QEvent::WindowActivate:
       case QEvent::Show:
-        // A document window (the host's among them) coming forward, or a palette showing again
-        // (it is mapped on top, where it was, a dialog's place among them); menus and
-        // dialogs are left alone.
+        // Without a window manager: a document window (the host's among them) coming forward,
+        // or a palette shown again where it lay before; menus and dialogs are left alone.
         if (auto* w = qobject_cast<QWidget*>(obj);
             w && w->isWindow() &&
             ((w->windowFlags() & Qt::WindowType_Mask) == Qt::Window ||
@@ -863,6 +872,7 @@ void Window::SetVisible(bool visible) {
       Dispatch(this, [this] { Event_Resized(); });
     if (d_->closed) return;
     if (d_->frame == Frame::GlobalFloating) FloatOver(d_->widget, d_->floater);
+    if (IsPalette(d_->widget)) d_->widget->setProperty(kAwaitsScreen, true);
     d_->widget->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
       // Without a window manager a window shown again stays where it lay; with one, the manager

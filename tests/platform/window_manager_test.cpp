@@ -490,8 +490,8 @@ TEST(WithoutWindowManager, DialogsDrawAnEdge) {
       edge = box->palette().color(QPalette::Dark);
     });
     run();
-    EXPECT_EQ(corner, edge) << name << ": " << corner.name().toStdString();
-    EXPECT_NE(inside, edge) << name;
+    EXPECT_EQ(corner.rgb(), edge.rgb()) << name << ": " << corner.name().toStdString();
+    EXPECT_NE(inside.rgb(), edge.rgb()) << name;
   }
 }
 
