@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -611,6 +612,8 @@ struct Window::Impl {
   std::string process = kThisCreator;
   std::string floater;
   QSize minSize{64, 64}, maxSize{32000, 32000};
+  // Where the window lay when it was last hidden, until the program moves or sizes it.
+  std::optional<QRect> hiddenAt;
   std::vector<std::unique_ptr<Control>> controls;
   std::map<std::string, MenuHandler> handlers;
   std::function<void()> closedCallback;
@@ -867,6 +870,11 @@ bool Window::Visible() const {
 void Window::SetVisible(bool visible) {
   if (d_->closed || visible == Visible()) return;
   if (visible) {
+    // A manager that lets a window go may leave it where its frame's corner was (metacity does):
+    // shown again there, it would lie a title bar higher each time.
+    if (d_->hiddenAt && *d_->hiddenAt != d_->widget->geometry())
+      d_->widget->setGeometry(*d_->hiddenAt);
+    d_->hiddenAt.reset();
     // A window that the program placed nowhere (it never moved it) is placed by the runtime.
     if (internal::PlaceOnScreen(d_->widget, !d_->widget->testAttribute(Qt::WA_Moved)) && d_->built)
       Dispatch(this, [this] { Event_Resized(); });
@@ -889,6 +897,7 @@ void Window::SetVisible(bool visible) {
     KeepOrder(nullptr);
   } else {
     KeepOrder(d_->widget);
+    d_->hiddenAt = d_->widget->geometry();
     d_->widget->hide();
   }
   NotifyRuntime(visible ? RuntimeEvent::WindowShown : RuntimeEvent::WindowHidden, d_->className);
@@ -960,12 +969,14 @@ int Window::Height() const {
 
 // The content's own position: a frame that the window has only once it shows does not move it.
 void Window::SetLeft(int left) {
+  d_->hiddenAt.reset();
   QRect g = d_->widget->geometry();
   g.moveLeft(left);
   d_->widget->setGeometry(g);
 }
 
 void Window::SetTop(int top) {
+  d_->hiddenAt.reset();
   QRect g = d_->widget->geometry();
   g.moveTop(top);
   d_->widget->setGeometry(g);
@@ -984,6 +995,7 @@ void Window::SetHeight(int height) {
 }
 
 void Window::Resized() {
+  d_->hiddenAt.reset();
   // A window that grows where it shows stays wholly on its screen.
   if (Visible()) internal::PlaceOnScreen(d_->widget, false);
   if (d_->built) Dispatch(this, [this] { Event_Resized(); });

@@ -495,6 +495,37 @@ TEST(WithoutWindowManager, DialogsDrawAnEdge) {
   }
 }
 
+// A palette hides and shows again each time the front process changes: it lies where it lay,
+// not a title bar higher each time (metacity leaves a window it lets go at its frame's corner).
+void ExpectAWindowShownAgainLiesWhereItLay() {
+  PaletteLikeWindow& palette = platform::MakeWindow<PaletteLikeWindow>();
+  palette.SetLeft(300);
+  palette.SetTop(300);
+  palette.Show();
+  QWidget* p = platform::qt::WidgetOf(palette);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+  for (int i = 0; i < 2; ++i) {
+    palette.Hide();
+    QTest::qWait(500);
+    palette.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    QTest::qWait(300);
+    EXPECT_EQ(p->geometry().topLeft(), QPoint(300, 300)) << "shown again " << i + 1;
+    EXPECT_EQ(p->mapToGlobal(QPoint(0, 0)), QPoint(300, 300)) << "shown again " << i + 1;
+  }
+  palette.Close();
+}
+
+TEST(UnderOpenbox, AWindowShownAgainLiesWhereItLay) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  ExpectAWindowShownAgainLiesWhereItLay();
+}
+
+TEST(UnderMetacity, AWindowShownAgainLiesWhereItLay) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Metacity";
+  ExpectAWindowShownAgainLiesWhereItLay();
+}
+
 // Runs the checks of `filter` in a second run of this program on a display of its own, with
 // `manager` (openbox, metacity) managing it or, with "none", no window manager at all.
 void RunOnXvfb(const QString& manager, const QString& filter, int count) {
@@ -542,14 +573,14 @@ void RunOnXvfb(const QString& manager, const QString& filter, int count) {
 
 TEST(WindowManager, Openbox) {
   if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
-  RunOnXvfb("openbox", "UnderOpenbox.*", 8);
+  RunOnXvfb("openbox", "UnderOpenbox.*", 9);
 }
 
 // Metacity keeps a window above another by other rules than openbox's (a window that belongs
-// to a window not yet mapped belongs to none).
+// to a window not yet on the screen belongs to none), and lets a window go otherwise.
 TEST(WindowManager, Metacity) {
   if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
-  RunOnXvfb("metacity", "UnderMetacity.*", 1);
+  RunOnXvfb("metacity", "UnderMetacity.*", 2);
 }
 
 TEST(WindowManager, None) {
