@@ -412,9 +412,9 @@ void FloatOver(QWidget* w, const std::string& process) {
 // The order a desktop user expects, kept by the window manager through who belongs to whom: the
 // image host's window at the bottom, the palettes (tool windows of the host's window) above it,
 // the free dialogs above the palette that shows (else above all of the program's windows), and
-// the windows that hold the program above everything. A
-// palette hides and shows as the front process changes, so the free dialogs are told again
-// whenever a window comes or goes; `going` is about to hide.
+// the windows that hold the program above everything. A palette hides and shows as the front
+// process changes, so the free dialogs are told again whenever a window comes or goes; `going`
+// is about to hide.
 void KeepOrder(const QWidget* going) {
   if (!IsX11() || !WindowManagerRunning()) return;
   const QWidgetList windows = QApplication::topLevelWidgets();
@@ -422,8 +422,8 @@ void KeepOrder(const QWidget* going) {
   std::vector<QWidget*> freeDialogs;
   for (QWidget* w : windows) {
     if (!Shows(w, going) || !dynamic_cast<WindowWidget*>(w)) continue;
-    // Only once the manager has put it on the screen: metacity, told before, puts a free dialog
-    // told at once above everything, a message box waiting for an answer included.
+    // Only once the manager has put it on the screen: told sooner, metacity puts the free
+    // dialog above everything, over a message box waiting for an answer too.
     if (IsPalette(w) && !palette && !w->property(kAwaitsScreen).toBool()) palette = w;
     if (IsFreeDialog(w)) freeDialogs.push_back(w);
   }
@@ -435,6 +435,14 @@ void KeepOrder(const QWidget* going) {
   for (const QPointer<QWidget>& w : gHolders)
     if (w != going && !(w->windowModality() == Qt::WindowModal && w->parentWidget()))
       BelongsTo(w, nullptr);
+}
+
+// A palette shown is on the screen (or, should no exposure come, it is by now): the free dialogs
+// belong to it from here on.
+void OnTheScreen(QWidget* w) {
+  if (!w->property(kAwaitsScreen).toBool()) return;
+  w->setProperty(kAwaitsScreen, false);
+  QTimer::singleShot(0, qApp, [] { KeepOrder(nullptr); });
 }
 
 // A window that takes the keyboard when it comes forward: the program's windows, the image
@@ -520,10 +528,7 @@ class RuntimeFilter : public QObject {
     if (e->type() == QEvent::Expose)
       if (auto* window = qobject_cast<QWindow*>(obj);
           window && window->isExposed() && window->type() == Qt::Tool)
-        if (QWidget* w = QWidget::find(window->winId()); w && w->property(kAwaitsScreen).toBool()) {
-          w->setProperty(kAwaitsScreen, false);
-          QTimer::singleShot(0, qApp, [] { KeepOrder(nullptr); });
-        }
+        if (QWidget* w = QWidget::find(window->winId())) OnTheScreen(w);
     switch (e->type()) {
       case QEvent::WindowActivate:
       case QEvent::Show:
@@ -880,7 +885,10 @@ void Window::SetVisible(bool visible) {
       Dispatch(this, [this] { Event_Resized(); });
     if (d_->closed) return;
     if (d_->frame == Frame::GlobalFloating) FloatOver(d_->widget, d_->floater);
-    if (IsPalette(d_->widget)) d_->widget->setProperty(kAwaitsScreen, true);
+    if (IsPalette(d_->widget)) {
+      d_->widget->setProperty(kAwaitsScreen, true);
+      QTimer::singleShot(500, d_->widget, [w = d_->widget] { OnTheScreen(w); });
+    }
     d_->widget->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
       // Without a window manager a window shown again stays where it lay; with one, the manager
