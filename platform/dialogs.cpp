@@ -76,6 +76,8 @@ class FreshKeysOnly : public QObject {
 class DesktopMessageBoxes : public MessageBoxService {
  public:
   int Show(const MessageBoxRequest& r) override {
+    // The runtime's order of windows and, without a window manager, its edge.
+    internal::InstallEventFilter();
     QMessageBox box;
     FreshKeysOnly keys(&box);
     box.setWindowTitle(r.process == kHost ? QStringLiteral("Image Host")
@@ -143,6 +145,7 @@ class SaveFileDialog : public QFileDialog {
 class DesktopFileDialogs : public FileDialogService {
  public:
   std::string Show(const FileDialogRequest& r) override {
+    internal::InstallEventFilter();
     SaveFileDialog dialog;
     dialog.setProperty(internal::kProcessProperty, Q(r.process));
     dialog.setWindowTitle(Q(r.prompt));

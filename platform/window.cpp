@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -36,6 +38,7 @@
 #undef None
 #undef Bool
 #undef Status
+#undef Expose
 #endif
 
 namespace platform {
@@ -44,13 +47,28 @@ using internal::Q;
 
 namespace {
 
+bool IsX11() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+#ifdef VXM_HAVE_X11
+Display* XDisplay() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->display() : nullptr;
+}
+#endif
+
+// The owner last told to the window manager (BelongsTo), until the window is mapped again.
+constexpr const char* kToldOwner = "vxm_toldOwner";
+// Set on a palette shown until the manager has put it on the screen (its first exposure since).
+constexpr const char* kAwaitsScreen = "vxm_awaitsScreen";
+
 // Tells the window manager which of its functions a window has: only the boxes its flags ask
 // for, and moving. Qt leaves the manager every function when a window asks for none of the
 // boxes, so that it would offer to minimise a dialog. Called before the window is mapped.
 void TellWindowFunctions(QWidget* w) {
 #ifdef VXM_HAVE_X11
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  Display* display = x11 ? x11->display() : nullptr;
+  Display* display = XDisplay();
   if (!display || !w->internalWinId()) return;
   const ::Window id = static_cast<::Window>(w->internalWinId());
   const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
@@ -135,8 +153,7 @@ std::vector<std::unique_ptr<Window>>& Owned() {
 bool WindowManagerRunning() {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) return true;
 #ifdef VXM_HAVE_X11
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  Display* display = x11 ? x11->display() : nullptr;
+  Display* display = XDisplay();
   if (!display) return true;
   const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
   if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0L)
@@ -188,6 +205,32 @@ class EdgeWidget : public QWidget {
     QPainter p(this);
     p.setPen(palette().color(QPalette::Dark));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+// The same edge on a dialog that the runtime did not make (a message box, a file dialog, the
+// image host's own dialogs): it follows the dialog's size and lies above what the dialog holds.
+class FollowingEdge : public EdgeWidget {
+ public:
+  static constexpr const char* kName = "vxm_edge";
+  explicit FollowingEdge(QWidget* dialog) : EdgeWidget(dialog) {
+    setObjectName(kName);
+    dialog->installEventFilter(this);
+    Fit();
+    show();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::ChildAdded)
+      Fit();
+    return false;
+  }
+
+ private:
+  void Fit() {
+    setGeometry(parentWidget()->rect());
+    raise();
   }
 };
 
@@ -284,11 +327,6 @@ bool HoldsTheProgram(const QWidget* w) {
   return w->isModal() || sheet;
 }
 
-// A message box or modal window of the program is above every floating window (the FTP Status
-// window, the palettes): while one shows, the floating windows give up staying on top, so that
-// it never lies under them with its buttons out of reach. `hiding` is going away.
-void KeepFloatingWindowsBelowHolders(const QWidget* hiding);
-
 bool IsPalette(const QWidget* w) {
   return (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
 }
@@ -301,35 +339,110 @@ bool IsFreeDialog(const QWidget* w) {
          !w->isModal() && !w->parentWidget();
 }
 
-// Puts the visible palettes, then the free dialogs, back above the document windows. A window
-// manager keeps the palettes there; without one, a window raised later would cover them for good,
-// and a click on a document would put a free dialog behind it, out of reach. A free dialog the
-// user has open lies above the palettes too: they would hide its controls.
-void RaisePalettes() {
-  if (QApplication::activeModalWidget()) return;  // a dialog stays above everything
+// The windows whose order the window manager is told: the program's windows, dialogs and
+// message boxes, the image host's, the palettes; not menus or tool tips.
+bool IsOrdered(const QWidget* w) {
+  const Qt::WindowType t = w->windowType();
+  return t == Qt::Window || t == Qt::Dialog || t == Qt::Tool;
+}
+
+// The windows that hold the program (message boxes, file dialogs, modal windows), the last one
+// shown last.
+std::vector<QPointer<QWidget>> gHolders;
+
+bool Shows(const QWidget* w, const QWidget* going) {
+  return w && w != going && w->isVisible() && !w->isMinimized();
+}
+
+// Without a window manager nothing keeps an order: the visible palettes, then the free dialogs,
+// then the windows that hold the program are raised again above the document windows (the image
+// host's among them) whenever one of those comes forward or a palette shows.
+void RaiseInOrder() {
   const QWidgetList windows = QApplication::topLevelWidgets();
   for (bool palettes : {true, false})
     for (QWidget* w : windows)
-      if (w->isVisible() && dynamic_cast<WindowWidget*>(w) &&
+      if (Shows(w, nullptr) && dynamic_cast<WindowWidget*>(w) &&
           (palettes ? IsPalette(w) : IsFreeDialog(w)))
         w->raise();
+  for (const QPointer<QWidget>& w : gHolders)
+    if (Shows(w, nullptr)) w->raise();
 }
 
-void KeepFloatingWindowsBelowHolders(const QWidget* hiding) {
+// The top-level window of the process that a floating window floats over (the image host's).
+QWidget* FloaterWindow(const QString& process) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() == Qt::Window &&
+        w->property(internal::kProcessProperty).toString() == process)
+      return w;
+  return nullptr;
+}
+
+// Tells the window manager which window `w` belongs to (WM_TRANSIENT_FOR), so that it keeps `w`
+// above that one; nullptr: the whole program (the root window, ICCCM's "transient for the group"),
+// above all of its windows. Qt writes the property only when a window is mapped, so a window
+// whose owner goes or comes while it shows is told here.
+void BelongsTo(QWidget* w, const QWidget* owner) {
+#ifdef VXM_HAVE_X11
+  Display* display = XDisplay();
+  if (!display || !w->internalWinId()) return;
+  const ::Window id = static_cast<::Window>(w->internalWinId());
+  ::Window target = owner && owner->internalWinId() ? static_cast<::Window>(owner->internalWinId())
+                                                    : DefaultRootWindow(display);
+  const QVariant told = w->property(kToldOwner);
+  if (told.isValid() && told.toULongLong() == target) return;
+  w->setProperty(kToldOwner, QVariant::fromValue<qulonglong>(target));
+  XChangeProperty(display, id, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&target), 1);
+  XFlush(display);
+#else
+  (void)w;
+  (void)owner;
+#endif
+}
+
+// A floating window (a palette, the FTP Status window) is a tool window of the window of the
+// process it floats over (the image host's, unless it names another): the window manager keeps
+// it above that window, and only there. Told before it is mapped, when Qt tells the manager.
+void FloatOver(QWidget* w, const std::string& process) {
+  QWidget* over = FloaterWindow(Q(process.empty() ? kHostCreator : process));
+  w->winId();
+  w->windowHandle()->setTransientParent(over && over != w ? over->windowHandle() : nullptr);
+}
+
+// The order a desktop user expects, kept by the window manager through who belongs to whom: the
+// image host's window at the bottom, the palettes (tool windows of the host's window) above it,
+// the free dialogs above the palette that shows (else above all of the program's windows), and
+// the windows that hold the program above everything. A palette hides and shows as the front
+// process changes, so the free dialogs are told again whenever a window comes or goes; `going`
+// is about to hide.
+void KeepOrder(const QWidget* going) {
+  if (!IsX11() || !WindowManagerRunning()) return;
   const QWidgetList windows = QApplication::topLevelWidgets();
-  // A free dialog (Photo-Video, About) is above them too, as it is above the documents.
-  const bool held = std::any_of(windows.begin(), windows.end(), [hiding](const QWidget* w) {
-    return w != hiding && w->isVisible() && (HoldsTheProgram(w) || IsFreeDialog(w));
-  });
+  QWidget* palette = nullptr;
+  std::vector<QWidget*> freeDialogs;
   for (QWidget* w : windows) {
-    QWindow* handle = w->windowHandle();
-    if (!handle || !dynamic_cast<WindowWidget*>(w) ||
-        !(w->windowFlags() & Qt::WindowStaysOnTopHint))
-      continue;
-    // The native window's own flag: the widget keeps its frame, and nothing is made anew.
-    if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) == held)
-      handle->setFlag(Qt::WindowStaysOnTopHint, !held);
+    if (!Shows(w, going) || !dynamic_cast<WindowWidget*>(w)) continue;
+    // Only once the manager has put it on the screen: told sooner, metacity puts the free
+    // dialog above everything, over a message box waiting for an answer too.
+    if (IsPalette(w) && !palette && !w->property(kAwaitsScreen).toBool()) palette = w;
+    if (IsFreeDialog(w)) freeDialogs.push_back(w);
   }
+  for (QWidget* w : freeDialogs) BelongsTo(w, palette);
+  // A window that holds the program belongs to all of it, as a window manager keeps such a
+  // window above every other of the program, a palette shown meanwhile included; one modal to
+  // another window belongs to that one, as Qt says.
+  std::erase_if(gHolders, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
+  for (const QPointer<QWidget>& w : gHolders)
+    if (w != going && !(w->windowModality() == Qt::WindowModal && w->parentWidget()))
+      BelongsTo(w, nullptr);
+}
+
+// A palette shown is on the screen (or, should no exposure come, it is by now): the free dialogs
+// belong to it from here on.
+void OnTheScreen(QWidget* w) {
+  if (!w->property(kAwaitsScreen).toBool()) return;
+  w->setProperty(kAwaitsScreen, false);
+  QTimer::singleShot(0, qApp, [] { KeepOrder(nullptr); });
 }
 
 // A window that takes the keyboard when it comes forward: the program's windows, the image
@@ -395,20 +508,38 @@ class RuntimeFilter : public QObject {
           if (auto* ours = dynamic_cast<WindowWidget*>(w); ours && ours->Owner())
             Dispatch(ours->Owner(), [o = ours->Owner()] { o->Event_Resized(); });
         });
-    if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
-      if (auto* w = qobject_cast<QWidget*>(obj); w && w->isWindow())
-        KeepFloatingWindowsBelowHolders(e->type() == QEvent::Hide ? w : nullptr);
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && !e->spontaneous())
+      if (auto* w = qobject_cast<QWidget*>(obj); w && w->isWindow() && IsOrdered(w)) {
+        if (e->type() == QEvent::Show) {
+          // Qt tells the window manager an owner of its own as it maps the window.
+          w->setProperty(kToldOwner, QVariant());
+          if (HoldsTheProgram(w)) {
+            std::erase(gHolders, w);
+            gHolders.emplace_back(w);
+          }
+          if (qobject_cast<QDialog*>(w) && !dynamic_cast<WindowWidget*>(w) &&
+              !w->findChild<QWidget*>(FollowingEdge::kName, Qt::FindDirectChildrenOnly) &&
+              !WindowManagerRunning())
+            new FollowingEdge(w);
+        }
+        QTimer::singleShot(0, qApp, [] { KeepOrder(nullptr); });
+      }
+    // A palette on the screen: the free dialogs belong to it now.
+    if (e->type() == QEvent::Expose)
+      if (auto* window = qobject_cast<QWindow*>(obj);
+          window && window->isExposed() && window->type() == Qt::Tool)
+        if (QWidget* w = QWidget::find(window->winId())) OnTheScreen(w);
     switch (e->type()) {
       case QEvent::WindowActivate:
       case QEvent::Show:
-        // A document window (the host's among them) coming forward, or a palette showing again
-        // (it is mapped on top); menus and dialogs are left alone.
+        // Without a window manager: a document window (the host's among them) coming forward,
+        // or a palette shown again where it lay before; menus and dialogs are left alone.
         if (auto* w = qobject_cast<QWidget*>(obj);
             w && w->isWindow() &&
             ((w->windowFlags() & Qt::WindowType_Mask) == Qt::Window ||
              (e->type() == QEvent::Show && IsPalette(w))) &&
-            QGuiApplication::platformName() != QLatin1String("offscreen"))
-          QTimer::singleShot(0, qApp, RaisePalettes);
+            IsX11() && !WindowManagerRunning())
+          QTimer::singleShot(0, qApp, RaiseInOrder);
         break;
       case QEvent::WindowStateChange: {
         auto* w = qobject_cast<QWidget*>(obj);
@@ -486,6 +617,8 @@ struct Window::Impl {
   std::string process = kThisCreator;
   std::string floater;
   QSize minSize{64, 64}, maxSize{32000, 32000};
+  // Where the window lay when it was last hidden, until the program moves or sizes it.
+  std::optional<QRect> hiddenAt;
   std::vector<std::unique_ptr<Control>> controls;
   std::map<std::string, MenuHandler> handlers;
   std::function<void()> closedCallback;
@@ -504,7 +637,7 @@ struct Window::Impl {
         f = Qt::Tool;
         break;
       case Frame::GlobalFloating:
-        f = Qt::Tool | Qt::WindowStaysOnTopHint;
+        f = Qt::Tool;
         break;
       case Frame::Sheet:
         f = Qt::Dialog | Qt::FramelessWindowHint;
@@ -742,13 +875,25 @@ bool Window::Visible() const {
 void Window::SetVisible(bool visible) {
   if (d_->closed || visible == Visible()) return;
   if (visible) {
+    // A manager that lets a window go may leave it where its frame's corner was (metacity does):
+    // shown again there, it would lie a title bar higher each time.
+    if (d_->hiddenAt && *d_->hiddenAt != d_->widget->geometry())
+      d_->widget->setGeometry(*d_->hiddenAt);
+    d_->hiddenAt.reset();
     // A window that the program placed nowhere (it never moved it) is placed by the runtime.
     if (internal::PlaceOnScreen(d_->widget, !d_->widget->testAttribute(Qt::WA_Moved)) && d_->built)
       Dispatch(this, [this] { Event_Resized(); });
     if (d_->closed) return;
+    if (d_->frame == Frame::GlobalFloating) FloatOver(d_->widget, d_->floater);
+    if (IsPalette(d_->widget)) {
+      d_->widget->setProperty(kAwaitsScreen, true);
+      QTimer::singleShot(500, d_->widget, [w = d_->widget] { OnTheScreen(w); });
+    }
     d_->widget->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-      d_->widget->raise();
+      // Without a window manager a window shown again stays where it lay; with one, the manager
+      // puts it in its place.
+      if (!WindowManagerRunning()) d_->widget->raise();
       // A window the program shows takes the keyboard: a window manager would give it the
       // focus, and without one nothing else does (Qt sets it once the window is mapped). The
       // palettes and the floating windows never take it.
@@ -757,7 +902,10 @@ void Window::SetVisible(bool visible) {
     // Shown last, in front: where no window manager says which window is active (offscreen).
     std::erase(gShownOrder, this);
     gShownOrder.push_back(this);
+    KeepOrder(nullptr);
   } else {
+    KeepOrder(d_->widget);
+    d_->hiddenAt = d_->widget->geometry();
     d_->widget->hide();
   }
   NotifyRuntime(visible ? RuntimeEvent::WindowShown : RuntimeEvent::WindowHidden, d_->className);
@@ -829,12 +977,14 @@ int Window::Height() const {
 
 // The content's own position: a frame that the window has only once it shows does not move it.
 void Window::SetLeft(int left) {
+  d_->hiddenAt.reset();
   QRect g = d_->widget->geometry();
   g.moveLeft(left);
   d_->widget->setGeometry(g);
 }
 
 void Window::SetTop(int top) {
+  d_->hiddenAt.reset();
   QRect g = d_->widget->geometry();
   g.moveTop(top);
   d_->widget->setGeometry(g);
@@ -853,6 +1003,7 @@ void Window::SetHeight(int height) {
 }
 
 void Window::Resized() {
+  d_->hiddenAt.reset();
   // A window that grows where it shows stays wholly on its screen.
   if (Visible()) internal::PlaceOnScreen(d_->widget, false);
   if (d_->built) Dispatch(this, [this] { Event_Resized(); });
@@ -895,6 +1046,7 @@ void Window::Close() {
   Dispatch(this, [this] { Event_Close(); });
   d_->closed = true;
   const bool wasVisible = d_->widget->isVisible();
+  if (wasVisible) KeepOrder(d_->widget);
   d_->widget->hide();
   // Its own widget again, whenever its owner goes.
   if (d_->modalOwner) SetModalTo(nullptr);

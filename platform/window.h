@@ -41,7 +41,8 @@ class Window {
     MovableModal,    // a dialog that takes every click and key while it shows, as a message
                      // box does; showing it does not wait (ShowModal does)
     Floating,        // floats over this program's windows
-    GlobalFloating,  // floats over every window, the image host's included
+    GlobalFloating,  // a tool window of the image host's window (SetFloaterProcess): floats
+                     // over it
     Sheet,           // a dialog without a title bar
   };
   enum class Placement { Default, MainScreenCentre };
@@ -78,7 +79,7 @@ class Window {
   // palette, which belongs to neither process.
   void SetProcess(const std::string& creator);
   const std::string& Process() const;
-  // The process whose windows a floating window floats over.
+  // The process whose window a floating window floats over (the image host's when none is set).
   void SetFloaterProcess(const std::string& creator);
   const std::string& FloaterProcess() const;
 

@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/app.h"
 #include "app/menu_bar.h"
@@ -19,22 +20,35 @@ class OwnWindow : public platform::Window {
   OwnWindow() : Window("ownwindow") {}
 };
 
+class HostWindow : public platform::Window {
+ public:
+  HostWindow() : Window("hostwindow") {}
+
+ protected:
+  void Layout() override { SetProcess(platform::kHostCreator); }
+};
+
 // The desktop's own front-process tracking, not the test services: the palettes belong to
 // neither process, so showing or clicking them leaves the image host in front, where a click
-// on one of this program's windows brings this program forward.
+// on one of this program's windows brings this program forward. They are tool windows of the
+// host's window, which a window manager keeps above it.
 TEST(FloatingPaletteTest, ShowingOrClickingThePalettesLeavesTheHostInFront) {
   ResetApp();
   platform::RegisterProcess(platform::kHostCreator, [] {});
   VXMModule::SetPSFront();
   ASSERT_EQ(platform::FrontProcessCreator(), "8BIM");
+  auto& host = platform::MakeWindow<HostWindow>();
+  host.Show();
 
   for (platform::Window* w : {static_cast<platform::Window*>(&mainwindow()),
                               static_cast<platform::Window*>(&miniwindow())}) {
     const QWidget* widget = platform::qt::WidgetOf(*w);
-    EXPECT_TRUE(widget->windowFlags() & Qt::WindowStaysOnTopHint) << w->ClassName();
     EXPECT_TRUE(widget->windowFlags() & Qt::WindowDoesNotAcceptFocus) << w->ClassName();
     EXPECT_TRUE(widget->testAttribute(Qt::WA_ShowWithoutActivating)) << w->ClassName();
     w->Show();
+    EXPECT_EQ(widget->windowHandle()->transientParent(),
+              platform::qt::WidgetOf(host)->windowHandle())
+        << w->ClassName();
     QTest::mouseClick(platform::qt::ContentOf(*w), Qt::LeftButton, {}, QPoint(1, w->Height() - 2));
     EXPECT_EQ(platform::FrontProcessCreator(), "8BIM") << w->ClassName();
   }

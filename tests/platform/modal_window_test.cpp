@@ -87,56 +87,6 @@ TEST(ModalWindow, TestServicesAnswerByCaptionOrTheDefaultButton) {
   EXPECT_EQ(rt.modals.shown.size(), 3u);
 }
 
-class FloatingWindow : public platform::Window {
- public:
-  FloatingWindow() : platform::Window("floatingwindow") {}
-
- protected:
-  void Layout() override {
-    SetFrame(Frame::GlobalFloating);
-    SetProcess("");
-  }
-};
-
-class ModalWindow : public platform::Window {
- public:
-  ModalWindow() : platform::Window("modalwindow") {}
-
- protected:
-  void Layout() override { SetFrame(Frame::MovableModal); }
-};
-
-// A window that floats over every other (the FTP Status window) never covers a message box or a
-// modal window of the program: it stays on top only while none shows.
-TEST(ModalWindow, MessageBoxesAndModalWindowsLieAboveTheFloatingWindows) {
-  FloatingWindow& floating = platform::MakeWindow<FloatingWindow>();
-  floating.Show();
-  QWindow* handle = platform::qt::WidgetOf(floating)->windowHandle();
-  ASSERT_NE(handle, nullptr);
-  EXPECT_TRUE(handle->flags() & Qt::WindowStaysOnTopHint);
-
-  {
-    QMessageBox box(QMessageBox::Warning, "", "Your image is not the correct size.");
-    box.setWindowModality(Qt::ApplicationModal);
-    box.show();
-    EXPECT_FALSE(handle->flags() & Qt::WindowStaysOnTopHint);
-    box.hide();
-    EXPECT_TRUE(handle->flags() & Qt::WindowStaysOnTopHint);
-  }
-  ModalWindow& modal = platform::MakeWindow<ModalWindow>();
-  modal.Show();
-  EXPECT_FALSE(handle->flags() & Qt::WindowStaysOnTopHint);
-  // Shown again meanwhile (the status sink writes a report), it still stays below.
-  floating.Hide();
-  floating.Show();
-  EXPECT_FALSE(platform::qt::WidgetOf(floating)->windowHandle()->flags() &
-               Qt::WindowStaysOnTopHint);
-  modal.Close();
-  EXPECT_TRUE(platform::qt::WidgetOf(floating)->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-  floating.Close();
-  platform::DestroyClosedWindows();
-}
-
 // A message that comes up while the user presses a window's keys (the capture window's Space
 // drives the deck) is not answered by them unread: keys pressed as it shows, and the repeats of
 // a key held from before, do nothing; once it has shown for a moment Esc and Return work.

@@ -1,12 +1,14 @@
-// The runtime's windows under a real window manager: Xvfb with openbox, each started by the test
-// when it is installed (the test is skipped otherwise). The checks run in a second run of this
-// test program on that display, as the offscreen platform of the others has no window manager.
+// The runtime's windows under a real window manager: Xvfb with openbox or metacity, or with none,
+// each started by the test when it is installed (the test is skipped otherwise). The checks run
+// in a second run of this test program on that display, as the offscreen platform of the others
+// has no window manager.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -15,8 +17,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/keyboard.h"
@@ -25,7 +30,8 @@
 
 namespace {
 
-constexpr const char* kOnTheDisplay = "VXM_UNDER_OPENBOX";
+// Set in the second run: the window manager of its display, or "none".
+constexpr const char* kOnTheDisplay = "VXM_UNDER_WINDOW_MANAGER";
 
 class SaveLikeWindow : public platform::Window {
  public:
@@ -305,14 +311,230 @@ TEST(WithoutWindowManager, AFreeDialogStaysOverThePalettes) {
   ExpectAFreeDialogStaysOverThePalettes();
 }
 
+class HostLikeWindow : public platform::Window {
+ public:
+  HostLikeWindow() : platform::Window("hostlikewindow") {}
+
+ protected:
+  void Layout() override {
+    SetFrame(Frame::Document);
+    SetProcess("8BIM");
+    SetResizable(false);
+    SetWidth(700);
+    SetHeight(500);
+    SetBackColor({0, 0, 255});
+  }
+};
+
+bool UnderAWindowManager() {
+  return qEnvironmentVariable(kOnTheDisplay) != "none";
+}
+
+// The top-level windows from the bottom up, as the window manager stacks them or, with none, as
+// the X server does.
+std::vector<WId> Stacking() {
+  QProcess p;
+  std::vector<WId> ids;
+  if (UnderAWindowManager()) {
+    p.start("xprop", {"-root", "-notype", "_NET_CLIENT_LIST_STACKING"});
+    p.waitForFinished(5000);
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    for (const QString& id : out.section('#', 1).split(',', Qt::SkipEmptyParts))
+      ids.push_back(id.trimmed().toULongLong(nullptr, 16));
+  } else {
+    // Listed from the top down.
+    p.start("xwininfo", {"-root", "-children"});
+    p.waitForFinished(5000);
+    for (const QString& line : QString::fromLatin1(p.readAllStandardOutput()).split('\n'))
+      if (line.trimmed().startsWith("0x"))
+        ids.insert(ids.begin(), line.trimmed().section(' ', 0, 0).toULongLong(nullptr, 16));
+  }
+  return ids;
+}
+
+// Whether the windows lie in this order, the first lowest.
+::testing::AssertionResult StackedInOrder(
+    const std::vector<std::pair<const char*, QWidget*>>& order) {
+  const std::vector<WId> stacking = Stacking();
+  std::string seen;
+  int last = -1;
+  bool ordered = true;
+  for (const auto& [name, w] : order) {
+    const auto at = std::find(stacking.begin(), stacking.end(), w->winId());
+    const int place = at == stacking.end() ? -1 : static_cast<int>(at - stacking.begin());
+    seen += std::string(seen.empty() ? "" : ", ") + name + " at " + std::to_string(place);
+    ordered = ordered && place > last;
+    last = place;
+  }
+  if (ordered) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << seen;
+}
+
+// Once the dialog or message box that comes up has shown for a moment, looks at it, then
+// answers it as Esc would.
+void LookAtTheDialogOnceShown(std::function<void(QWidget*)> look) {
+  QTimer::singleShot(50, qApp, [look] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+      return LookAtTheDialogOnceShown(look);
+    QTest::qWait(600);
+    look(box);
+    qobject_cast<QDialog*>(box)->reject();
+  });
+}
+
+void ClickAt(QPoint at) {
+  ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(at.x()),
+                                          QString::number(at.y()), "click", "1"}),
+            0);
+  QTest::qWait(600);
+}
+
+// The order a user expects, whatever is clicked: the host's window at the bottom, the palette
+// above it, a free dialog (About, Photo-Video) above the palette, a message box above all; and
+// the palette stays on the screen, the same window, throughout.
+void ExpectTheWindowsKeepTheirOrder() {
+  HostLikeWindow& host = platform::MakeWindow<HostLikeWindow>();
+  host.SetLeft(20);
+  host.SetTop(40);
+  host.Show();
+  QWidget* h = platform::qt::WidgetOf(host);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(h));
+  PaletteLikeWindow& palette = platform::MakeWindow<PaletteLikeWindow>();
+  palette.SetLeft(100);
+  palette.SetTop(100);
+  palette.Show();
+  QWidget* p = platform::qt::WidgetOf(palette);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+  const WId paletteId = p->winId();
+  // About opened from the palette: this program comes forward, and the palette's tick hides it.
+  DialogLikeWindow& dialog = platform::MakeWindow<DialogLikeWindow>();
+  dialog.SetLeft(250);
+  dialog.SetTop(150);
+  dialog.Show();
+  QWidget* d = platform::qt::WidgetOf(dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  palette.Hide();
+  // The user clicks the host's document: the host comes forward, the palette shows again.
+  ClickAt(h->geometry().bottomRight() - QPoint(20, 20));
+  h->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([h] { return QApplication::activeWindow() == h; }, 3000));
+  palette.Show();
+  QTest::qWait(600);
+
+  const std::vector<std::pair<const char*, QWidget*>> order{
+      {"host", h}, {"palette", p}, {"dialog", d}};
+  const std::pair<const char*, QPoint> clicks[] = {
+      {"palette shown again", {}},
+      {"a click on the palette", p->geometry().topLeft() + QPoint(10, 10)},
+      {"a click on the host", h->geometry().bottomRight() - QPoint(20, 20)},
+      {"a click on the palette again", p->geometry().topLeft() + QPoint(10, 10)}};
+  for (const auto& [step, at] : clicks) {
+    if (!at.isNull()) ClickAt(at);
+    EXPECT_TRUE(StackedInOrder(order)) << step;
+    EXPECT_TRUE(p->isVisible() && p->windowHandle()->isExposed()) << step;
+    EXPECT_EQ(p->winId(), paletteId) << step;
+  }
+
+  // A message box lies above them all, a floating window shown again meanwhile (the FTP Status
+  // window, told of a step) included.
+  LookAtTheDialogOnceShown([&](QWidget* box) {
+    EXPECT_TRUE(StackedInOrder({{"host", h}, {"palette", p}, {"dialog", d}, {"message box", box}}));
+    palette.Hide();
+    palette.Show();
+    QTest::qWait(600);
+    EXPECT_TRUE(StackedInOrder({{"host", h}, {"palette", p}, {"dialog", d}, {"message box", box}}))
+        << "palette shown again";
+  });
+  platform::MsgBox("A message");
+  dialog.Close();
+  palette.Close();
+  host.Close();
+}
+
+TEST(UnderOpenbox, TheWindowsKeepTheirOrder) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  ExpectTheWindowsKeepTheirOrder();
+}
+
+TEST(UnderMetacity, TheWindowsKeepTheirOrder) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Metacity";
+  ExpectTheWindowsKeepTheirOrder();
+}
+
+TEST(WithoutWindowManager, TheWindowsKeepTheirOrder) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.None";
+  ExpectTheWindowsKeepTheirOrder();
+}
+
+// Without a window manager no frame surrounds a window: a message box, a file dialog and a
+// dialog of the image host's own draw the one-pixel edge the program's windows draw, so that a
+// grey box over a grey window shows where it ends.
+TEST(WithoutWindowManager, DialogsDrawAnEdge) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.None";
+  const std::pair<const char*, std::function<void()>> dialogs[] = {
+      {"message box", [] { platform::MsgBox("A message"); }},
+      {"file dialog", [] { platform::GetSaveFile("Save As", "x.png", {}, {}); }},
+      {"host's dialog", [] {
+         QDialog dialog;
+         dialog.resize(300, 200);
+         dialog.exec();
+       }}};
+  for (const auto& [name, run] : dialogs) {
+    QColor corner, inside, edge;
+    LookAtTheDialogOnceShown([&](QWidget* box) {
+      const QRect g = box->geometry();
+      const QImage seen = box->screen()->grabWindow(0, g.x(), g.y(), 2, 2).toImage();
+      corner = seen.pixelColor(0, 0);
+      inside = seen.pixelColor(1, 1);
+      edge = box->palette().color(QPalette::Dark);
+    });
+    run();
+    EXPECT_EQ(corner.rgb(), edge.rgb()) << name << ": " << corner.name().toStdString();
+    EXPECT_NE(inside.rgb(), edge.rgb()) << name;
+  }
+}
+
+// A palette hides and shows again each time the front process changes: it lies where it lay,
+// not a title bar higher each time (metacity leaves a window it lets go at its frame's corner).
+void ExpectAWindowShownAgainLiesWhereItLay() {
+  PaletteLikeWindow& palette = platform::MakeWindow<PaletteLikeWindow>();
+  palette.SetLeft(300);
+  palette.SetTop(300);
+  palette.Show();
+  QWidget* p = platform::qt::WidgetOf(palette);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+  for (int i = 0; i < 2; ++i) {
+    palette.Hide();
+    QTest::qWait(500);
+    palette.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    QTest::qWait(300);
+    EXPECT_EQ(p->geometry().topLeft(), QPoint(300, 300)) << "shown again " << i + 1;
+    EXPECT_EQ(p->mapToGlobal(QPoint(0, 0)), QPoint(300, 300)) << "shown again " << i + 1;
+  }
+  palette.Close();
+}
+
+TEST(UnderOpenbox, AWindowShownAgainLiesWhereItLay) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Openbox";
+  ExpectAWindowShownAgainLiesWhereItLay();
+}
+
+TEST(UnderMetacity, AWindowShownAgainLiesWhereItLay) {
+  if (!qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP() << "run by WindowManager.Metacity";
+  ExpectAWindowShownAgainLiesWhereItLay();
+}
+
 // Runs the checks of `filter` in a second run of this program on a display of its own, with
-// openbox managing it or with no window manager at all.
-void RunOnXvfb(bool withOpenbox, const QString& filter, int count) {
-  std::vector<const char*> programs{"Xvfb", "xdotool", "setxkbmap"};
-  if (withOpenbox) programs.push_back("openbox");
-  for (const char* program : programs)
+// `manager` (openbox, metacity) managing it or, with "none", no window manager at all.
+void RunOnXvfb(const QString& manager, const QString& filter, int count) {
+  const bool withManager = manager != "none";
+  std::vector<QString> programs{"Xvfb", "xdotool", "setxkbmap", "xprop", "xwininfo"};
+  if (withManager) programs.push_back(manager);
+  for (const QString& program : programs)
     if (QStandardPaths::findExecutable(program).isEmpty())
-      GTEST_SKIP() << program << " is not installed";
+      GTEST_SKIP() << program.toStdString() << " is not installed";
 
   QProcess xvfb;
   xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
@@ -320,25 +542,25 @@ void RunOnXvfb(bool withOpenbox, const QString& filter, int count) {
   const QString display = ":" + QString::fromLatin1(xvfb.readAllStandardOutput()).trimmed();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display);
-  QProcess openbox;
-  if (withOpenbox) {
-    openbox.setProcessEnvironment(env);
-    openbox.start("openbox", {});
-    ASSERT_TRUE(openbox.waitForStarted(10000));
-    QTest::qWait(1000);  // until it manages the screen
+  QProcess wm;
+  if (withManager) {
+    wm.setProcessEnvironment(env);
+    wm.start(manager, manager == "metacity" ? QStringList{"--sm-disable"} : QStringList{});
+    ASSERT_TRUE(wm.waitForStarted(10000));
+    QTest::qWait(1500);  // until it manages the screen
   }
 
   QProcess checks;
   env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert(kOnTheDisplay, "1");
+  env.insert(kOnTheDisplay, manager);
   checks.setProcessEnvironment(env);
   checks.setProcessChannelMode(QProcess::MergedChannels);
   checks.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
   const bool finished = checks.waitForFinished(120000);
   const std::string output = checks.readAll().toStdString();
-  if (withOpenbox) {
-    openbox.terminate();
-    openbox.waitForFinished(5000);
+  if (withManager) {
+    wm.terminate();
+    wm.waitForFinished(5000);
   }
   xvfb.terminate();
   xvfb.waitForFinished(5000);
@@ -351,12 +573,19 @@ void RunOnXvfb(bool withOpenbox, const QString& filter, int count) {
 
 TEST(WindowManager, Openbox) {
   if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
-  RunOnXvfb(true, "UnderOpenbox.*", 7);
+  RunOnXvfb("openbox", "UnderOpenbox.*", 9);
+}
+
+// Metacity keeps a window above another by other rules than openbox's (a window that belongs
+// to a window not yet on the screen belongs to none), and lets a window go otherwise.
+TEST(WindowManager, Metacity) {
+  if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
+  RunOnXvfb("metacity", "UnderMetacity.*", 2);
 }
 
 TEST(WindowManager, None) {
   if (qEnvironmentVariableIsSet(kOnTheDisplay)) GTEST_SKIP();
-  RunOnXvfb(false, "WithoutWindowManager.*", 4);
+  RunOnXvfb("none", "WithoutWindowManager.*", 6);
 }
 
 }  // namespace
