@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string_view>
 #include <thread>
 
 #include "host/engine.h"
@@ -38,6 +40,13 @@ bool ConvertedAndSaved(const std::vector<platform::ScriptRun>& then) {
          (then[1].number == kCloseWithSaveScript || then[1].number == kCloseWithSaveAlphaScript);
 }
 
+// Whether the file begins as a JPEG does, the only photos converted ahead.
+bool StartsAsJpeg(const std::string& path) {
+  char head[3] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(head, 3) && std::string_view(head, 3) == "\xFF\xD8\xFF";
+}
+
 size_t BytesOf(const VideoFrame& frame) {
   return frame.pixels.pixels().size() * sizeof(Pixel) +
          (frame.alpha ? frame.alpha->values().size() : 0);
@@ -63,6 +72,7 @@ struct DecodeAhead::Slot {
   Stamp stamp;  // taken before the work started
   std::thread working;
   std::atomic<bool> dropped{false};  // its work is no longer wanted: it stops at the next step
+  bool photo = false;                // a JPEG, to be converted ahead
   std::atomic<bool> idle{false};     // its work has ended with nothing
   std::optional<Ahead> done;         // set by its thread; read once that has ended
   size_t held = 0;                   // the bytes admitted for it (under held_lock_)
@@ -176,6 +186,7 @@ void DecodeAhead::Expect(const std::vector<platform::ComingFile>& files) {
     slot->path = f->path;
     slot->then = f->then;
     slot->stamp = *stamp;
+    slot->photo = ConvertedAndSaved(f->then) && StartsAsJpeg(f->path);
     Slot* s = slot.get();
     slot->working = std::thread([this, s] { Work(*s); });
     slots_.push_back(std::move(slot));
@@ -186,9 +197,8 @@ void DecodeAhead::Expect(const std::vector<platform::ComingFile>& files) {
 void DecodeAhead::ShareCores() {
   // Only while the work ahead has photos to convert: a folder of pictures the host reads when
   // it opens them (PNG, TIFF) keeps every core for each.
-  const bool converting = std::any_of(slots_.begin(), slots_.end(), [](const auto& s) {
-    return ConvertedAndSaved(s->then) && !s->idle;
-  });
+  const bool converting =
+      std::any_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->photo && !s->idle; });
   if (converting == sharing_) return;
   sharing_ = converting;
   engine::Get().SetThreads(converting ? 1 : 0);
