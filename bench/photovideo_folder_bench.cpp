@@ -6,14 +6,21 @@
 //  - libvips' command line, `vips thumbnail` then `vips gravity` for each photo, 8 photos at a
 //    time (xargs -P 8).
 //
-// The program's run is counted twice: with the photos strictly one after another (the host
-// reads no file ahead), and as it runs for a user, the host decoding the next photos while the
-// current one is converted and written. Each round runs all four; the figures are the medians
-// of the rounds, and the ratios (the peer's time over the program's: above 1, the program is
-// faster) are each round's own, so a busy machine slows both sides of a ratio alike.
+// The program's run is counted three times: with the photos strictly one after another (the
+// host does nothing ahead); with the host only decoding the next two photos while the current
+// one is converted and written (as the program ran before it converted ahead); and as it runs
+// for a user, the host converting the next photos into their files' bytes on threads of its
+// own while the run opens, converts and writes each in its turn. Each round runs all five; the
+// figures are the medians of the rounds, and the ratios (the slower's time over the faster's:
+// above 1, the second named is faster) are each round's own, so a busy machine slows both
+// sides of a ratio alike. The processor time of each of the program's runs (all its threads,
+// over the run's time) says how many cores it kept busy; the load average before and after
+// says how busy the machine was.
 //
 //   photovideo_folder_bench [PHOTOS] [ROUNDS] [BORDER]
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -47,6 +54,36 @@ int Shell(const std::string& command) {
 double Seconds(const std::chrono::steady_clock::time_point& since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
+
+// The processor time of this process so far, all its threads, in seconds.
+double ProcessorSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_utime.tv_sec + use.ru_stime.tv_sec +
+         (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// The host as the program ran it before it converted ahead: told only which files come next.
+class DecodingOnly : public platform::ScriptEngine {
+ public:
+  explicit DecodingOnly(host::ImageHost& host) : host_(host) {}
+  std::string RunScript(const platform::ScriptRun& run) override { return host_.RunScript(run); }
+  void ReadAhead(const std::vector<platform::ComingFile>& files) override {
+    std::vector<platform::ComingFile> paths;
+    for (const platform::ComingFile& f : files) paths.emplace_back(f.path);
+    host_.ReadAhead(paths);
+  }
+
+ private:
+  host::ImageHost& host_;
+};
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -97,7 +134,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = tmpl, src = dir + "/photos";
   const std::string sequential = dir + "/one-by-one", overlapped = dir + "/overlapped",
-                    mogrified = dir + "/mogrify", vipsed = dir + "/vips", scratch = dir + "/mid";
+                    decoded = dir + "/decoded", mogrified = dir + "/mogrify",
+                    vipsed = dir + "/vips", scratch = dir + "/mid";
   fs::create_directories(src);
 
   // A photo with detail everywhere (JPEG work depends on it), copied under 50 names.
@@ -122,12 +160,19 @@ int main(int argc, char** argv) {
   const p2v::Settings settings{"HD1080", "square", std::to_string(border),
                                p2v::ColourOf(16, 32, 96), false};
   const int readAhead = host.ReadAheadDepth();
-  auto runProgram = [&](const std::string& out, int depth) {
+  DecodingOnly decodingOnly(host);
+  std::map<std::string, std::vector<double>> cores;  // processor time over the run's time
+  auto runProgram = [&](const std::string& key, const std::string& out, int depth,
+                        bool convertAhead) {
     Empty(out);
     host.SetReadAheadDepth(depth);
+    if (!convertAhead) platform::SetScriptEngine(&decodingOnly);
+    const double cpu = ProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bool ran = p2v::Run([&] { return settings; }, {true, false, src, out});
     const double t = Seconds(start);
+    cores[key].push_back((ProcessorSeconds() - cpu) / t);
+    platform::SetScriptEngine(&host);
     if (!ran || !desktop.messages.Texts().empty() || Files(out).size() != size_t(photos)) {
       std::fprintf(stderr, "the folder run did not convert every photo\n");
       for (const std::string& m : desktop.messages.Texts())
@@ -177,46 +222,61 @@ int main(int argc, char** argv) {
   };
 
   std::map<std::string, std::vector<double>> times;
-  std::vector<double> seqOverMogrify, overlappedOverVips, overlappedOverMogrify;
+  std::vector<double> seqOverMogrify, overlappedOverVips, overlappedOverMogrify, decodedOverSeq,
+      overlappedOverSeq;
   bool same = true;
+  const std::string loadBefore = LoadAverage();
   for (int round = 0; round < rounds; ++round) {
     std::printf("round %d of %d...\n", round + 1, rounds);
     std::fflush(stdout);
-    const double seq = runProgram(sequential, 0);
+    const double seq = runProgram("seq", sequential, 0, false);
     const double mog = runMogrify();
-    const double ovl = runProgram(overlapped, readAhead);
+    const double dec = runProgram("dec", decoded, 2, false);
+    const double ovl = runProgram("ovl", overlapped, readAhead, true);
     const double vip = runVips();
-    same = same && SameFiles(sequential, overlapped);
+    same = same && SameFiles(sequential, overlapped) && SameFiles(sequential, decoded);
     times["seq"].push_back(seq);
+    times["dec"].push_back(dec);
     times["ovl"].push_back(ovl);
     times["mogrify"].push_back(mog);
     times["vips"].push_back(vip);
     seqOverMogrify.push_back(mog / seq);
     overlappedOverMogrify.push_back(mog / ovl);
     overlappedOverVips.push_back(vip / ovl);
+    decodedOverSeq.push_back(seq / dec);
+    overlappedOverSeq.push_back(seq / ovl);
   }
   platform::SetScriptEngine(previous);
 
-  auto line = [&](const char* what, const char* key) {
+  auto line = [&](const std::string& what, const char* key) {
     const double t = Median(times[key]);
-    std::printf("  %-52s %8.2f s  (%6.1f ms a photo)\n", what, t, t * 1000 / photos);
+    std::printf("  %-56s %7.2f s  (%6.1f ms a photo)", what.c_str(), t, t * 1000 / photos);
+    if (cores.count(key)) std::printf("  %4.0f %% CPU", Median(cores[key]) * 100);
+    std::printf("\n");
   };
-  std::printf("\ncores: %u; %d photos; medians of %d rounds\n", std::thread::hardware_concurrency(),
-              photos, rounds);
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  sched_getaffinity(0, sizeof usable, &usable);
+  std::printf("\ncores: %u, %d of them this process's; %d photos; medians of %d rounds\n",
+              std::thread::hardware_concurrency(), CPU_COUNT(&usable), photos, rounds);
+  std::printf("load average (1, 5, 15 min) before: %s; after: %s\n", loadBefore.c_str(),
+              LoadAverage().c_str());
   line("program, one photo after another:", "seq");
-  char overlappedName[80];
-  std::snprintf(overlappedName, sizeof overlappedName,
-                "program, up to %d photos read ahead:", readAhead);
-  line(overlappedName, "ovl");
+  line("program, 2 photos decoded ahead (as before):", "dec");
+  line("program, up to " + std::to_string(readAhead + 1) + " photos converted ahead:", "ovl");
   line("mogrify:", "mogrify");
   line("vips thumbnail + vips gravity, 8 at a time:", "vips");
-  std::printf("throughput, program one after another / mogrify: %.2f (goal: 4)\n",
+  std::printf("throughput, program decoding ahead / one after another:   %.2f\n",
+              Median(decodedOverSeq));
+  std::printf("throughput, program converting ahead / one after another: %.2f (goal: 4)\n",
+              Median(overlappedOverSeq));
+  std::printf("throughput, program one after another / mogrify:          %.2f (goal: 4)\n",
               Median(seqOverMogrify));
-  std::printf("throughput, program read ahead / mogrify:        %.2f\n",
+  std::printf("throughput, program converting ahead / mogrify:           %.2f\n",
               Median(overlappedOverMogrify));
-  std::printf("throughput, program read ahead / 8-wide vips:    %.2f (goal: 1)\n",
+  std::printf("throughput, program converting ahead / 8-wide vips:       %.2f (goal: 1)\n",
               Median(overlappedOverVips));
-  std::printf("the two runs of the program wrote the same files: %s\n", same ? "yes" : "NO");
+  std::printf("the three runs of the program wrote the same files: %s\n", same ? "yes" : "NO");
   fs::remove_all(dir);
   return same ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "host/engine.h"
 #include "host/filters.h"
 #include "host/image_host.h"
+#include "host/photo_video.h"
 #include "host/text_render.h"
 #include "host/video_formats.h"
 #include "platform/clipboard.h"
@@ -147,66 +148,18 @@ const PhotoVideoFormat kPhotoVideoFormats[] = {
 std::string PhotoVideo(ImageHost& host, const platform::ScriptRun& run) {
   Document* doc = host.Front();
   if (!doc) return {};
-  const VideoFormat* format = nullptr;
-  const std::string key = ArgText(run, 0), kind = ArgText(run, 1);
-  for (const PhotoVideoFormat& f : kPhotoVideoFormats) {
-    if (!platform::StrEq(f.key, key)) continue;
-    if (platform::StrEq(kind, "non")) format = FindVideoFormat(f.nonSquare);
-    if (platform::StrEq(kind, "square")) format = FindVideoFormat(f.square);
-  }
-  if (!format) {
-    host.Log("photovideo: no video frame for \"" + key + "\", \"" + kind + "\"");
+  // A folder run's photo may have been converted ahead, with these very parameters.
+  if (std::optional<VideoFrame> ahead = host.FrameAhead(run)) {
+    ApplyVideoFrame(*doc, std::move(*ahead));
     return {};
   }
-  const int W = format->width, H = format->height;
-  const double pa = format->pixelAspect;
-  // The border is as wide at the sides as at the top when displayed; a frame always keeps at
-  // least one pixel of picture.
-  const int border = std::max(0, WholeNumber(ArgText(run, 2), 0));
-  const int borderY = std::min(border, (H - 1) / 2);
-  const int borderX =
-      std::min(static_cast<int>(std::min<double>(std::lround(border / pa), W)), (W - 1) / 2);
-  auto colour = [&](size_t i) {
-    return static_cast<uint8_t>(std::clamp(WholeNumber(ArgText(run, i), 0), 0, 255));
-  };
-  const Pixel fill{colour(3), colour(4), colour(5), 255};
-  const bool withAlpha = ArgText(run, 6) == "1";
-
-  Raster composite;
-  const Raster& picture = VisiblePicture(*doc, composite);
-  const Area area{borderX, borderY, W - 2 * borderX, H - 2 * borderY};
-  const Area at = FitInside(doc->width, doc->height, doc->pixelAspect, area, pa);
-  Raster frame;
-  // The alpha channel is made only when it is asked for.
-  Channel alpha(withAlpha ? W : 0, withAlpha ? H : 0);
-  if (engine::Opaque(picture)) {
-    // A photo: fitted straight onto the border colour; it covers its place wholly.
-    frame = PlaceRaster(picture, W, H, at, fill);
-    if (withAlpha)
-      for (int y = at.y; y < at.y + at.h; ++y) std::fill_n(&alpha.at(at.x, y), at.w, 255);
-  } else {
-    const Raster placed = PlaceRaster(picture, W, H, at, Pixel{});
-    if (withAlpha)
-      for (size_t i = 0; i < alpha.values().size(); ++i) alpha.values()[i] = placed.pixels()[i].a;
-    frame = Raster(W, H, fill);
-    BlendOver(frame, placed);
+  std::optional<VideoFrame> frame = MakeVideoFrame(*doc, run);
+  if (!frame) {
+    host.Log("photovideo: no video frame for \"" + ArgText(run, 0) + "\", \"" + ArgText(run, 1) +
+             "\"");
+    return {};
   }
-
-  Layer background;
-  background.name = "Background";
-  background.pixels = std::move(frame);
-  doc->layers.clear();
-  doc->layers.push_back(std::move(background));
-  doc->activeLayer = 0;
-  doc->width = W;
-  doc->height = H;
-  doc->pixelAspect = pa;
-  doc->guides.clear();
-  doc->modified = true;
-  if (withAlpha)
-    doc->alpha = std::move(alpha);
-  else
-    doc->alpha.reset();
+  ApplyVideoFrame(*doc, std::move(*frame));
   return {};
 }
 
@@ -223,6 +176,73 @@ ScriptHandler OnFront(Action action) {
 }
 
 }  // namespace
+
+std::optional<VideoFrame> MakeVideoFrame(const Document& doc, const platform::ScriptRun& run) {
+  const VideoFormat* format = nullptr;
+  const std::string key = ArgText(run, 0), kind = ArgText(run, 1);
+  for (const PhotoVideoFormat& f : kPhotoVideoFormats) {
+    if (!platform::StrEq(f.key, key)) continue;
+    if (platform::StrEq(kind, "non")) format = FindVideoFormat(f.nonSquare);
+    if (platform::StrEq(kind, "square")) format = FindVideoFormat(f.square);
+  }
+  if (!format) return std::nullopt;
+  const int W = format->width, H = format->height;
+  const double pa = format->pixelAspect;
+  // The border is as wide at the sides as at the top when displayed; a frame always keeps at
+  // least one pixel of picture.
+  const int border = std::max(0, WholeNumber(ArgText(run, 2), 0));
+  const int borderY = std::min(border, (H - 1) / 2);
+  const int borderX =
+      std::min(static_cast<int>(std::min<double>(std::lround(border / pa), W)), (W - 1) / 2);
+  auto colour = [&](size_t i) {
+    return static_cast<uint8_t>(std::clamp(WholeNumber(ArgText(run, i), 0), 0, 255));
+  };
+  const Pixel fill{colour(3), colour(4), colour(5), 255};
+  const bool withAlpha = ArgText(run, 6) == "1";
+
+  Raster composite;
+  const Raster& picture = VisiblePicture(doc, composite);
+  const Area area{borderX, borderY, W - 2 * borderX, H - 2 * borderY};
+  const Area at = FitInside(doc.width, doc.height, doc.pixelAspect, area, pa);
+  Raster frame;
+  // The alpha channel is made only when it is asked for.
+  Channel alpha(withAlpha ? W : 0, withAlpha ? H : 0);
+  if (engine::Opaque(picture)) {
+    // A photo: fitted straight onto the border colour; it covers its place wholly.
+    frame = PlaceRaster(picture, W, H, at, fill);
+    if (withAlpha)
+      for (int y = at.y; y < at.y + at.h; ++y) std::fill_n(&alpha.at(at.x, y), at.w, 255);
+  } else {
+    const Raster placed = PlaceRaster(picture, W, H, at, Pixel{});
+    if (withAlpha)
+      for (size_t i = 0; i < alpha.values().size(); ++i) alpha.values()[i] = placed.pixels()[i].a;
+    frame = Raster(W, H, fill);
+    BlendOver(frame, placed);
+  }
+
+  VideoFrame out;
+  out.width = W;
+  out.height = H;
+  out.pixelAspect = pa;
+  out.pixels = std::move(frame);
+  if (withAlpha) out.alpha = std::move(alpha);
+  return out;
+}
+
+void ApplyVideoFrame(Document& doc, VideoFrame frame) {
+  Layer background;
+  background.name = "Background";
+  background.pixels = std::move(frame.pixels);
+  doc.layers.clear();
+  doc.layers.push_back(std::move(background));
+  doc.activeLayer = 0;
+  doc.width = frame.width;
+  doc.height = frame.height;
+  doc.pixelAspect = frame.pixelAspect;
+  doc.guides.clear();
+  doc.modified = true;
+  doc.alpha = std::move(frame.alpha);
+}
 
 void RegisterActionScripts(ImageHost& host) {
   host.Register(168, SendTextToLayer);
@@ -267,7 +287,7 @@ void RegisterActionScripts(ImageHost& host) {
   host.Register(265, [separate](ImageHost& h, const platform::ScriptRun&) {
     return CloseSeparateAlpha(h, *separate);
   });
-  host.Register(266, PhotoVideo);
+  host.Register(kPhotoVideoScript, PhotoVideo);
 }
 
 }  // namespace host

@@ -59,6 +59,8 @@ class Module {
   virtual std::string PluginFolder() = 0;
   // Starts the engine once; every other call does it too.
   virtual void Start() = 0;
+  // How many threads each operation started from now on may use; 0 for one a core.
+  virtual void SetThreads(int threads) = 0;
   // Reads the first picture of an image file into a raster: the types libvips reads itself
   // (JPEG, PNG, TIFF, WebP, HEIF, GIF and more), and the rest (Targa, BMP, PICT) through its
   // ImageMagick loader. Greyscale, 16-bit and CMYK pictures come as 8-bit RGB; a picture

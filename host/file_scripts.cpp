@@ -2,6 +2,7 @@
 // file name asks for before closing it.
 #include "host/export.h"
 #include "host/image_host.h"
+#include "host/photo_video.h"
 #include "host/writers.h"
 #include "platform/errors.h"
 
@@ -17,14 +18,12 @@ void CloseWithSave(ImageHost& host, const platform::ScriptRun& run, bool alpha) 
   // and a save at quit would put the converted frame over the original.
   try {
     const std::string path = ArgText(run, 0);
-    if (path.empty()) throw platform::RuntimeError("No file name was given for the save.");
-    FileType type;
-    if (!FileTypeForPath(path, &type))
-      throw platform::RuntimeError("\"" + path +
-                                   "\" could not be written: its extension names no file type "
-                                   "that can be saved.");
-    SaveFile(path, EncodeAs(*doc, type, alpha, GeometryFor(SizeFamily::SP, *doc, "", "")));
-    host.Log("saved " + path + ": " + FileTypeName(type) + (alpha ? " with alpha" : ""));
+    std::string typeName;
+    // A folder run's frame may have been made into its file's bytes ahead, for this very path.
+    std::optional<std::string> bytes = host.FileAhead(run, &typeName);
+    if (!bytes) bytes = ClosingSaveBytes(*doc, path, alpha, &typeName);
+    SaveFile(path, *bytes);
+    host.Log("saved " + path + ": " + typeName + (alpha ? " with alpha" : ""));
   } catch (...) {
     host.Close(doc);
     throw;
@@ -33,6 +32,18 @@ void CloseWithSave(ImageHost& host, const platform::ScriptRun& run, bool alpha) 
 }
 
 }  // namespace
+
+std::string ClosingSaveBytes(const Document& doc, const std::string& path, bool alpha,
+                             std::string* typeName) {
+  if (path.empty()) throw platform::RuntimeError("No file name was given for the save.");
+  FileType type;
+  if (!FileTypeForPath(path, &type))
+    throw platform::RuntimeError("\"" + path +
+                                 "\" could not be written: its extension names no file type "
+                                 "that can be saved.");
+  if (typeName) *typeName = FileTypeName(type);
+  return EncodeAs(doc, type, alpha, GeometryFor(SizeFamily::SP, doc, "", ""));
+}
 
 void RegisterFileScripts(ImageHost& host) {
   // opendoc: a file that cannot be opened opens nothing; the host remembers the failure. A
@@ -45,13 +56,11 @@ void RegisterFileScripts(ImageHost& host) {
     if (!opened) throw platform::RuntimeError(error);
     return std::string("1");
   });
-  // closewithsave
-  host.Register(268, [](ImageHost& h, const platform::ScriptRun& run) {
+  host.Register(kCloseWithSaveScript, [](ImageHost& h, const platform::ScriptRun& run) {
     CloseWithSave(h, run, false);
     return std::string();
   });
-  // closewithsavealpha
-  host.Register(269, [](ImageHost& h, const platform::ScriptRun& run) {
+  host.Register(kCloseWithSaveAlphaScript, [](ImageHost& h, const platform::ScriptRun& run) {
     CloseWithSave(h, run, true);
     return std::string();
   });

@@ -85,15 +85,10 @@ class DocumentView : public QWidget {
     setPalette(p);
   }
 
+  // The picture is scaled for the view when it is next painted: a folder run changes the front
+  // document three times a photo while nothing turns the event loop, and none of them is seen.
   void Changed() {
-    const Document* doc = host_.Front();
-    // A screen's worth of the picture is all the view can show: a large photo is scaled down
-    // by the engine rather than copied whole.
-    const QSize screen =
-        (window() && window()->screen() ? window()->screen()->size() : QSize(1920, 1080)) *
-        devicePixelRatioF();
-    const int most = std::max({1024, screen.width(), screen.height()});
-    image_ = doc ? ToImage(Preview(*doc, most, most)) : QImage();
+    stale_ = true;
     update();
   }
 
@@ -101,6 +96,22 @@ class DocumentView : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     const Document* doc = host_.Front();
+    if (stale_) {
+      // A screen's worth of the picture is all the view can show: a large photo is scaled down
+      // by the engine rather than copied whole.
+      const QSize screen =
+          (window() && window()->screen() ? window()->screen()->size() : QSize(1920, 1080)) *
+          devicePixelRatioF();
+      const int most = std::max({1024, screen.width(), screen.height()});
+      stale_ = false;
+      try {
+        image_ = doc ? ToImage(Preview(*doc, most, most)) : QImage();
+      } catch (const std::exception&) {
+        // Nothing of a picture the engine cannot scale (its library is gone): no error may
+        // leave a paint.
+        image_ = QImage();
+      }
+    }
     if (!doc || image_.isNull()) {
       p.setPen(QColor(190, 190, 195));
       p.drawText(rect(), Qt::AlignCenter, QStringLiteral("No document is open."));
@@ -144,6 +155,7 @@ class DocumentView : public QWidget {
  private:
   ImageHost& host_;
   QImage image_;
+  bool stale_ = true;
 };
 
 class HostMainWindow : public QMainWindow {

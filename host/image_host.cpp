@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <utility>
 
 #include "host/codec.h"
 #include "host/open_failure.h"
@@ -51,9 +52,10 @@ std::vector<std::string> ImageHost::OpenFiles() const {
   return files;
 }
 
-void ImageHost::ReadAhead(const std::vector<std::string>& paths) {
-  ahead_.Expect(paths);
-  if (!paths.empty()) return;
+void ImageHost::ReadAhead(const std::vector<platform::ComingFile>& files) {
+  ahead_.Expect(files);
+  if (!files.empty()) return;
+  openedAhead_.reset();
   ReleaseKeptPixels();
   // What the run's files, frames and the engine's buffers left free in the C library's heaps.
   malloc_trim(0);
@@ -63,7 +65,43 @@ void ImageHost::Register(int number, ScriptHandler handler) {
   handlers_[number] = std::move(handler);
 }
 
+namespace {
+
+bool SameRun(const platform::ScriptRun& a, const platform::ScriptRun& b) {
+  if (a.number != b.number || a.args.size() != b.args.size()) return false;
+  for (size_t i = 0; i < a.args.size(); ++i)
+    if (ArgText(a, i) != ArgText(b, i)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ImageHost::AwaitedAhead(const platform::ScriptRun& run) const {
+  const OpenedAhead& o = *openedAhead_;
+  return !documents_.empty() && documents_.back().get() == o.doc && o.next < o.made.then.size() &&
+         SameRun(run, o.made.then[o.next]);
+}
+
+std::optional<VideoFrame> ImageHost::FrameAhead(const platform::ScriptRun& run) {
+  if (!openedAhead_ || !AwaitedAhead(run) || openedAhead_->next != 0) return std::nullopt;
+  openedAhead_->next = 1;
+  return std::exchange(openedAhead_->made.frame, std::nullopt);
+}
+
+std::optional<std::string> ImageHost::FileAhead(const platform::ScriptRun& run,
+                                                std::string* typeName) {
+  if (!openedAhead_ || !AwaitedAhead(run) || openedAhead_->next != 1 || !openedAhead_->made.bytes)
+    return std::nullopt;
+  if (typeName) *typeName = openedAhead_->made.typeName;
+  std::optional<std::string> bytes = std::move(openedAhead_->made.bytes);
+  openedAhead_.reset();
+  return bytes;
+}
+
 std::string ImageHost::RunScript(const platform::ScriptRun& run) {
+  // Any other script, or other parameters, and what was done ahead no longer stands for what
+  // the scripts do: they do it themselves.
+  if (openedAhead_ && !AwaitedAhead(run)) openedAhead_.reset();
   auto it = handlers_.find(run.number);
   if (it == handlers_.end()) {
     Log("script " + platform::FormatInt(run.number) + " is not implemented by the image host");
@@ -105,15 +143,7 @@ std::optional<Document> FlatDocument(const std::string& path, std::optional<Deco
                                      std::string& problem) {
   if (!decoded) decoded = ReadImageFile(path, &problem);
   if (!decoded) return std::nullopt;
-  Document doc;
-  doc.width = decoded->pixels.width();
-  doc.height = decoded->pixels.height();
-  doc.resolution = decoded->resolution;
-  Layer layer;
-  layer.name = "Background";
-  layer.pixels = std::move(decoded->pixels);
-  doc.layers.push_back(std::move(layer));
-  return doc;
+  return PictureDocument(std::move(*decoded));
 }
 
 // Whether the file begins as a PSD does.
@@ -143,7 +173,13 @@ Document* ImageHost::Open(const std::string& path, std::string* error) {
     if (oversize.layers > 0)
       problem = TooLargeMessage(path, oversize.width, oversize.height, oversize.layers);
   }
-  if (!doc && !damaged && problem.empty()) doc = FlatDocument(path, ahead_.Take(path), problem);
+  std::optional<Ahead> ahead;
+  if (!doc && !damaged && problem.empty()) {
+    ahead = ahead_.Take(path);
+    doc = FlatDocument(
+        path, ahead ? std::optional<DecodedImage>(std::move(ahead->picture)) : std::nullopt,
+        problem);
+  }
   lastOpenFailed_ = !doc;
   if (!doc) {
     const std::string message = problem.empty() ? OpenFailureMessage(path, damaged) : problem;
@@ -154,7 +190,9 @@ Document* ImageHost::Open(const std::string& path, std::string* error) {
   doc->path = path;
   const size_t slash = path.find_last_of('/');
   doc->name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return &Add(std::move(*doc));
+  Document& opened = Add(std::move(*doc));
+  if (ahead && ahead->frame) openedAhead_ = OpenedAhead{&opened, std::move(*ahead), 0};
+  return &opened;
 }
 
 void ImageHost::BringToFront(const Document* doc) {
@@ -166,6 +204,7 @@ void ImageHost::BringToFront(const Document* doc) {
 }
 
 void ImageHost::Close(const Document* doc) {
+  if (openedAhead_ && openedAhead_->doc == doc) openedAhead_.reset();
   std::erase(opened_, doc);
   std::erase_if(documents_, [doc](const auto& d) { return d.get() == doc; });
   NotifyChanged();

@@ -28,16 +28,24 @@ class ImageHost : public platform::ScriptEngine {
   ~ImageHost() override;
 
   std::string RunScript(const platform::ScriptRun& run) override;
-  // The photos a folder run opens next are decoded meanwhile, up to the read-ahead depth. No
-  // more coming (the run has ended), the memory kept for the next pictures goes back to the
-  // system.
-  void ReadAhead(const std::vector<std::string>& paths) override;
+  // The photos a folder run opens next are decoded meanwhile, up to the read-ahead depth, and
+  // converted and made into their files' bytes when the run says that is what comes next for
+  // them. No more coming (the run has ended), the memory kept for the next pictures goes back
+  // to the system.
+  void ReadAhead(const std::vector<platform::ComingFile>& files) override;
   std::vector<std::string> OpenFiles() const override;
-  // How many photos beyond the one opened next are decoded ahead; 0 reads none ahead.
+  // How many photos beyond the one opened next are worked on ahead; 0 does nothing ahead.
   int ReadAheadDepth() const { return ahead_.Depth(); }
   void SetReadAheadDepth(int depth) { ahead_.SetDepth(depth); }
   void Register(int number, ScriptHandler handler);
   bool Implements(int number) const { return handlers_.count(number) != 0; }
+
+  // For the script that runs now: what was made ahead for it, when the front document is a
+  // photo just opened from work done ahead, `run` is the script said to come next on it, with
+  // the same parameters, and that part was made. The frame of its conversion; the bytes of its
+  // closing save's file, and their type's name.
+  std::optional<VideoFrame> FrameAhead(const platform::ScriptRun& run);
+  std::optional<std::string> FileAhead(const platform::ScriptRun& run, std::string* typeName);
 
   // Documents, front last.
   const std::vector<std::unique_ptr<Document>>& Documents() const { return documents_; }
@@ -73,9 +81,17 @@ class ImageHost : public platform::ScriptEngine {
   bool lastOpenFailed_ = false;
   std::function<void(const std::string&)> log_;
   std::function<void()> changed_;
-  // Two photos ahead: the photo being converted and written, and the two decoding meanwhile,
-  // keep the cores busy; each more holds one more picture.
-  DecodeAhead ahead_{2};
+  DecodeAhead ahead_{DecodeAhead::MachineDepth()};
+  // What was done ahead for the document opened last, while the scripts it was done for may
+  // still come: its conversion first, then its save.
+  struct OpenedAhead {
+    const Document* doc = nullptr;
+    Ahead made;
+    size_t next = 0;  // the script of made.then that comes next
+  };
+  std::optional<OpenedAhead> openedAhead_;
+  // Whether `run` is the script said to come next on the front document.
+  bool AwaitedAhead(const platform::ScriptRun& run) const;
 };
 
 // Reading a run's parameters: the text of parameter i (an integer as its decimal text, a

@@ -134,21 +134,29 @@ bool Batch::ReadFolder(const std::string& folder, std::vector<platform::FolderIt
 void Batch::NoteSources(bool subfolders) {
   sourceFiles_.clear();
   sourcePaths_.clear();
-  NoteSourcesIn(source_, subfolders);
+  walk_ = NoteSourcesIn(source_, subfolders);
+  next_ = 0;
 }
 
-void Batch::NoteSourcesIn(const std::string& folder, bool subfolders) {
+std::vector<Batch::Source> Batch::NoteSourcesIn(const std::string& folder, bool subfolders) {
   std::vector<platform::FolderItem> items;
-  if (!platform::FolderItems(folder, items)) return;  // the walk names it
-  for (const platform::FolderItem& item : items) {
+  if (!platform::FolderItems(folder, items)) return {};  // the walk names it
+  std::vector<std::vector<Source>> walks(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const platform::FolderItem& item = items[i];
     if (item.kind == platform::FolderItem::File && item.visible) {
       sourcePaths_.emplace(platform::ResolvedPath(item.path), item.path);
       if (const std::string file = platform::FileIdentity(item.path); !file.empty())
         sourceFiles_.emplace(file, item.path);
+      walks[i] = {{item.path, item.name}};
     } else if (subfolders && item.kind == platform::FolderItem::Folder) {
-      NoteSourcesIn(item.path, true);
+      walks[i] = NoteSourcesIn(item.path, true);
     }
   }
+  // In the walk's order: from the last item to the first, a folder's files where it stands.
+  std::vector<Source> walk;
+  for (size_t i = items.size(); i-- > 0;) walk.insert(walk.end(), walks[i].begin(), walks[i].end());
+  return walk;
 }
 
 const std::string* Batch::SourceAt(const std::string& target) const {
@@ -168,7 +176,6 @@ void Batch::OpenFiles(const std::string& folder) {
   for (size_t i = items.size(); i >= 1; --i) {
     const platform::FolderItem& item = items[i - 1];
     if (item.kind != platform::FolderItem::File || !item.visible) continue;
-    NoteComing(items, i, false);
     if (!runfrombatch(item.path, item.name)) return;
   }
 }
@@ -184,21 +191,37 @@ void Batch::OpenFileswithSubFolders(const platform::FolderItem& item) {
   if (!ReadFolder(item.path, items)) return;
   for (size_t i = items.size(); i >= 1; --i) {
     if (EscapeDown()) return;
-    NoteComing(items, i, true);
     OpenFileswithSubFolders(items[i - 1]);
   }
 }
 
-void Batch::NoteComing(const std::vector<platform::FolderItem>& items, size_t i,
-                       bool entersFolders) {
-  // A few more than the host reads ahead.
-  constexpr size_t kNoted = 8;
-  coming_.clear();
-  for (; i >= 1 && coming_.size() < kNoted; --i) {
-    const platform::FolderItem& item = items[i - 1];
-    if (entersFolders && item.kind == platform::FolderItem::Folder) break;
-    if (item.kind == platform::FolderItem::File && item.visible) coming_.push_back(item.path);
+void Batch::TellComing(const std::string& path, const std::string& name, const Settings& settings) {
+  // More than the host works on at once, so that its threads never wait for the next hint.
+  constexpr size_t kNoted = 32;
+  static const int32_t convert = scripts::FindByName("photovideo")->number;
+  static const int32_t save = scripts::FindByName("closewithsave")->number;
+  static const int32_t saveAlpha = scripts::FindByName("closewithsavealpha")->number;
+  const platform::ScriptRun conversion =
+      scripts::RunOf(convert, scripts::Kind::Procedure, ConversionParams(settings));
+  std::vector<platform::ComingFile> coming;
+  auto add = [&](const std::string& file, const std::string& as) {
+    const platform::ScriptRun saving =
+        scripts::RunOf(settings.alpha ? saveAlpha : save, scripts::Kind::Procedure,
+                       {platform::JoinPath(destination_, as)});
+    coming.emplace_back(file, std::vector<platform::ScriptRun>{conversion, saving});
+  };
+  add(path, name);
+  // The file is where the walk is, unless a folder changed since the sources were noted: then
+  // only the file itself is told.
+  const size_t end = std::min(walk_.size(), next_ + kNoted);
+  size_t at = next_;
+  while (at < end && walk_[at].path != path) ++at;
+  if (at < end) {
+    next_ = at + 1;
+    for (size_t i = next_; i < walk_.size() && coming.size() < kNoted; ++i)
+      add(walk_[i].path, walk_[i].name);
   }
+  platform::ScriptReadAhead(coming);
 }
 
 bool Batch::runfrombatch(const std::string& path, const std::string& name) {
@@ -223,14 +246,13 @@ bool Batch::runfrombatch(const std::string& path, const std::string& name) {
     Skip(path, "its frame would be saved over the open document's own file \"" + open + "\".");
     return true;
   }
-  // While this file is converted and saved, the host may decode the next ones.
-  if (coming_.empty() || coming_.front() != path) coming_ = {path};
-  platform::ScriptReadAhead(coming_);
+  // While this file is converted and saved, the host may convert the next ones.
+  const Settings settings = settings_();
+  TellComing(path, name, settings);
   if (const std::string why = OpenDocument(path); !why.empty()) {
     Skip(path, why);
     return true;
   }
-  const Settings settings = settings_();
   bool converted = false;
   try {
     photovideo(ConversionParams(settings));

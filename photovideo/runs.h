@@ -68,7 +68,8 @@ class Batch {
   // to its first; a held Esc ends every level.
   void OpenFileswithSubFolders(const platform::FolderItem& item);
   // Notes the files the walk will convert (the source folder's own, or with `subfolders` those
-  // of every folder inside it too), so that no output written through a link replaces one.
+  // of every folder inside it too), so that no output written through a link replaces one, and
+  // the host can be told which come next, across folders.
   void NoteSources(bool subfolders);
   // Opens, converts, saves into the destination and closes one file; false when Esc is down.
   bool runfrombatch(const std::string& path, const std::string& name);
@@ -85,11 +86,15 @@ class Batch {
  private:
   std::string Within(const std::string& path) const;
   void Skip(const std::string& path, const std::string& why);
-  // Notes the files the walk comes to from items[i - 1] on, in its order, for the host to read
-  // ahead; a walk that enters folders stops at the first, whose files come first.
-  void NoteComing(const std::vector<platform::FolderItem>& items, size_t i, bool entersFolders);
+  // Tells the host the file opened next and those the walk comes to after it, each with its
+  // conversion and its save, so that it may convert them meanwhile.
+  void TellComing(const std::string& path, const std::string& name, const Settings& settings);
   bool ReadFolder(const std::string& folder, std::vector<platform::FolderItem>& items);
-  void NoteSourcesIn(const std::string& folder, bool subfolders);
+  struct Source {
+    std::string path, name;
+  };
+  // Notes the folder's sources; gives them in the walk's order.
+  std::vector<Source> NoteSourcesIn(const std::string& folder, bool subfolders);
   // The source that writing `target` would replace (its path), or nullptr.
   const std::string* SourceAt(const std::string& target) const;
 
@@ -97,7 +102,8 @@ class Batch {
   std::string source_;
   std::string destination_;
   std::vector<std::string> skipped_;
-  std::vector<std::string> coming_;  // the file opened next, then those after it
+  std::vector<Source> walk_;  // the run's files in the walk's order, as noted before it
+  size_t next_ = 0;           // where the walk is in it
   // The run's sources by the file they are on disk, and by their path with links resolved.
   std::map<std::string, std::string> sourceFiles_, sourcePaths_;
   int files_ = 0;

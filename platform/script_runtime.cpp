@@ -62,8 +62,8 @@ ScriptEngine* CurrentScriptEngine() {
   return gEngine;
 }
 
-void ScriptReadAhead(const std::vector<std::string>& paths) {
-  if (gEngine) gEngine->ReadAhead(paths);
+void ScriptReadAhead(const std::vector<ComingFile>& files) {
+  if (gEngine) gEngine->ReadAhead(files);
 }
 
 std::vector<std::string> ScriptOpenFiles() {

@@ -22,15 +22,25 @@ struct ScriptRun {
   std::vector<ScriptArg> args;
 };
 
+// A file the coming scripts will open, with the scripts that will then run on the document it
+// opens as, in order (a conversion, and the save that closes it).
+struct ComingFile {
+  ComingFile(std::string p, std::vector<ScriptRun> t = {})
+      : path(std::move(p)), then(std::move(t)) {}
+  std::string path;
+  std::vector<ScriptRun> then;
+};
+
 class ScriptEngine {
  public:
   virtual ~ScriptEngine() = default;
   // Runs the script to its end; returns its answer ("" for a procedure). May raise RuntimeError.
   virtual std::string RunScript(const ScriptRun& run) = 0;
-  // Told which files the coming scripts will open, the next one first, so that the engine may
-  // start reading them meanwhile; an empty list ends any reading ahead. A hint only: what every
-  // script does and answers stays the same, and observers do not see it.
-  virtual void ReadAhead(const std::vector<std::string>& paths) {}
+  // Told which files the coming scripts will open, the next one first, and what will be done
+  // with each, so that the engine may start that work meanwhile; an empty list ends any work
+  // ahead. A hint only: every script still runs when it comes, does and answers the same, and
+  // observers do not see the hint.
+  virtual void ReadAhead(const std::vector<ComingFile>& files) {}
   // The files of the documents open in the engine (those saved once), so that no production file
   // is written over a document someone is working on.
   virtual std::vector<std::string> OpenFiles() const { return {}; }
@@ -41,7 +51,7 @@ ScriptEngine* SetScriptEngine(ScriptEngine* engine);
 ScriptEngine* CurrentScriptEngine();
 // Passes the files the coming scripts will open to the installed engine (see
 // ScriptEngine::ReadAhead).
-void ScriptReadAhead(const std::vector<std::string>& paths);
+void ScriptReadAhead(const std::vector<ComingFile>& files);
 // The files of the documents open in the installed engine (see ScriptEngine::OpenFiles).
 std::vector<std::string> ScriptOpenFiles();
 

@@ -28,6 +28,26 @@ std::string RunScript(int32_t number, Kind kind, const ScriptParams& params) {
   return {};
 }
 
+platform::ScriptRun RunOf(int32_t number, Kind kind, const ScriptParams& params) {
+  platform::ScriptRun run;
+  run.number = number;
+  run.function = kind == Kind::Query;
+  if (params.IsNil()) return run;
+  run.parameterised = params.Ubound() >= 0;
+  for (int i = 0; i <= params.Ubound(); ++i) {
+    const platform::Variant& v = params[i];
+    platform::ScriptArg a;
+    if (platform::VarType(v) == platform::Variant::kInteger) {
+      a.isInteger = true;
+      a.integer = platform::VariantToInt32(v);
+    } else {
+      a.text = platform::VariantToString(v);
+    }
+    run.args.push_back(std::move(a));
+  }
+  return run;
+}
+
 namespace {
 #define VXM_PROC(name, number)                    \
   std::string run_##name(const ScriptParams& p) { \

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/script_runtime.h"
 #include "platform/variant.h"
 
 // The script bridge: one wrapper per numbered script, named as the script. Procedures return
@@ -30,6 +31,10 @@ struct ScriptInfo {
 
 // The common run procedure every wrapper goes through.
 std::string RunScript(int32_t number, Kind kind, const ScriptParams& params);
+
+// The run that RunScript would deliver, without running it: to tell the engine what is coming
+// (platform::ScriptReadAhead).
+platform::ScriptRun RunOf(int32_t number, Kind kind, const ScriptParams& params);
 
 // All scripts, in order of their numbers.
 const std::vector<ScriptInfo>& Table();

@@ -823,6 +823,13 @@ void Engine::Start() try { StartOnce(); } catch (const vips::VError& e) {
   Fail(e);
 }
 
+void Engine::SetThreads(int threads) try {
+  StartOnce();
+  vips_concurrency_set(threads);
+} catch (const vips::VError& e) {
+  Fail(e);
+}
+
 Raster Engine::Decode(const std::string& path, double* ppi) try {
   if (StartsAsJpeg(path)) return DecodeJpegFile(path, ppi);
   std::optional<Header> h;

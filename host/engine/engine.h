@@ -23,6 +23,7 @@ class Engine final : public engine::Module {
  public:
   std::string PluginFolder() override;
   void Start() override;
+  void SetThreads(int threads) override;
   Raster Decode(const std::string& path, double* ppi) override;
   std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
                                        const std::function<bool(size_t)>& admit) override;

@@ -1,12 +1,16 @@
 // A folder run against the real image host: real picture files of several sizes, shapes and
 // types in, video frames out, read back by the host.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "host/decode_ahead.h"
 #include "host/image_host.h"
 #include "photovideo/runs.h"
 #include "platform/script_runtime.h"
@@ -28,6 +32,19 @@ class PhotoVideoHostTest : public ::testing::Test {
   }
   void TearDown() override { platform::SetScriptEngine(previous_); }
 
+  // A photo with detail everywhere, in the colour's shades, written by the host as a JPEG.
+  void DetailedPhoto(const std::string& rel, host::Pixel colour) {
+    host::Document& d = host_.NewDocument(900, 600);
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 900; ++x) {
+        const int shade = (x * 7 + y * 13 + (x * y) % 31) % 96;
+        d.layers[0].pixels.at(x, y) =
+            host::Pixel{static_cast<uint8_t>(colour.r * 5 / 8 + shade),
+                        static_cast<uint8_t>(colour.g * 5 / 8 + shade),
+                        static_cast<uint8_t>(colour.b * 5 / 8 + shade), 255};
+      }
+    closewithsave({root_ + "/photos/" + rel});
+  }
   // A picture file in one colour, written by the host as the type its name asks for.
   void Photo(const std::string& rel, int w, int h, host::Pixel colour) {
     host::Document& d = host_.NewDocument(w, h);
@@ -36,6 +53,16 @@ class PhotoVideoHostTest : public ::testing::Test {
   }
   static bool Near(host::Pixel p, host::Pixel q) {
     return std::abs(p.r - q.r) < 12 && std::abs(p.g - q.g) < 12 && std::abs(p.b - q.b) < 12;
+  }
+
+  // The files of a folder, each with its bytes.
+  static std::map<std::string, std::string> Contents(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
   }
 
   platform::FakeRuntime rt_;
@@ -157,6 +184,149 @@ TEST_F(PhotoVideoHostTest, AFailedItemLeavesNothingOpenAndItsOriginalUntouched) 
                                      root_ +
                                      "/frames/keep.psd\" is a folder, not a file."
                                      "\rdamaged.png: it is damaged or incomplete."});
+}
+
+// What happens in a folder, as the system tells it: a name made ("made .x"), and a name
+// taken by a file renamed into place ("written a.jpg"), in order.
+class FolderEvents {
+ public:
+  explicit FolderEvents(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+    inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+  }
+  ~FolderEvents() { close(fd_); }
+  std::vector<std::string> Take() {
+    std::vector<std::string> events;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        events.push_back(std::string(e->mask & IN_MOVED_TO ? "written " : "made ") + e->name);
+        p += sizeof(inotify_event) + e->len;
+      }
+    return events;
+  }
+  std::vector<std::string> Written() {
+    std::vector<std::string> names;
+    for (const std::string& e : Take())
+      if (e.rfind("written ", 0) == 0) names.push_back(e.substr(8));
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// The photos after the one being written are converted on the host's threads meanwhile; what
+// the run writes stays what it writes one photo at a time: the same files, byte for byte, in the
+// same order, the same-named photo of a sub-folder replaced by the one converted after it.
+TEST_F(PhotoVideoHostTest, ConvertingAheadWritesWhatOnePhotoAtATimeWrites) {
+  const host::Pixel red{230, 40, 40, 255}, blue{40, 40, 230, 255}, grey{128, 128, 128, 255};
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) DetailedPhoto(name, grey);
+  DetailedPhoto("trip/a.jpg", red);  // converted before the top folder's a.jpg, written last
+  DetailedPhoto("trip/f.jpg", grey);
+  fs::create_directories(root_ + "/photos/trip/deeper");
+  DetailedPhoto("trip/deeper/g.jpg", blue);
+  std::ofstream(root_ + "/photos/notes.txt") << "not a picture";
+  ASSERT_GE(host::DecodeAhead::MachineDepth(), 2);
+
+  const p2v::Settings settings[] = {{"HD720", "square", "10", p2v::ColourOf(255, 0, 0), false},
+                                    {"PAL", "non", "3", p2v::ColourOf(0, 90, 0), true}};
+  for (const p2v::Settings& s : settings) {
+    std::vector<std::string> written[2], messages[2];
+    std::map<std::string, std::string> files[2];
+    for (const int depth : {0, host::DecodeAhead::MachineDepth()}) {
+      const std::string out = root_ + (depth ? "/ahead" : "/one-by-one");
+      fs::create_directories(out);
+      FolderEvents events(out);
+      host_.SetReadAheadDepth(depth);
+      EXPECT_TRUE(p2v::Run([&] { return s; }, {true, true, root_ + "/photos", out}));
+      written[depth != 0] = events.Written();
+      messages[depth != 0] = rt_.messages.Texts();
+      rt_.messages.shown.clear();
+      files[depth != 0] = Contents(out);
+      EXPECT_TRUE(host_.Documents().empty());
+      fs::remove_all(out);
+    }
+    EXPECT_EQ(written[0], (std::vector<std::string>{"f.jpg", "g.jpg", "a.jpg", "e.jpg", "d.jpg",
+                                                    "c.jpg", "b.jpg", "a.jpg"}))
+        << s.format;
+    EXPECT_EQ(written[1], written[0]) << s.format;
+    EXPECT_EQ(messages[1], messages[0]) << s.format;
+    EXPECT_EQ(files[1].size(), 7u) << s.format;
+    EXPECT_TRUE(files[1] == files[0]) << s.format;  // byte for byte
+  }
+}
+
+// What was made ahead stands in for a script only when that script comes next, with the same
+// parameters, on the photo just opened: otherwise the scripts do their own work.
+TEST_F(PhotoVideoHostTest, WorkAheadIsUsedOnlyForTheScriptsItWasMadeFor) {
+  DetailedPhoto("a.jpg", host::Pixel{200, 120, 40, 255});
+  const std::string photo = root_ + "/photos/a.jpg", out = root_ + "/frames/";
+  const p2v::Settings hd{"HD720", "square", "10", 0, false}, pal{"PAL", "non", "30", 255, false};
+  auto told = [&](const p2v::Settings& s, const std::string& target) {
+    return platform::ComingFile(
+        photo, {scripts::RunOf(scripts::FindByName("photovideo")->number, scripts::Kind::Procedure,
+                               p2v::ConversionParams(s)),
+                scripts::RunOf(scripts::FindByName("closewithsave")->number,
+                               scripts::Kind::Procedure, {target})});
+  };
+  auto convert = [&](const p2v::Settings& s, const std::string& target, bool blur) {
+    opendoc({photo});
+    if (blur) ::blur({"3"});
+    photovideo(p2v::ConversionParams(s));
+    closewithsave({target});
+    ASSERT_TRUE(host_.Documents().empty());
+  };
+  struct Case {
+    const char* what;
+    p2v::Settings said, done;
+    const char* saidName;
+    const char* doneName;
+    bool blur;  // a script comes between the opening and the conversion
+  };
+  const Case cases[] = {
+      {"as said", hd, hd, "x.jpg", "x.jpg", false},
+      {"another conversion", hd, pal, "x.jpg", "x.jpg", false},
+      {"another file type", hd, hd, "x.jpg", "x.png", false},
+      {"another script first", hd, hd, "x.jpg", "x.jpg", true},
+  };
+  for (const Case& c : cases) {
+    host_.SetReadAheadDepth(0);
+    convert(c.done, out + "alone-" + c.doneName, c.blur);
+    host_.SetReadAheadDepth(2);
+    host_.ReadAhead({told(c.said, out + c.saidName)});
+    convert(c.done, out + c.doneName, c.blur);
+    host_.ReadAhead({});
+    const auto files = Contents(root_ + "/frames");
+    ASSERT_EQ(files.size(), 2u) << c.what;
+    EXPECT_TRUE(files.at(c.doneName) == files.at(std::string("alone-") + c.doneName)) << c.what;
+    fs::remove_all(root_ + "/frames");
+    fs::create_directories(root_ + "/frames");
+  }
+}
+
+// Esc seen before an item ends the run there: the photos converted ahead for the items after it
+// are let go, and nothing of theirs reaches the destination, not even a temporary file.
+TEST_F(PhotoVideoHostTest, EscWritesNothingPastTheItemWhereItWasSeen) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg"})
+    DetailedPhoto(name, host::Pixel{90, 160, 200, 255});
+  int saved = 0;
+  const int observer = platform::AddScriptObserver([&](const platform::ScriptRecord& r) {
+    if (r.run.number == scripts::FindByName("closewithsave")->number && ++saved == 2)
+      rt_.keyboard.Press({platform::key::kEscape});
+  });
+  FolderEvents events(root_ + "/frames");
+  p2v::Settings settings{"HD1080", "square", "20", 0, false};
+  EXPECT_TRUE(
+      p2v::Run([&] { return settings; }, {true, false, root_ + "/photos", root_ + "/frames"}));
+  platform::RemoveScriptObserver(observer);
+  const std::vector<std::string> seen = events.Take();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1], "written g.jpg");
+  EXPECT_EQ(seen[3], "written f.jpg");
+  EXPECT_EQ(Contents(root_ + "/frames").size(), 2u);
+  EXPECT_TRUE(host_.Documents().empty());
+  EXPECT_TRUE(rt_.messages.Texts().empty());
 }
 
 }  // namespace

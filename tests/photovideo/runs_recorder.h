@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,13 +28,7 @@ class RunsRecorder : public platform::ScriptEngine {
 
   std::string RunScript(const platform::ScriptRun& run) override {
     const std::string name = scripts::FindByNumber(run.number)->name;
-    std::string line = name;
-    for (size_t i = 0; i < run.args.size(); ++i) {
-      const platform::ScriptArg& a = run.args[i];
-      line += i ? "," : " ";
-      line += a.isInteger ? "#" + std::to_string(a.integer) : Short(a.text);
-    }
-    log.push_back(line);
+    log.push_back(Line(run));
     std::string answer;
     if (name == "chkopndoc") answer = std::to_string(documents);
     const std::string path = run.args.empty() ? "" : Short(run.args[0].text);
@@ -44,23 +39,39 @@ class RunsRecorder : public platform::ScriptEngine {
     return answer;
   }
 
-  // Kept apart from the scripts: one line a hint, "ahead src/c.jpg src/b.jpg".
-  void ReadAhead(const std::vector<std::string>& paths) override {
+  // Kept apart from the scripts: one line a hint, "ahead src/c.jpg src/b.jpg", and for each
+  // file the scripts it said would follow its opening, as the log writes them.
+  void ReadAhead(const std::vector<platform::ComingFile>& files) override {
     std::string line = "ahead";
-    for (const std::string& p : paths) line += " " + Short(p);
+    for (const platform::ComingFile& f : files) {
+      line += " " + Short(f.path);
+      std::vector<std::string>& then = told[Short(f.path)];
+      then.clear();
+      for (const platform::ScriptRun& run : f.then) then.push_back(Line(run));
+    }
     ahead.push_back(line);
   }
 
   std::vector<std::string> Take() { return std::exchange(log, {}); }
 
   std::vector<std::string> log;
-  std::vector<std::string> ahead;  // the files the runs said come next
+  std::vector<std::string> ahead;                        // the files the runs said come next
+  std::map<std::string, std::vector<std::string>> told;  // what was last said of each
   int documents = 0;
   std::set<std::string> unopenable;  // paths as the log writes them
   std::set<std::string> unsavable;
   std::function<void(const std::string& script)> onScript;
 
  private:
+  std::string Line(const platform::ScriptRun& run) const {
+    std::string line = scripts::FindByNumber(run.number)->name;
+    for (size_t i = 0; i < run.args.size(); ++i) {
+      const platform::ScriptArg& a = run.args[i];
+      line += i ? "," : " ";
+      line += a.isInteger ? "#" + std::to_string(a.integer) : Short(a.text);
+    }
+    return line;
+  }
   std::string Short(const std::string& text) const {
     const std::string prefix = root_ + "/";
     return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;

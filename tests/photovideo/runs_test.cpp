@@ -105,21 +105,37 @@ TEST_F(PhotoVideoRunTest, FolderWalksGoFromTheLastNameToTheFirstAndNeverFollowAL
   EXPECT_TRUE(rt_.messages.Texts().empty());
 }
 
-// Before each file the host is told the files that follow it in the walk's order, so it can
-// decode them meanwhile; a walk that enters folders looks no further than the next folder. At
-// the end, nothing more is coming.
-TEST_F(PhotoVideoRunTest, TheHostIsToldWhichFilesComeNext) {
+// Before each file the host is told the files that follow it in the walk's order, across
+// folders, and for each the scripts that will follow its opening, so it can convert them
+// meanwhile: exactly the scripts that then come. At the end, nothing more is coming.
+TEST_F(PhotoVideoRunTest, TheHostIsToldWhichFilesComeNextAndWhatFollowsTheirOpening) {
+  settings_ = {"HD720", "square", "8", p2v::ColourOf(1, 2, 3), true};
   EXPECT_TRUE(Run(Folders(false)));
   EXPECT_EQ(recorder_.ahead, (Log{"ahead src/same.jpg src/c.jpg src/B.jpg src/a.jpg",
                                   "ahead src/c.jpg src/B.jpg src/a.jpg",
                                   "ahead src/B.jpg src/a.jpg", "ahead src/a.jpg", "ahead"}));
   recorder_.ahead.clear();
+  recorder_.Take();
   EXPECT_TRUE(Run(Folders(true)));
   EXPECT_EQ(recorder_.ahead,
-            (Log{"ahead src/sub/d.jpg src/sub/a.jpg", "ahead src/sub/a.jpg",
-                 "ahead src/same.jpg src/c.jpg src/B.jpg src/a.jpg",
-                 "ahead src/c.jpg src/B.jpg src/a.jpg", "ahead src/B.jpg src/a.jpg",
-                 "ahead src/a.jpg", "ahead src/.inv/f.jpg", "ahead"}));
+            (Log{"ahead src/sub/d.jpg src/sub/a.jpg src/same.jpg src/c.jpg src/B.jpg src/a.jpg "
+                 "src/.inv/f.jpg",
+                 "ahead src/sub/a.jpg src/same.jpg src/c.jpg src/B.jpg src/a.jpg src/.inv/f.jpg",
+                 "ahead src/same.jpg src/c.jpg src/B.jpg src/a.jpg src/.inv/f.jpg",
+                 "ahead src/c.jpg src/B.jpg src/a.jpg src/.inv/f.jpg",
+                 "ahead src/B.jpg src/a.jpg src/.inv/f.jpg", "ahead src/a.jpg src/.inv/f.jpg",
+                 "ahead src/.inv/f.jpg", "ahead"}));
+  // Two files of one name in different folders are told with the same save, in walk order.
+  const Log log = recorder_.Take();
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].rfind("opendoc ", 0) != 0) continue;
+    const Log then(log.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                   log.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+    EXPECT_EQ(recorder_.told[log[i].substr(8)], then) << log[i];
+  }
+  EXPECT_EQ(recorder_.told["src/sub/a.jpg"], recorder_.told["src/a.jpg"]);
+  EXPECT_EQ(recorder_.told["src/a.jpg"],
+            (Log{"photovideo HD720,square,8,1,2,3,1", "closewithsavealpha dst/a.jpg"}));
   // Esc before the first file: nothing is opened, and nothing is left coming.
   recorder_.ahead.clear();
   rt_.keyboard.Press({platform::key::kEscape});
