@@ -25,14 +25,14 @@ vxm_install_packages() {
 }
 
 # Builds the targets named (everything without one). Under CI a compiler warning in the
-# project's own code fails the build.
+# project's own code fails the build, and the benchmarks, which CI never runs, are not built.
 vxm_build() {
   local src
   src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   BUILD_DIR="${BUILD_DIR:-$src/build}"
-  local strict=()
-  [ -z "${CI:-}" ] || strict=(-DVXM_WARNINGS_AS_ERRORS=ON)
-  cmake -S "$src" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${strict[@]}" >/dev/null
+  local ci=()
+  [ -z "${CI:-}" ] || ci=(-DVXM_WARNINGS_AS_ERRORS=ON -DVXM_BENCHMARKS=OFF)
+  cmake -S "$src" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
   local targets=()
   [ $# -eq 0 ] || targets=(--target "$@")
   cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"
