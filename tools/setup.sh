@@ -6,7 +6,8 @@ set -euo pipefail
 VXM_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libmagick++-dev
   libvips-dev libvips-tools libjpeg-dev zlib1g-dev libtiff-dev libcurl4-openssl-dev libx11-dev libavc1394-dev
   libraw1394-dev googletest libgtest-dev libbenchmark-dev python3-pyftpdlib socat imagemagick
-  fonts-dejavu-core fonts-urw-base35 xvfb xauth xdotool x11-utils openbox metacity desktop-file-utils)
+  fonts-dejavu-core fonts-urw-base35 xvfb xauth xdotool x11-utils openbox metacity desktop-file-utils
+  appstream man-db)
 
 vxm_install_packages() {
   local missing=()
