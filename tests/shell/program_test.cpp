@@ -351,23 +351,23 @@ TEST(Program, ExportsNoneOfItsLibrariesNames) {
   EXPECT_FALSE(exported.contains(ownOrLibraries)) << exported.toStdString();
 }
 
-// Installed into a prefix and the tree moved elsewhere, with the build folder out of its reach,
-// the program's host finds its modules and ImageMagick's limits from its own place: a Targa of
-// 17000 x 10 opens. The desktop entry and icon are there.
 namespace {
 
 // Installs the build into a prefix; gives what the installer complained of, empty when it went
 // well.
-QString InstallInto(const QString& prefix) {
+std::string InstallInto(const QString& prefix) {
   QProcess install;
   install.start("cmake", {"--install", VXM_BUILD_DIR, "--prefix", prefix});
   if (!install.waitForFinished(60000)) return "cmake --install did not end";
   if (install.exitCode() == 0) return {};
-  return QString::fromUtf8(install.readAllStandardError());
+  return install.readAllStandardError().toStdString();
 }
 
 }  // namespace
 
+// Installed into a prefix and the tree moved elsewhere, with the build folder out of its reach,
+// the program's host finds its modules and ImageMagick's limits from its own place: a Targa of
+// 17000 x 10 opens. The desktop entry and icon are there.
 TEST(Install, AMovedInstallOpensAWideTarga) {
   if (QStandardPaths::findExecutable("cmake").isEmpty()) GTEST_SKIP() << "needs cmake";
   QTemporaryDir dir;
