@@ -26,13 +26,15 @@ vxm_install_packages() {
 }
 
 # Builds the targets named (everything without one). Under CI a compiler warning in the
-# project's own code fails the build, and the benchmarks, which CI never runs, are not built.
+# project's own code fails the build, and what CI never uses is not made: the benchmarks, and
+# the debugger's information, which took a third of the compiler's time.
 vxm_build() {
   local src
   src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   BUILD_DIR="${BUILD_DIR:-$src/build}"
   local ci=()
-  [ -z "${CI:-}" ] || ci=(-DVXM_WARNINGS_AS_ERRORS=ON -DVXM_BENCHMARKS=OFF)
+  [ -z "${CI:-}" ] || ci=(-DVXM_WARNINGS_AS_ERRORS=ON -DVXM_BENCHMARKS=OFF
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
   cmake -S "$src" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
   local targets=()
   [ $# -eq 0 ] || targets=(--target "$@")
