@@ -27,7 +27,7 @@ vxm_install_packages() {
 
 # Builds the targets named (everything without one). Under CI a compiler warning in the
 # project's own code fails the build, and what CI never uses is not made: the benchmarks, and
-# the debugger's information, which took a third of the compiler's time.
+# the debugger's information, nearly a third of the compiler's time on the program's code.
 vxm_build() {
   local src
   src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
