@@ -6,7 +6,8 @@ set -euo pipefail
 VXM_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libmagick++-dev
   libvips-dev libvips-tools libjpeg-dev zlib1g-dev libtiff-dev libcurl4-openssl-dev libx11-dev libavc1394-dev
   libraw1394-dev googletest libgtest-dev libbenchmark-dev python3-pyftpdlib socat imagemagick
-  fonts-dejavu-core fonts-urw-base35 xvfb xauth xdotool x11-utils openbox metacity desktop-file-utils)
+  fonts-dejavu-core fonts-urw-base35 xvfb xauth xdotool x11-utils openbox metacity desktop-file-utils
+  appstream man-db)
 
 vxm_install_packages() {
   local missing=()
@@ -25,14 +26,16 @@ vxm_install_packages() {
 }
 
 # Builds the targets named (everything without one). Under CI a compiler warning in the
-# project's own code fails the build.
+# project's own code fails the build, and what CI never uses is not made: the benchmarks, and
+# the debugger's information, nearly a third of the compiler's time on the program's code.
 vxm_build() {
   local src
   src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   BUILD_DIR="${BUILD_DIR:-$src/build}"
-  local strict=()
-  [ -z "${CI:-}" ] || strict=(-DVXM_WARNINGS_AS_ERRORS=ON)
-  cmake -S "$src" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${strict[@]}" >/dev/null
+  local ci=()
+  [ -z "${CI:-}" ] || ci=(-DVXM_WARNINGS_AS_ERRORS=ON -DVXM_BENCHMARKS=OFF
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+  cmake -S "$src" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
   local targets=()
   [ $# -eq 0 ] || targets=(--target "$@")
   cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"

@@ -90,6 +90,9 @@ class FtpSessionTest : public ::testing::Test {
   std::unique_ptr<FTPSessionClass> Session(const std::string& folder,
                                            LocalFtpServer* server = nullptr) {
     auto s = std::make_unique<FTPSessionClass>();
+    // Reports are told apart by their session's address, which a session made after another
+    // went may take over: the earlier one's reports are not this one's.
+    std::erase_if(log_, [&](const Report& r) { return r.session == s.get(); });
     s->SetLoginInfo((server ? server : server_)->Authority(), LocalFtpServer::kUser,
                     LocalFtpServer::kPassword);
     s->SetServerDirectoryPathName(folder);

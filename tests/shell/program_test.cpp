@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "app/prefs_file.h"
+#include "ftp/favourites.h"
 #include "vexmoor_build_stamp.h"
 
 #ifdef VXM_PROGRAM_BIN
@@ -350,6 +351,20 @@ TEST(Program, ExportsNoneOfItsLibrariesNames) {
   EXPECT_FALSE(exported.contains(ownOrLibraries)) << exported.toStdString();
 }
 
+namespace {
+
+// Installs the build into a prefix; gives what the installer complained of, empty when it went
+// well.
+std::string InstallInto(const QString& prefix) {
+  QProcess install;
+  install.start("cmake", {"--install", VXM_BUILD_DIR, "--prefix", prefix});
+  if (!install.waitForFinished(60000)) return "cmake --install did not end";
+  if (install.exitCode() == 0) return {};
+  return install.readAllStandardError().toStdString();
+}
+
+}  // namespace
+
 // Installed into a prefix and the tree moved elsewhere, with the build folder out of its reach,
 // the program's host finds its modules and ImageMagick's limits from its own place: a Targa of
 // 17000 x 10 opens. The desktop entry and icon are there.
@@ -357,10 +372,7 @@ TEST(Install, AMovedInstallOpensAWideTarga) {
   if (QStandardPaths::findExecutable("cmake").isEmpty()) GTEST_SKIP() << "needs cmake";
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  QProcess install;
-  install.start("cmake", {"--install", VXM_BUILD_DIR, "--prefix", dir.path() + "/first"});
-  ASSERT_TRUE(install.waitForFinished(60000));
-  ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().data();
+  ASSERT_EQ(InstallInto(dir.path() + "/first"), "");
   ASSERT_TRUE(QDir().rename(dir.path() + "/first", dir.path() + "/moved"));
   const QString tree = dir.path() + "/moved";
   EXPECT_TRUE(QFileInfo::exists(tree + "/bin/vexmoor"));
@@ -392,6 +404,44 @@ TEST(Install, AMovedInstallOpensAWideTarga) {
   const QString log = RunScenario(harness, dir.path() + "/wide.scn",
                                   ("open " + dir.path() + "/wide.tga\ndescribe\n").toUtf8());
   EXPECT_TRUE(log.contains("17000 x 10")) << log.toStdString();
+}
+
+// What a distribution takes besides the program: AppStream metainfo that its validator accepts
+// beside the desktop entry it names, and a manual page that renders without a warning and names
+// the files the program keeps.
+TEST(Install, GivesMetainfoAndAManualPage) {
+  if (QStandardPaths::findExecutable("cmake").isEmpty()) GTEST_SKIP() << "needs cmake";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString tree = dir.path() + "/usr";
+  ASSERT_EQ(InstallInto(tree), "");
+  ASSERT_TRUE(QFileInfo::exists(tree + "/share/metainfo/pro.vexmoor.Vexmoor.metainfo.xml"));
+  const QString page = tree + "/share/man/man1/vexmoor.1";
+  ASSERT_TRUE(QFileInfo::exists(page));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LC_ALL", "C.UTF-8");
+  if (!QStandardPaths::findExecutable("appstreamcli").isEmpty()) {
+    // The tree as a system's root: the validator finds the metainfo and the desktop entry under
+    // usr/share, as it would in a package.
+    QProcess validate;
+    validate.setProcessEnvironment(env);
+    validate.start("appstreamcli", {"validate-tree", "--no-net", dir.path()});
+    ASSERT_TRUE(validate.waitForFinished(60000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().data();
+  }
+  if (!QStandardPaths::findExecutable("man").isEmpty()) {
+    env.insert("MANWIDTH", "100");
+    QProcess man;
+    man.setProcessEnvironment(env);
+    man.start("man", {"--warnings", "-l", page});
+    ASSERT_TRUE(man.waitForFinished(60000));
+    EXPECT_EQ(man.exitCode(), 0);
+    EXPECT_EQ(man.readAllStandardError().toStdString(), "");
+    const QString text = QString::fromUtf8(man.readAllStandardOutput());
+    for (const QString& named : {QString(kUserPrefsFileName), QString(ftp::kFavouritesFileName),
+                                 QString("./run.sh"), QString("./test.sh")})
+      EXPECT_TRUE(text.contains(named)) << named.toStdString() << "\n" << text.toStdString();
+  }
 }
 
 #endif
