@@ -216,6 +216,8 @@ std::optional<Ahead> DecodeAhead::Take(const std::string& path) {
   std::optional<Ahead> done;
   if (unchanged && slot.done) done = std::move(slot.done);
   Forget(it);
+  // The engine gets its cores back once nothing is converted ahead, also at a run's last photo.
+  ShareCores();
   return done;
 }
 

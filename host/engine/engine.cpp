@@ -28,6 +28,11 @@
 
 namespace host::engine_module {
 
+// As many threads an operation as the engine takes by itself as it starts (one a core, or what
+// VIPS_CONCURRENCY says): what SetThreads(0) gives back, since the engine's own setter leaves a
+// 0 unheard.
+static int defaultThreads = 1;
+
 void StartOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -44,6 +49,7 @@ void StartOnce() {
     // The engine's operation cache would keep pictures alive after the host has let them go,
     // and an image that wraps a raster must never outlive it in a cache.
     vips_cache_set_max(0);
+    defaultThreads = vips_concurrency_get();
   });
 }
 
@@ -825,7 +831,7 @@ void Engine::Start() try { StartOnce(); } catch (const vips::VError& e) {
 
 void Engine::SetThreads(int threads) try {
   StartOnce();
-  vips_concurrency_set(threads);
+  vips_concurrency_set(threads > 0 ? threads : defaultThreads);
 } catch (const vips::VError& e) {
   Fail(e);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <vips/vips.h>
 
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <map>
 
 #include "host/decode_ahead.h"
+#include "host/engine.h"
 #include "host/image_host.h"
 #include "photovideo/runs.h"
 #include "platform/script_runtime.h"
@@ -228,6 +230,8 @@ TEST_F(PhotoVideoHostTest, ConvertingAheadWritesWhatOnePhotoAtATimeWrites) {
   DetailedPhoto("trip/deeper/g.jpg", blue);
   std::ofstream(root_ + "/photos/notes.txt") << "not a picture";
   ASSERT_GE(host::DecodeAhead::MachineDepth(), 2);
+  host::engine::Get().Start();
+  const int engineThreads = vips_concurrency_get();
 
   const p2v::Settings settings[] = {{"HD720", "square", "10", p2v::ColourOf(255, 0, 0), false},
                                     {"PAL", "non", "3", p2v::ColourOf(0, 90, 0), true}};
@@ -245,6 +249,8 @@ TEST_F(PhotoVideoHostTest, ConvertingAheadWritesWhatOnePhotoAtATimeWrites) {
       rt_.messages.shown.clear();
       files[depth != 0] = Contents(out);
       EXPECT_TRUE(host_.Documents().empty());
+      // Whatever was shared out while converting ahead, the engine's later work has every core.
+      EXPECT_EQ(vips_concurrency_get(), engineThreads) << s.format << " at depth " << depth;
       fs::remove_all(out);
     }
     EXPECT_EQ(written[0], (std::vector<std::string>{"f.jpg", "g.jpg", "a.jpg", "e.jpg", "d.jpg",
