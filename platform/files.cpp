@@ -630,8 +630,10 @@ bool FileWriteGroup::Commit(std::string* error) {
     for (const auto& item : items) names.push_back("\"" + item->target + "\"");
     for (size_t i = placed; i-- > 0;)
       if (!GiveBack(*items[i])) kept.push_back("\"" + items[i]->target + "\"");
-    if (items[placed]->placed && !GiveBack(*items[placed]))
-      kept.push_back("\"" + items[placed]->target + "\"");
+    // One written in place may hold some or all of its new bytes though its write failed.
+    GroupItem& failed = *items[placed];
+    if ((failed.placed || (failed.inPlace && failed.existed)) && !GiveBack(failed))
+      kept.push_back("\"" + failed.target + "\"");
     std::string text = why;
     if (kept.empty()) {
       text += "  Neither " + names.front();

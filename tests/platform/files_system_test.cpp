@@ -236,6 +236,44 @@ TEST(WriteFileReplacingSystem, ALockOrARenameThatFailsSaysSo) {
 
 // Where the old file's extended attributes cannot all be given to a new file, the old file is
 // written in place: it keeps them, and is the same file with the new bytes.
+// A file of a pair written in place (it has a second name) that fails midway, its new bytes
+// already in it, gets its earlier bytes back, so that "neither was changed" holds.
+TEST(WriteFileReplacingSystem, APairFileThatFailsInPlaceGetsItsEarlierBytesBack) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const std::string dir = tmp.path().toStdString();
+  const std::string main = dir + "/promo.tga";
+  gTarget = dir + "/promo_alpha.tga";
+  ASSERT_TRUE(platform::WriteFileReplacing(main, "earlier main"));
+  ASSERT_TRUE(platform::WriteFileReplacing(gTarget, "earlier alpha"));
+  ASSERT_EQ(link(gTarget.c_str(), (dir + "/keyer.tga").c_str()), 0);
+  gSeen = false;
+  std::string error;
+  bool done = true;
+  {
+    Hooks hooks(
+        [](int fd) {
+          if (!gSeen && PathOf(fd) == gTarget) {
+            gSeen = true;  // its new bytes are written by now
+            errno = EIO;
+            return -1;
+          }
+          return SystemFsync(fd);
+        },
+        nullptr, false);
+    platform::FileWriteGroup pair;
+    ASSERT_TRUE(platform::WriteFileReplacing(main, "new main"));
+    ASSERT_TRUE(platform::WriteFileReplacing(gTarget, "new alpha"));
+    done = pair.Commit(&error);
+  }
+  EXPECT_TRUE(gSeen);
+  EXPECT_FALSE(done);
+  EXPECT_NE(error.find("was changed."), std::string::npos) << error;
+  EXPECT_EQ(Contents(main), "earlier main");
+  EXPECT_EQ(Contents(gTarget), "earlier alpha");
+  EXPECT_EQ(Contents(dir + "/keyer.tga"), "earlier alpha");
+}
+
 TEST(WriteFileReplacingSystem, AttributesThatCannotBeGivenKeepTheFileInPlace) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
