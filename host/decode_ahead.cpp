@@ -1,5 +1,6 @@
 #include "host/decode_ahead.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -67,25 +68,40 @@ Document PictureDocument(DecodedImage picture) {
 }
 
 struct DecodeAhead::Slot {
+  enum State { kWaiting, kWorking, kEnded };
   std::string path;
   std::vector<platform::ScriptRun> then;
   Stamp stamp;  // taken before the work started
   std::thread working;
+  State state = kWaiting;            // under lock_
   std::atomic<bool> dropped{false};  // its work is no longer wanted: it stops at the next step
   bool photo = false;                // a JPEG, to be converted ahead
   std::atomic<bool> idle{false};     // its work has ended with nothing
-  std::optional<Ahead> done;         // set by its thread; read once that has ended
-  size_t held = 0;                   // the bytes admitted for it (under held_lock_)
+  std::optional<Ahead> done;         // set by its work; read once that has ended
+  size_t held = 0;                   // the bytes admitted for it (under lock_)
+  size_t reserved = 0;               // of those, set aside at its start and not used yet
 };
 
-DecodeAhead::DecodeAhead(int depth, size_t budget) : depth_(std::max(0, depth)), budget_(budget) {}
+DecodeAhead::DecodeAhead(int depth, size_t budget)
+    : depth_(std::max(0, depth)), threads_(MachineThreads()), budget_(budget) {}
 
 DecodeAhead::~DecodeAhead() {
   Expect({});
 }
 
+int DecodeAhead::MachineThreads() {
+  // One a core the program may run on (as nproc counts them: a machine's cores can be shared
+  // out between programs); the thread that runs the scripts mostly waits for the next photo.
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  const int count = sched_getaffinity(0, sizeof cores, &cores) == 0
+                        ? CPU_COUNT(&cores)
+                        : static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(2, count);
+}
+
 int DecodeAhead::MachineDepth() {
-  return std::max(2, static_cast<int>(std::thread::hardware_concurrency()) - 2);
+  return 2 * MachineThreads();
 }
 
 void DecodeAhead::SetDepth(int depth) {
@@ -94,11 +110,56 @@ void DecodeAhead::SetDepth(int depth) {
 }
 
 bool DecodeAhead::Admit(Slot& slot, size_t bytes) {
-  std::lock_guard<std::mutex> hold(held_lock_);
-  if (bytes > budget_ - held_) return false;
-  held_ += bytes;
-  slot.held += bytes;
+  std::lock_guard<std::mutex> hold(lock_);
+  // What was set aside for the slot comes first.
+  const size_t set = std::min(bytes, slot.reserved);
+  if (bytes - set > budget_ - held_) return false;
+  slot.reserved -= set;
+  held_ += bytes - set;
+  slot.held += bytes - set;
   return true;
+}
+
+bool DecodeAhead::MayStart(const Slot& slot) const {
+  if (running_ >= threads_ || lastHeld_ > budget_ - held_) return false;
+  const auto first = std::find_if(slots_.begin(), slots_.end(),
+                                  [](const auto& s) { return s->state == Slot::kWaiting; });
+  return first != slots_.end() && first->get() == &slot;
+}
+
+void DecodeAhead::Run(Slot& s) {
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    turn_.wait(hold, [&] { return s.state != Slot::kWaiting || s.dropped || MayStart(s); });
+    // Taken by the one who waited for it, or let go before its turn.
+    if (s.state != Slot::kWaiting) return;
+    if (s.dropped) {
+      s.state = Slot::kEnded;
+      s.idle = true;
+      return;
+    }
+    s.state = Slot::kWorking;
+    ++running_;
+    // As much as the last file done held is set aside for it, so that the files started after
+    // it find the budget as it will be.
+    s.reserved = lastHeld_;
+    s.held += lastHeld_;
+    held_ += lastHeld_;
+  }
+  // The slot after it may be next.
+  turn_.notify_all();
+  Work(s);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    s.state = Slot::kEnded;
+    --running_;
+    // What was set aside and not used is free again.
+    held_ -= s.reserved;
+    s.held -= s.reserved;
+    s.reserved = 0;
+    if (s.done && s.held > 0) lastHeld_ = s.held;
+  }
+  turn_.notify_all();
 }
 
 void DecodeAhead::Work(Slot& s) {
@@ -152,13 +213,16 @@ void DecodeAhead::Convert(Slot& s, Ahead& ahead) {
 
 void DecodeAhead::Forget(std::vector<std::unique_ptr<Slot>>::iterator slot) {
   (*slot)->dropped = true;
+  turn_.notify_all();
   // A step of the work cannot be stopped half way; it is at most one photo's decode.
   if ((*slot)->working.joinable()) (*slot)->working.join();
   {
-    std::lock_guard<std::mutex> hold(held_lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     held_ -= (*slot)->held;
+    slots_.erase(slot);
   }
-  slots_.erase(slot);
+  // Its bytes and its place in the order are free for the slots after it.
+  turn_.notify_all();
 }
 
 void DecodeAhead::Drop(size_t i) {
@@ -188,8 +252,11 @@ void DecodeAhead::Expect(const std::vector<platform::ComingFile>& files) {
     slot->stamp = *stamp;
     slot->photo = ConvertedAndSaved(f->then) && StartsAsJpeg(f->path);
     Slot* s = slot.get();
-    slot->working = std::thread([this, s] { Work(*s); });
-    slots_.push_back(std::move(slot));
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      slots_.push_back(std::move(slot));
+    }
+    s->working = std::thread([this, s] { Run(*s); });
   }
   ShareCores();
 }
@@ -202,6 +269,9 @@ void DecodeAhead::ShareCores() {
   if (converting == sharing_) return;
   sharing_ = converting;
   engine::Get().SetThreads(converting ? 1 : 0);
+  // The pictures and frames let go by the photos taken are kept for the next ones, within the
+  // budget: a picture's fresh memory costs the system more than its decode.
+  KeepPixelsUpTo(converting ? budget_ : kKeptPixelBytes);
 }
 
 std::optional<Ahead> DecodeAhead::Take(const std::string& path) {
@@ -209,6 +279,22 @@ std::optional<Ahead> DecodeAhead::Take(const std::string& path) {
       std::find_if(slots_.begin(), slots_.end(), [&](const auto& s) { return s->path == path; });
   if (it == slots_.end()) return std::nullopt;
   Slot& slot = **it;
+  bool here = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (slot.state == Slot::kWaiting) {
+      slot.state = Slot::kWorking;
+      here = true;
+    }
+  }
+  // Its turn has not come: rather than wait for it, the work is done on this thread, as it
+  // would have been by the slot's own (whose thread then ends with nothing to do).
+  if (here) {
+    Work(slot);
+    std::lock_guard<std::mutex> hold(lock_);
+    slot.state = Slot::kEnded;
+  }
+  turn_.notify_all();
   slot.working.join();
   const std::optional<Stamp> now = StampOf(path);
   const bool unchanged = now && *now == slot.stamp;

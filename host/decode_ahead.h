@@ -5,6 +5,7 @@
 // threads of their own. Nothing is written and no document is made there: the scripts still
 // open, convert and save each photo in the run's order, and take what was done ahead.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -18,12 +19,13 @@
 
 namespace host {
 
-// The most bytes held by the work done ahead at one time: 256 MB, the decoded pictures, their
-// frames and their files' bytes; seven 3000 x 2000 photos converted into 1920 x 1080 frames, or
-// two pictures of 24 megapixels decoded. A picture that would pass it is read when it is
-// opened, so a folder of the largest pictures needs no more memory than converting them one by
-// one, plus at most this.
-inline constexpr size_t kReadAheadBytes = size_t{256} << 20;
+// The most bytes held by the work done ahead at one time: 384 MB, the decoded pictures, their
+// frames and their files' bytes; eleven 3000 x 2000 photos converted into 1920 x 1080 frames
+// (one on each of eight cores, and three done, waiting for their turn to be opened), or four
+// pictures of 24 megapixels decoded. A picture that would pass it is read when it is opened, so
+// a folder of the largest pictures needs no more memory than converting them one by one, plus
+// at most this.
+inline constexpr size_t kReadAheadBytes = size_t{384} << 20;
 
 // A picture file's document as the host opens it: one layer, "Background", the picture.
 Document PictureDocument(DecodedImage picture);
@@ -47,8 +49,12 @@ class DecodeAhead {
   DecodeAhead(const DecodeAhead&) = delete;
   DecodeAhead& operator=(const DecodeAhead&) = delete;
 
-  // As deep as the machine's cores allow: with the thread that runs the scripts, one thread
-  // a core.
+  // How many files are worked on at once: with the thread that runs the scripts, one thread a
+  // core.
+  static int MachineThreads();
+  // How far ahead the files are worked on: twice the threads, so that a thread whose file is
+  // done takes the next at once, while the earlier files wait for their turn to be opened. The
+  // budget holds it to what the memory allows.
   static int MachineDepth();
 
   // How many files beyond the one opened next are worked on meanwhile; 0 does nothing ahead.
@@ -56,21 +62,26 @@ class DecodeAhead {
   void SetDepth(int depth);
 
   // The files expected to open next, the next one first. The first files up to the depth
-  // beyond it are worked on ahead, each on a thread of its own, as long as what is held stays
-  // within the budget; any other work ahead is let go. Only the photos the JPEG library
-  // decodes straight into a raster are read ahead: every other file is read when it is opened,
-  // as it always is.
+  // beyond it are worked on ahead, in that order, on as many threads at once as the machine
+  // has cores, as long as what is held stays within the budget; any other work ahead is let
+  // go. Only the photos the JPEG library decodes straight into a raster are read ahead: every
+  // other file is read when it is opened, as it always is.
   void Expect(const std::vector<platform::ComingFile>& files);
 
   // What was done for the file, when it was read ahead and the file is still the one that was
-  // read (same file, size and times); waits for its work to end. Nothing otherwise: the caller
-  // reads the file itself.
+  // read (same file, size and times); waits for its work to end, or does it here when its
+  // turn has not come yet. Nothing otherwise: the caller reads the file itself.
   std::optional<Ahead> Take(const std::string& path);
 
  private:
   struct Slot;
   // Whether `bytes` more may be held for the slot; if so, they count until it goes.
   bool Admit(Slot& slot, size_t bytes);
+  // A slot's own thread: it waits for its turn, then does its work.
+  void Run(Slot& slot);
+  // Whether the slot's turn has come (under lock_): it is the first file still waiting, a
+  // thread is free, and a file as large as the last one done fits in the budget.
+  bool MayStart(const Slot& slot) const;
   void Work(Slot& slot);
   // Makes the frame and the file's bytes of a picture read ahead, within the budget.
   void Convert(Slot& slot, Ahead& ahead);
@@ -82,11 +93,15 @@ class DecodeAhead {
   void ShareCores();
 
   int depth_;
+  int threads_;
   size_t budget_;
-  std::mutex held_lock_;  // the slots' threads admit their work as they go
+  mutable std::mutex lock_;       // the slots' threads take their turns and admit their work
+  std::condition_variable turn_;  // a thread came free, bytes were let go, a slot went
   size_t held_ = 0;
-  std::vector<std::unique_ptr<Slot>> slots_;
-  bool sharing_ = false;  // the engine keeps to one thread an operation
+  int running_ = 0;                           // slots working on threads of their own
+  size_t lastHeld_ = 0;                       // what the last slot done held
+  std::vector<std::unique_ptr<Slot>> slots_;  // in the order expected; changed under lock_
+  bool sharing_ = false;                      // the engine keeps to one thread an operation
 };
 
 }  // namespace host

@@ -44,12 +44,13 @@ void* MapPixels(std::size_t size) {
 
 // Pictures come and go several times a save (a layer, its composite, its frame), and a fresh
 // mapping is faulted in and cleared by the system every time: more than half of a title's
-// build. So buffers let go are kept for the next picture, up to kKeptPixelBytes in all, until
-// ReleaseKeptPixels.
+// build. So buffers let go are kept for the next picture, up to `most` bytes in all
+// (kKeptPixelBytes, more during a folder run), until ReleaseKeptPixels.
 struct KeptPixels {
   std::mutex lock;
   std::vector<std::pair<void*, std::size_t>> buffers;  // start, mapped size
   std::size_t bytes = 0;
+  std::size_t most = kKeptPixelBytes;
 };
 
 KeptPixels& Kept() {
@@ -93,7 +94,7 @@ void FreePixels(void* p, std::size_t bytes) noexcept {
   KeptPixels& kept = Kept();
   {
     std::lock_guard<std::mutex> hold(kept.lock);
-    if (kept.bytes + size <= kKeptPixelBytes) try {
+    if (kept.bytes + size <= kept.most) try {
         kept.buffers.emplace_back(p, size);
         kept.bytes += size;
         return;
@@ -104,12 +105,19 @@ void FreePixels(void* p, std::size_t bytes) noexcept {
   munmap(p, size);
 }
 
+void KeepPixelsUpTo(std::size_t bytes) {
+  KeptPixels& kept = Kept();
+  std::lock_guard<std::mutex> hold(kept.lock);
+  kept.most = bytes;
+}
+
 void ReleaseKeptPixels() {
   KeptPixels& kept = Kept();
   std::lock_guard<std::mutex> hold(kept.lock);
   for (const auto& [p, size] : kept.buffers) munmap(p, size);
   kept.buffers.clear();
   kept.bytes = 0;
+  kept.most = kKeptPixelBytes;
 }
 
 }  // namespace host

@@ -36,7 +36,11 @@ struct Pixel {
 void* AllocatePixels(std::size_t bytes);
 void FreePixels(void* p, std::size_t bytes) noexcept;
 inline constexpr std::size_t kKeptPixelBytes = std::size_t{64} << 20;
-// Gives the memory kept for the next pictures back to the system: a folder run has ended.
+// While a folder run's photos are worked on ahead, many pictures are let go and made at once:
+// the memory kept for the next ones may then hold up to `bytes` (kKeptPixelBytes otherwise).
+void KeepPixelsUpTo(std::size_t bytes);
+// Gives the memory kept for the next pictures back to the system, and keeps no more than
+// kKeptPixelBytes again: a folder run has ended.
 void ReleaseKeptPixels();
 
 // Makes new elements without a value as they are, not cleared: a raster that the engine fills

@@ -190,6 +190,35 @@ vips::VImage Wrap(const Channel& channel) {
       .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W));
 }
 
+namespace {
+
+// Hands every part of the image, computed, to `place` (as vips_sink does). On the engine's
+// threads; when it keeps to one thread an operation (while a folder run's photos are worked on
+// by threads of their own) on the calling thread itself, a band of rows at a time: the engine's
+// own single thread would only take turns with the caller, waking it for each of its blocks.
+// Every part is computed the same way in either case.
+bool Sink(VipsImage* image, VipsGenerateFn place, void* a) {
+  if (vips_concurrency_get() > 1) return vips_sink(image, nullptr, place, nullptr, a, nullptr) == 0;
+  VipsRegion* region = vips_region_new(image);
+  if (!region) return false;
+  // In the engine's own blocks and order.
+  int tileWidth = 0, tileHeight = 0, lines = 0;
+  vips_get_tile_size(image, &tileWidth, &tileHeight, &lines);
+  bool ok = true;
+  for (int top = 0; ok && top < image->Ysize; top += tileHeight)
+    for (int left = 0; ok && left < image->Xsize; left += tileWidth) {
+      const VipsRect tile{left, top, std::min(tileWidth, image->Xsize - left),
+                          std::min(tileHeight, image->Ysize - top)};
+      gboolean stop = FALSE;
+      ok =
+          vips_region_prepare(region, &tile) == 0 && place(region, nullptr, a, nullptr, &stop) == 0;
+    }
+  g_object_unref(region);
+  return ok;
+}
+
+}  // namespace
+
 Raster ToRaster(const vips::VImage& image) {
   static_assert(sizeof(Pixel) == 4);
   Raster out = Raster::Unset(image.width(), image.height());
@@ -202,8 +231,7 @@ Raster ToOpaqueRaster(const vips::VImage& image) {
     throw std::logic_error("the engine's result is not of the expected kind");
   Raster out = Raster::Unset(image.width(), image.height());
   OpaqueTarget target{out.pixels().data(), out.width()};
-  if (vips_sink(image.get_image(), nullptr, PlaceOpaque, nullptr, &target, nullptr))
-    throw vips::VError();
+  if (!Sink(image.get_image(), PlaceOpaque, &target)) throw vips::VError();
   out.SetKnownOpaque();
   return out;
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "host/conform.h"
+#include "host/engine.h"
+#include "host/filters.h"
 
 namespace {
 
@@ -83,6 +86,48 @@ TEST(PlaceRasterTest, OpaquePicturesOnAnOpaqueFillAreThePictureDrawnOverIt) {
     host::BlendOver(drawn, host::PlaceRaster(photo, W, H, at, Pixel{}));
     EXPECT_TRUE(placed.pixels() == drawn.pixels());
     EXPECT_TRUE(placed.KnownOpaque());
+  }
+}
+
+// While a folder run's photos are worked on ahead, the engine keeps to one thread an operation
+// and computes on the caller's thread; the pixels are the ones its own threads make, for
+// opaque pictures and pictures with alpha, sizes that are no whole number of its blocks, and
+// each kind of work that goes through it (the fit with a border, and the blur).
+TEST(PlaceRasterTest, OneThreadMakesThePixelsAllThreadsMake) {
+  std::mt19937 noise(7);
+  auto picture = [&](int w, int h, bool opaque) {
+    host::Raster r(w, h);
+    for (Pixel& p : r.pixels())
+      p = Pixel{static_cast<uint8_t>(noise()), static_cast<uint8_t>(noise()),
+                static_cast<uint8_t>(noise()),
+                opaque ? uint8_t{255} : static_cast<uint8_t>(noise())};
+    return r;
+  };
+  const struct {
+    int w, h;
+    bool opaque;
+    host::Area at;
+    int W, H;
+  } cases[] = {
+      {777, 515, true, {13, 9, 380, 252}, 406, 270},   // reduced, inside a border
+      {301, 199, false, {0, 0, 650, 430}, 650, 430},   // enlarged, with alpha
+      {640, 360, true, {-20, 0, 700, 394}, 660, 394},  // cut at the sides
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    const host::Raster src = picture(c.w, c.h, c.opaque);
+    auto work = [&] {
+      host::Raster blurred = src;
+      host::GaussianBlur(blurred, 3);
+      return std::pair{host::PlaceRaster(src, c.W, c.H, c.at, Pixel{16, 32, 96, 255}), blurred};
+    };
+    host::engine::Get().SetThreads(0);
+    const auto all = work();
+    host::engine::Get().SetThreads(1);
+    const auto one = work();
+    host::engine::Get().SetThreads(0);
+    EXPECT_TRUE(one.first.pixels() == all.first.pixels());
+    EXPECT_TRUE(one.second.pixels() == all.second.pixels());
   }
 }
 

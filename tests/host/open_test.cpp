@@ -399,6 +399,27 @@ TEST_F(OpenTest, PhotosAreReadAheadOnlyWithinTheBudget) {
   }
 }
 
+// More files than threads are worked on ahead, each in its turn; one taken before its turn came
+// is read there and then. Every file is taken, in the order expected, with its own picture.
+TEST_F(OpenTest, FilesBeyondTheThreadsAreTakenEachWithItsPicture) {
+  const int files = 3 * host::DecodeAhead::MachineThreads();
+  std::vector<platform::ComingFile> coming;
+  for (int i = 0; i < files; ++i) {
+    const std::string path = TempPath("photo" + std::to_string(i) + ".jpg");
+    Magick::Image photo(Magick::Geometry(std::to_string(40 + i) + "x30"), Magick::Color("orange"));
+    photo.magick("JPEG");
+    photo.write(path);
+    coming.emplace_back(path);
+  }
+  host::DecodeAhead ahead(files);
+  for (int i = 0; i < files; ++i) {
+    ahead.Expect({coming.begin() + i, coming.end()});
+    const std::optional<host::Ahead> taken = ahead.Take(coming[static_cast<size_t>(i)].path);
+    ASSERT_TRUE(taken) << i;
+    EXPECT_EQ(taken->picture.pixels.width(), 40 + i);
+  }
+}
+
 // A file whose header promises more pixels than the host holds is refused from its header,
 // naming the size, before any raster is made: a complete file would take gigabytes.
 TEST_F(OpenTest, PicturesBeyondTheLimitAreRefusedNamingTheirSize) {
