@@ -2,6 +2,7 @@
 // lets go of pictures through the functions the program hands it (host/engine.h).
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -109,6 +110,15 @@ void KeepPixelsUpTo(std::size_t bytes) {
   KeptPixels& kept = Kept();
   std::lock_guard<std::mutex> hold(kept.lock);
   kept.most = bytes;
+  // Kept beyond a lowered limit goes back now, the largest first.
+  std::sort(kept.buffers.begin(), kept.buffers.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
+  while (kept.bytes > kept.most) {
+    const auto [p, size] = kept.buffers.back();
+    kept.buffers.pop_back();
+    kept.bytes -= size;
+    munmap(p, size);
+  }
 }
 
 void ReleaseKeptPixels() {

@@ -103,17 +103,20 @@ bool Run(const SettingsReader& settings, const RunChoice& choice, const FileProg
   // The folder the user chose is walked even when it was reached through a link; links inside
   // it are never followed.
   const std::string source = platform::ResolvedPath(choice.source);
-  // However the walk ends, the host is told that no more files are coming.
-  struct EndReadAhead {
-    ~EndReadAhead() { platform::ScriptReadAhead({}); }
-  } endReadAhead;
   Batch batch(settings, source, choice.destination);
   batch.progress = progress;
-  batch.NoteSources(choice.subfolders);
-  if (choice.subfolders)
-    batch.OpenFileswithSubFolders(platform::ItemAt(source));
-  else
-    batch.OpenFiles(source);
+  {
+    // However the walk ends, the host is told that no more files are coming, before the end
+    // message waits for the user: what the host kept for the run goes back at once.
+    struct EndReadAhead {
+      ~EndReadAhead() { platform::ScriptReadAhead({}); }
+    } endReadAhead;
+    batch.NoteSources(choice.subfolders);
+    if (choice.subfolders)
+      batch.OpenFileswithSubFolders(platform::ItemAt(source));
+    else
+      batch.OpenFiles(source);
+  }
   if (progress) progress(batch.Files(), "");
   if (const std::string message = batch.SkippedMessage(); !message.empty())
     platform::MsgBox(message);

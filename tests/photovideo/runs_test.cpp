@@ -236,7 +236,14 @@ TEST_F(PhotoVideoRunTest, FilesTheHostCannotOpenOrSaveAreNamedOnceAtTheEnd) {
   recorder_.documents = 1;  // the user's own document stays in front of a failed open
   recorder_.unopenable = {"src/c.jpg", "src/sub/d.jpg"};
   recorder_.unsavable = {"dst/B.jpg"};
+  // While the message waits for the user, the host has been told the run is over, so that it
+  // has given back what it kept for the run.
+  std::vector<std::string> toldWhileShown;
+  rt_.messages.onShow = [&](const platform::MessageBoxRequest&) {
+    toldWhileShown.push_back(recorder_.ahead.back());
+  };
   EXPECT_TRUE(Run(Folders(true)));
+  EXPECT_EQ(toldWhileShown, Log{"ahead"});
   EXPECT_EQ(recorder_.Take(), Join({{"chkopndoc", "opendoc src/sub/d.jpg"},
                                     Converted("sub/a.jpg", "a.jpg"),
                                     Converted("same.jpg", "same.jpg"),
