@@ -71,8 +71,7 @@ struct DecodeAhead::Slot {
   enum State { kWaiting, kWorking, kEnded };
   std::string path;
   std::vector<platform::ScriptRun> then;
-  Stamp stamp;  // taken before the work started
-  std::thread working;
+  Stamp stamp;                       // taken before the work started
   State state = kWaiting;            // under lock_
   std::atomic<bool> dropped{false};  // its work is no longer wanted: it stops at the next step
   bool photo = false;                // a JPEG, to be converted ahead
@@ -120,46 +119,53 @@ bool DecodeAhead::Admit(Slot& slot, size_t bytes) {
   return true;
 }
 
-bool DecodeAhead::MayStart(const Slot& slot) const {
-  if (running_ >= threads_ || lastHeld_ > budget_ - held_) return false;
-  const auto first = std::find_if(slots_.begin(), slots_.end(),
-                                  [](const auto& s) { return s->state == Slot::kWaiting; });
-  return first != slots_.end() && first->get() == &slot;
+DecodeAhead::Slot* DecodeAhead::NextTurn() const {
+  if (running_ >= threads_ || lastHeld_ > budget_ - held_) return nullptr;
+  const auto first = std::find_if(slots_.begin(), slots_.end(), [](const auto& s) {
+    return s->state == Slot::kWaiting && !s->dropped;
+  });
+  return first == slots_.end() ? nullptr : first->get();
 }
 
-void DecodeAhead::Run(Slot& s) {
-  {
-    std::unique_lock<std::mutex> hold(lock_);
-    turn_.wait(hold, [&] { return s.state != Slot::kWaiting || s.dropped || MayStart(s); });
-    // Taken by the one who waited for it, or let go before its turn.
-    if (s.state != Slot::kWaiting) return;
-    if (s.dropped) {
-      s.state = Slot::kEnded;
-      s.idle = true;
-      return;
+void DecodeAhead::Worker() {
+  for (;;) {
+    Slot* s = nullptr;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      turn_.wait(hold, [&] { return stopping_ || (s = NextTurn()) != nullptr; });
+      if (!s) return;  // stopping, with nothing left to do
+      s->state = Slot::kWorking;
+      ++running_;
+      // As much as the last file done held is set aside for it, so that the files started
+      // after it find the budget as it will be.
+      s->reserved = lastHeld_;
+      s->held += lastHeld_;
+      held_ += lastHeld_;
     }
-    s.state = Slot::kWorking;
-    ++running_;
-    // As much as the last file done held is set aside for it, so that the files started after
-    // it find the budget as it will be.
-    s.reserved = lastHeld_;
-    s.held += lastHeld_;
-    held_ += lastHeld_;
+    Work(*s);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      s->state = Slot::kEnded;
+      --running_;
+      // What was set aside and not used is free again.
+      held_ -= s->reserved;
+      s->held -= s->reserved;
+      s->reserved = 0;
+      if (s->done && s->held > 0) lastHeld_ = s->held;
+    }
+    // The one who waits for it, and the files after it, whose turn may come.
+    turn_.notify_all();
   }
-  // The slot after it may be next.
-  turn_.notify_all();
-  Work(s);
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    s.state = Slot::kEnded;
-    --running_;
-    // What was set aside and not used is free again.
-    held_ -= s.reserved;
-    s.held -= s.reserved;
-    s.reserved = 0;
-    if (s.done && s.held > 0) lastHeld_ = s.held;
+}
+
+void DecodeAhead::AwaitEnd(Slot& slot) {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (slot.state == Slot::kWaiting) {
+    slot.state = Slot::kEnded;
+    slot.idle = true;
+    return;
   }
-  turn_.notify_all();
+  turn_.wait(hold, [&] { return slot.state == Slot::kEnded; });
 }
 
 void DecodeAhead::Work(Slot& s) {
@@ -213,9 +219,8 @@ void DecodeAhead::Convert(Slot& s, Ahead& ahead) {
 
 void DecodeAhead::Forget(std::vector<std::unique_ptr<Slot>>::iterator slot) {
   (*slot)->dropped = true;
-  turn_.notify_all();
   // A step of the work cannot be stopped half way; it is at most one photo's decode.
-  if ((*slot)->working.joinable()) (*slot)->working.join();
+  AwaitEnd(**slot);
   {
     std::lock_guard<std::mutex> hold(lock_);
     held_ -= (*slot)->held;
@@ -251,12 +256,24 @@ void DecodeAhead::Expect(const std::vector<platform::ComingFile>& files) {
     slot->then = f->then;
     slot->stamp = *stamp;
     slot->photo = ConvertedAndSaved(f->then) && StartsAsJpeg(f->path);
-    Slot* s = slot.get();
     {
       std::lock_guard<std::mutex> hold(lock_);
       slots_.push_back(std::move(slot));
     }
-    s->working = std::thread([this, s] { Run(*s); });
+    turn_.notify_all();
+  }
+  // The threads come as files do, and go when none is left: a run's end leaves none behind.
+  const size_t threads = std::min(slots_.size(), static_cast<size_t>(threads_));
+  while (workers_.size() < threads) workers_.emplace_back([this] { Worker(); });
+  if (slots_.empty() && !workers_.empty()) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stopping_ = true;
+    }
+    turn_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    stopping_ = false;
   }
   ShareCores();
 }
@@ -287,15 +304,17 @@ std::optional<Ahead> DecodeAhead::Take(const std::string& path) {
       here = true;
     }
   }
-  // Its turn has not come: rather than wait for it, the work is done on this thread, as it
-  // would have been by the slot's own (whose thread then ends with nothing to do).
+  // Its turn has not come: rather than wait for it, the work is done on this thread, as a
+  // working thread would have done it.
   if (here) {
     Work(slot);
-    std::lock_guard<std::mutex> hold(lock_);
-    slot.state = Slot::kEnded;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      slot.state = Slot::kEnded;
+    }
+    turn_.notify_all();
   }
-  turn_.notify_all();
-  slot.working.join();
+  AwaitEnd(slot);
   const std::optional<Stamp> now = StampOf(path);
   const bool unchanged = now && *now == slot.stamp;
   // What was done becomes a document's: it no longer counts as work ahead.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/codec.h"
@@ -77,11 +78,13 @@ class DecodeAhead {
   struct Slot;
   // Whether `bytes` more may be held for the slot; if so, they count until it goes.
   bool Admit(Slot& slot, size_t bytes);
-  // A slot's own thread: it waits for its turn, then does its work.
-  void Run(Slot& slot);
-  // Whether the slot's turn has come (under lock_): it is the first file still waiting, a
-  // thread is free, and a file as large as the last one done fits in the budget.
-  bool MayStart(const Slot& slot) const;
+  // A working thread: takes the files in their turn and works on each, until it is stopped.
+  void Worker();
+  // The file whose turn has come (under lock_): the first file still waiting, when a thread is
+  // free and as much as the last file done held still fits in the budget; else nothing.
+  Slot* NextTurn() const;
+  // Waits until the slot's work has ended; one whose turn has not come ends at once.
+  void AwaitEnd(Slot& slot);
   void Work(Slot& slot);
   // Makes the frame and the file's bytes of a picture read ahead, within the budget.
   void Convert(Slot& slot, Ahead& ahead);
@@ -95,13 +98,15 @@ class DecodeAhead {
   int depth_;
   int threads_;
   size_t budget_;
-  mutable std::mutex lock_;       // the slots' threads take their turns and admit their work
-  std::condition_variable turn_;  // a thread came free, bytes were let go, a slot went
+  mutable std::mutex lock_;       // the working threads take their turns and admit their work
+  std::condition_variable turn_;  // a file came or went, a thread came free, bytes were let go
   size_t held_ = 0;
-  int running_ = 0;                           // slots working on threads of their own
-  size_t lastHeld_ = 0;                       // what the last slot done held
+  int running_ = 0;                           // files being worked on by the working threads
+  size_t lastHeld_ = 0;                       // what the last file done held
+  bool stopping_ = false;                     // the working threads are to end
   std::vector<std::unique_ptr<Slot>> slots_;  // in the order expected; changed under lock_
-  bool sharing_ = false;                      // the engine keeps to one thread an operation
+  std::vector<std::thread> workers_;
+  bool sharing_ = false;  // the engine keeps to one thread an operation
 };
 
 }  // namespace host
