@@ -9,6 +9,7 @@
 
 #include "host/codec.h"
 #include "host/decode_ahead.h"
+#include "host/engine.h"
 #include "host/writers.h"
 #include "host_fixture.h"
 #include "scripts/bridge.h"
@@ -396,6 +397,26 @@ TEST_F(OpenTest, PhotosAreReadAheadOnlyWithinTheBudget) {
     EXPECT_TRUE(ahead.Take(small1)) << run;
     EXPECT_FALSE(ahead.Take(large)) << run;
     EXPECT_TRUE(ahead.Take(small2)) << run;
+  }
+}
+
+// While a folder run converts photos ahead the engine keeps to one thread and computes on the
+// caller's; the pictures it reads itself (a PNG, a TIFF, a GIF, made by ImageMagick with detail
+// everywhere) come as they do on all its threads.
+TEST_F(OpenTest, PicturesReadOnOneThreadAreThoseReadOnAll) {
+  for (const char* name : {"plasma.png", "plasma.tif", "plasma.gif"}) {
+    SCOPED_TRACE(name);
+    const std::string path = TempPath(name);
+    Magick::Image picture("301x203", "white");
+    picture.read("plasma:fractal");
+    picture.write(path);
+    host::engine::Get().SetThreads(1);
+    const std::optional<host::DecodedImage> one = host::ReadImageFile(path);
+    host::engine::Get().SetThreads(0);
+    const std::optional<host::DecodedImage> all = host::ReadImageFile(path);
+    ASSERT_TRUE(one && all);
+    EXPECT_EQ(one->pixels.width(), 301);
+    EXPECT_TRUE(one->pixels.pixels() == all->pixels.pixels());
   }
 }
 
