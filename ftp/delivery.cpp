@@ -62,7 +62,7 @@ bool StartDelivery(const DeliveryRequest& r) {
       save::ChooseSaveCase(r.separateFiles, TheApp().autoalpha, VXMModule::docchannels));
   for (const std::string* path : {&paths.main, pairToCome ? &paths.alpha : nullptr}) {
     const std::string name = path ? path->substr(folder.size()) : std::string();
-    if (name.size() > save::kMaxFileNameBytes) {
+    if (name.size() > platform::kMaxFileNameBytes) {
       platform::MsgBox(platform::DescribeWriteError(ENAMETOOLONG, name));
       return false;
     }

@@ -1,7 +1,9 @@
 #pragma once
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/raster.h"
 
@@ -22,6 +24,13 @@ std::optional<DecodedImage> ReadImageFile(const std::string& path, std::string* 
 // then reads it and judges it). Never throws. `admit` as engine::DecodeStraight's.
 std::optional<DecodedImage> ReadPhotoStraight(const std::string& path,
                                               const std::function<bool(size_t)>& admit = {});
+
+// Whether the file begins as a JPEG does: its start of image, then a marker.
+inline bool StartsAsJpeg(const std::string& path) {
+  char head[3] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(head, 3) && std::string_view(head, 3) == "\xFF\xD8\xFF";
+}
 
 // The extension of a path's file name, lower case, without the dot ("" when there is none).
 inline std::string LowerExtension(const std::string& path) {

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <string_view>
 #include <thread>
 
 #include "host/engine.h"
@@ -39,13 +37,6 @@ std::optional<Stamp> StampOf(const std::string& path) {
 bool ConvertedAndSaved(const std::vector<platform::ScriptRun>& then) {
   return then.size() == 2 && then[0].number == kPhotoVideoScript &&
          (then[1].number == kCloseWithSaveScript || then[1].number == kCloseWithSaveAlphaScript);
-}
-
-// Whether the file begins as a JPEG does, the only photos converted ahead.
-bool StartsAsJpeg(const std::string& path) {
-  char head[3] = {};
-  std::ifstream in(path, std::ios::binary);
-  return in.read(head, 3) && std::string_view(head, 3) == "\xFF\xD8\xFF";
 }
 
 size_t BytesOf(const VideoFrame& frame) {

@@ -1,9 +1,13 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace platform {
+
+// The longest file name, in bytes, that disks and FTP servers take.
+inline constexpr size_t kMaxFileNameBytes = 255;
 
 // Plain words for a failed write of `target` with the system's error number.
 std::string DescribeWriteError(int err, const std::string& target);

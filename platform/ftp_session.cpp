@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/dispatch.h"
+#include "platform/files.h"
 #include "platform/ftp_transfer.h"
 #include "platform/modules.h"
 #include "platform/runtime.h"
@@ -171,9 +172,6 @@ std::string LeafName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The longest file name servers take, in bytes.
-constexpr size_t kMaxNameBytes = 255;
-
 // The name an upload has on the server until it is whole: beside the file's own name, marked
 // as a part, and different at every upload, so that two uploads of one name never meet. A name
 // that fits the servers' limit gives a part name that fits too: the stem is cut, at a whole
@@ -187,8 +185,8 @@ std::string PartNameFor(const std::string& name) {
   for (uint64_t bits = random(), i = 0; i < 8; ++i, bits >>= 4) tag += hex[bits & 15];
   const std::string mark = "." + tag + ".part";
   std::string stem = name;
-  if (stem.size() + mark.size() > kMaxNameBytes && name.size() <= kMaxNameBytes) {
-    size_t cut = kMaxNameBytes - mark.size();
+  if (stem.size() + mark.size() > kMaxFileNameBytes && name.size() <= kMaxFileNameBytes) {
+    size_t cut = kMaxFileNameBytes - mark.size();
     while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
     stem.resize(cut);
   }

@@ -38,9 +38,6 @@ VXMModule::ExportOutcome WritePairTogether(
 // or paragraph separator: what neither a file name nor a field of a line-based file may hold.
 bool HoldsControlCharacter(std::string_view text);
 
-// The longest file name, in bytes, that disks and FTP servers take.
-inline constexpr size_t kMaxFileNameBytes = 255;
-
 // Whether a name can be a file name: not empty, not "." or "..", and without "/", a control
 // character or a line end (CR, LF, NEL, the Unicode line and paragraph separators).
 bool UsableFileName(const std::string& name);

@@ -356,11 +356,6 @@ bool StartsAsPam(const std::string& path) {
          std::string_view(" \t\n\v\f\r").find(head[2]) != std::string_view::npos;
 }
 
-bool StartsAsJpeg(const std::string& path) {
-  // Its start of image, then a marker.
-  return FileStart(path, 3) == "\xFF\xD8\xFF";
-}
-
 // The size a BMP, Targa or PICT states in its header; nothing for any other file, or a size that
 // is no size (ImageMagick refuses it). The engine's ImageMagick loader knows a picture's size
 // only once it has decoded it whole.
