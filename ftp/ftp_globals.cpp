@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace ftp {
 
 namespace {
@@ -34,19 +36,13 @@ std::string TemporaryBase() {
   return ec ? std::string("/tmp") : base.string();
 }
 
-bool Names(const std::string& path, int fd) {
-  struct stat named, held;
-  return lstat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-         named.st_ino == held.st_ino;
-}
-
 // Marks a new folder of this run as in use. False when it cannot be marked, or when another
 // start took it for a left one before the lock was on.
 bool HoldFolder(const std::string& folder) {
   const std::string path = folder + "/" + kInUse;
   const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  if (flock(fd, LOCK_EX) != 0 || !Names(path, fd)) {
+  if (flock(fd, LOCK_EX) != 0 || !platform::NamesFile(path, fd)) {
     close(fd);
     return false;
   }
@@ -200,15 +196,10 @@ void RemoveLeftTemporaryFolders() {
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
     // A folder with no mark is left alone: one being made, or one of a version that made none.
-    const int fd =
-        open((folder + "/" + kInUse).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::LockLeftFile(folder + "/" + kInUse);
     if (fd < 0) continue;
-    struct stat held;
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      std::error_code ec;
-      std::filesystem::remove_all(folder, ec);
-    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     close(fd);
   }
   closedir(dir);

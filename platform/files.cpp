@@ -23,6 +23,23 @@
 
 namespace platform {
 
+bool NamesFile(const std::string& path, int fd) {
+  struct stat named, held;
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
+}
+
+int LockLeftFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat held;
+  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(path, fd))
+    return fd;
+  close(fd);
+  return -1;
+}
+
 namespace {
 
 std::string Folder(const std::string& path) {
@@ -125,13 +142,6 @@ bool IsTemporaryOf(const std::string& name, const std::string& stem) {
                      [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-// Whether `path` still names the file open as `fd`.
-bool Names(const std::string& path, int fd) {
-  struct stat named, held;
-  return lstat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-         named.st_ino == held.st_ino;
-}
-
 // A save that was killed, or a machine that went down, may have left a named temporary file of
 // this target behind. Each temporary file is locked while its save runs, so one of this user's
 // that can be locked has no save any more and goes; another save of the same target keeps its
@@ -144,12 +154,9 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& base) 
     const std::string name = entry->d_name;
     if (!IsTemporaryOf(name, stem)) continue;
     const std::string path = folder + "/" + name;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = LockLeftFile(path);
     if (fd < 0) continue;
-    struct stat held;
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && Names(path, fd))
-      unlink(path.c_str());
+    unlink(path.c_str());
     close(fd);
   }
   closedir(dir);
@@ -162,7 +169,7 @@ struct TemporaryFile {
   std::string path;  // empty while the file has no name
   ~TemporaryFile() {
     if (fd < 0) return;
-    if (!path.empty() && Names(path, fd)) unlink(path.c_str());
+    if (!path.empty() && NamesFile(path, fd)) unlink(path.c_str());
     close(fd);
   }
 };
@@ -206,11 +213,11 @@ bool CreateTemporary(const std::string& folder, const std::string& base, mode_t 
     // between is given up for another.
     if (!Lock(fd)) {
       err = errno;
-      if (Names(path, fd)) unlink(path.c_str());
+      if (NamesFile(path, fd)) unlink(path.c_str());
       close(fd);
       return false;
     }
-    if (Names(path, fd)) {
+    if (NamesFile(path, fd)) {
       temp.fd = fd;
       temp.path = path;
       return true;

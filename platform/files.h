@@ -9,6 +9,15 @@ namespace platform {
 // The longest file name, in bytes, that disks and FTP servers take.
 inline constexpr size_t kMaxFileNameBytes = 255;
 
+// Whether `path` names the file open as `fd` (the same file; a link at `path` is not followed).
+bool NamesFile(const std::string& path, int fd);
+// A file that marks work in progress is held locked (flock) while the work lasts; the system
+// lets go of the lock when the process ends, however it ends. When `path` is a regular file of
+// this user that no one holds locked (its work was killed), it is opened and locked, and the
+// open file is given back for the caller to remove what it marks before closing it; otherwise
+// -1.
+int LockLeftFile(const std::string& path);
+
 // Plain words for a failed write of `target` with the system's error number.
 std::string DescribeWriteError(int err, const std::string& target);
 // Writes a file's bytes whole or not at all: they go into a temporary file beside the target
