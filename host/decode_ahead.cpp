@@ -119,12 +119,26 @@ DecodeAhead::Slot* DecodeAhead::NextTurn() const {
 }
 
 void DecodeAhead::Worker() {
+  engine::Module& engine = engine::Get();
+  uint64_t offersSeen = 0;
   for (;;) {
     Slot* s = nullptr;
     {
       std::unique_lock<std::mutex> hold(lock_);
-      turn_.wait(hold, [&] { return stopping_ || (s = NextTurn()) != nullptr; });
-      if (!s) return;  // stopping, with nothing left to do
+      bool help = false;
+      turn_.wait(hold, [&] {
+        return stopping_ || (s = NextTurn()) != nullptr ||
+               (help = engine.WorkOffered() != offersSeen);
+      });
+      if (!s && !help) return;  // stopping, with nothing left to do
+      // No file's turn has come (the last files of a run are at work, or the budget is
+      // held): the thread takes a share of the pictures being computed meanwhile.
+      if (!s) {
+        hold.unlock();
+        offersSeen = engine.WorkOffered();
+        engine.Help();
+        continue;
+      }
       s->state = Slot::kWorking;
       ++running_;
       // As much as the last file done held is set aside for it, so that the files started
@@ -255,6 +269,11 @@ void DecodeAhead::Expect(const std::vector<platform::ComingFile>& files) {
   }
   // The threads come as files do, and go when none is left: a run's end leaves none behind.
   const size_t threads = std::min(slots_.size(), static_cast<size_t>(threads_));
+  if (workers_.size() < threads && !telling_)
+    telling_ = engine::Get().TellOfWork([this] {
+      std::lock_guard<std::mutex> hold(lock_);
+      turn_.notify_all();
+    });
   while (workers_.size() < threads) workers_.emplace_back([this] { Worker(); });
   if (slots_.empty() && !workers_.empty()) {
     {
@@ -265,6 +284,8 @@ void DecodeAhead::Expect(const std::vector<platform::ComingFile>& files) {
     for (std::thread& t : workers_) t.join();
     workers_.clear();
     stopping_ = false;
+    engine::Get().StopTelling(*telling_);
+    telling_.reset();
   }
   ShareCores();
 }

@@ -78,7 +78,8 @@ class DecodeAhead {
   struct Slot;
   // Whether `bytes` more may be held for the slot; if so, they count until it goes.
   bool Admit(Slot& slot, size_t bytes);
-  // A working thread: takes the files in their turn and works on each, until it is stopped.
+  // A working thread: takes the files in their turn and works on each, and while no file's
+  // turn has come helps the engine with the pictures being computed, until it is stopped.
   void Worker();
   // The file whose turn has come (under lock_): the first file still waiting, when a thread is
   // free and as much as the last file done held still fits in the budget; else nothing.
@@ -107,6 +108,7 @@ class DecodeAhead {
   std::vector<std::unique_ptr<Slot>> slots_;  // in the order expected; changed under lock_
   std::vector<std::thread> workers_;
   bool sharing_ = false;  // the engine keeps to one thread an operation
+  std::optional<int> telling_;  // the working threads are told of work the engine offers
 };
 
 }  // namespace host

@@ -5,6 +5,7 @@
 // use, or earlier by the program's start (platform/modules.h). The rest of the host reaches it
 // only through this header, which names none of their types.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -61,6 +62,16 @@ class Module {
   virtual void Start() = 0;
   // How many threads each operation started from now on may use; 0 for one a core.
   virtual void SetThreads(int threads) = 0;
+  // Threads with nothing else to do can lend the engine a hand. While it keeps to one thread an
+  // operation (SetThreads(1)), the thread that computes a picture offers its blocks to them, and
+  // each helper computes the blocks it takes (the pixels come the same). `tell` is called, from
+  // the offering thread, whenever work is offered, until StopTelling with the number TellOfWork
+  // gave; WorkOffered counts the offers so far. Help computes blocks on offer until none is
+  // left, and says whether it computed any.
+  virtual int TellOfWork(std::function<void()> tell) = 0;
+  virtual void StopTelling(int id) = 0;
+  virtual uint64_t WorkOffered() = 0;
+  virtual bool Help() = 0;
   // Reads the first picture of an image file into a raster: the types libvips reads itself
   // (JPEG, PNG, TIFF, WebP, HEIF, GIF and more), and the rest (Targa, BMP, PICT) through its
   // ImageMagick loader. Greyscale, 16-bit and CMYK pictures come as 8-bit RGB; a picture

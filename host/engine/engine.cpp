@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -17,6 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -192,29 +196,78 @@ vips::VImage Wrap(const Channel& channel) {
 
 namespace {
 
+// A picture the engine computes on one thread, whose blocks threads with nothing else to do
+// may take a share of (Engine::Help). Each thread computes the blocks it takes in a region of
+// its own, as the engine's own threads do; no block is computed twice.
+struct SharedWork {
+  VipsImage* image;
+  VipsGenerateFn place;
+  void* a;
+  int tileWidth = 0, tileHeight = 0;
+  int across = 0, blocks = 0;
+  std::atomic<int> next{0};  // the next block not yet taken
+  std::atomic<bool> failed{false};
+  int helpers = 0;  // threads at work on it besides its own (under gShared.lock)
+};
+
+// The work on offer, and who is told when more comes.
+struct SharedBlocks {
+  std::mutex lock;
+  std::condition_variable helped;  // a helper let go of its work
+  std::vector<SharedWork*> work;
+  std::map<int, std::function<void()>> told;
+  int lastTold = 0;
+  std::atomic<uint64_t> offers{0};
+};
+SharedBlocks gShared;
+
+// Takes blocks of the work and computes them until none is left.
+void ComputeBlocks(SharedWork& w) {
+  VipsRegion* region = vips_region_new(w.image);
+  if (!region) {
+    w.failed = true;
+    return;
+  }
+  for (int i = 0; !w.failed && (i = w.next.fetch_add(1)) < w.blocks;) {
+    const int left = i % w.across * w.tileWidth, top = i / w.across * w.tileHeight;
+    const VipsRect tile{left, top, std::min(w.tileWidth, w.image->Xsize - left),
+                        std::min(w.tileHeight, w.image->Ysize - top)};
+    gboolean stop = FALSE;
+    if (vips_region_prepare(region, &tile) != 0 ||
+        w.place(region, nullptr, w.a, nullptr, &stop) != 0)
+      w.failed = true;
+  }
+  g_object_unref(region);
+}
+
 // Hands every part of the image, computed, to `place` (as vips_sink does). On the engine's
 // threads; when it keeps to one thread an operation (while a folder run's photos are worked on
-// by threads of their own) on the calling thread itself, a band of rows at a time: the engine's
-// own single thread would only take turns with the caller, waking it for each of its blocks.
-// Every part is computed the same way in either case.
+// by threads of their own) on the calling thread itself, in the engine's own blocks: the
+// engine's own single thread would only take turns with the caller, waking it for each of its
+// blocks. Threads that have nothing else to do meanwhile take a share of the blocks. Every part
+// is computed the same way in either case.
 bool Sink(VipsImage* image, VipsGenerateFn place, void* a) {
   if (vips_concurrency_get() > 1) return vips_sink(image, nullptr, place, nullptr, a, nullptr) == 0;
-  VipsRegion* region = vips_region_new(image);
-  if (!region) return false;
-  // In the engine's own blocks and order.
-  int tileWidth = 0, tileHeight = 0, lines = 0;
-  vips_get_tile_size(image, &tileWidth, &tileHeight, &lines);
-  bool ok = true;
-  for (int top = 0; ok && top < image->Ysize; top += tileHeight)
-    for (int left = 0; ok && left < image->Xsize; left += tileWidth) {
-      const VipsRect tile{left, top, std::min(tileWidth, image->Xsize - left),
-                          std::min(tileHeight, image->Ysize - top)};
-      gboolean stop = FALSE;
-      ok =
-          vips_region_prepare(region, &tile) == 0 && place(region, nullptr, a, nullptr, &stop) == 0;
-    }
-  g_object_unref(region);
-  return ok;
+  SharedWork w{image, place, a};
+  int lines = 0;
+  vips_get_tile_size(image, &w.tileWidth, &w.tileHeight, &lines);
+  w.across = (image->Xsize + w.tileWidth - 1) / w.tileWidth;
+  w.blocks = w.across * ((image->Ysize + w.tileHeight - 1) / w.tileHeight);
+  const bool offered = w.blocks > 1;
+  if (offered) {
+    std::lock_guard<std::mutex> hold(gShared.lock);
+    gShared.work.push_back(&w);
+    ++gShared.offers;
+    for (const auto& [id, tell] : gShared.told) tell();
+  }
+  ComputeBlocks(w);
+  if (offered) {
+    std::unique_lock<std::mutex> hold(gShared.lock);
+    std::erase(gShared.work, &w);
+    // A helper may still be at its last block.
+    gShared.helped.wait(hold, [&] { return w.helpers == 0; });
+  }
+  return !w.failed;
 }
 
 }  // namespace
@@ -850,6 +903,45 @@ std::string Engine::PluginFolder() {
 
 void Engine::Start() try { StartOnce(); } catch (const vips::VError& e) {
   Fail(e);
+}
+
+int Engine::TellOfWork(std::function<void()> tell) {
+  std::lock_guard<std::mutex> hold(gShared.lock);
+  gShared.told[++gShared.lastTold] = std::move(tell);
+  return gShared.lastTold;
+}
+
+void Engine::StopTelling(int id) {
+  std::lock_guard<std::mutex> hold(gShared.lock);
+  gShared.told.erase(id);
+}
+
+uint64_t Engine::WorkOffered() {
+  return gShared.offers;
+}
+
+bool Engine::Help() {
+  bool helped = false;
+  for (;;) {
+    SharedWork* w = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(gShared.lock);
+      for (SharedWork* o : gShared.work)
+        if (o->next < o->blocks && !o->failed) {
+          w = o;
+          break;
+        }
+      if (!w) return helped;
+      ++w->helpers;
+    }
+    ComputeBlocks(*w);
+    helped = true;
+    {
+      std::lock_guard<std::mutex> hold(gShared.lock);
+      --w->helpers;
+    }
+    gShared.helped.notify_all();
+  }
 }
 
 void Engine::SetThreads(int threads) try {

@@ -24,6 +24,10 @@ class Engine final : public engine::Module {
   std::string PluginFolder() override;
   void Start() override;
   void SetThreads(int threads) override;
+  int TellOfWork(std::function<void()> tell) override;
+  void StopTelling(int id) override;
+  uint64_t WorkOffered() override;
+  bool Help() override;
   Raster Decode(const std::string& path, double* ppi) override;
   std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
                                        const std::function<bool(size_t)>& admit) override;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "host/conform.h"
 #include "host/engine.h"
@@ -129,6 +134,66 @@ TEST(PlaceRasterTest, OneThreadMakesThePixelsAllThreadsMake) {
     EXPECT_TRUE(one.first.pixels() == all.first.pixels());
     EXPECT_TRUE(one.second.pixels() == all.second.pixels());
   }
+}
+
+// Threads with nothing else to do that take a share of a picture computed on one thread: the
+// pixels come the same as the engine's own threads make them, however the blocks fall.
+TEST(PlaceRasterTest, HelpersMakeThePixelsAllThreadsMake) {
+  host::engine::Module& engine = host::engine::Get();
+  std::mt19937 noise(11);
+  host::Raster src(1500, 1000);
+  for (Pixel& p : src.pixels())
+    p = Pixel{static_cast<uint8_t>(noise()), static_cast<uint8_t>(noise()),
+              static_cast<uint8_t>(noise()), 255};
+  src.SetKnownOpaque();
+  auto work = [&] {
+    host::Raster blurred = src;
+    host::GaussianBlur(blurred, 2);
+    return std::pair{host::PlaceRaster(src, 960, 540, {20, 14, 768, 512}, Pixel{16, 32, 96, 255}),
+                     blurred};
+  };
+  engine.SetThreads(0);
+  const auto all = work();
+
+  // Three helpers, woken as work is offered.
+  std::mutex lock;
+  std::condition_variable offered;
+  bool stop = false;
+  std::atomic<int> helped{0};
+  const int told = engine.TellOfWork([&] {
+    std::lock_guard<std::mutex> hold(lock);
+    offered.notify_all();
+  });
+  std::vector<std::thread> helpers;
+  for (int i = 0; i < 3; ++i)
+    helpers.emplace_back([&] {
+      uint64_t seen = 0;
+      std::unique_lock<std::mutex> hold(lock);
+      for (;;) {
+        offered.wait(hold, [&] { return stop || engine.WorkOffered() != seen; });
+        if (stop) return;
+        seen = engine.WorkOffered();
+        hold.unlock();
+        if (engine.Help()) ++helped;
+        hold.lock();
+      }
+    });
+  engine.SetThreads(1);
+  // Until the helpers have taken blocks of both kinds of work at least once.
+  for (int round = 0; round < 20 && (round < 2 || helped < 2); ++round) {
+    const auto shared = work();
+    EXPECT_TRUE(shared.first.pixels() == all.first.pixels());
+    EXPECT_TRUE(shared.second.pixels() == all.second.pixels());
+  }
+  engine.SetThreads(0);
+  engine.StopTelling(told);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    stop = true;
+  }
+  offered.notify_all();
+  for (std::thread& t : helpers) t.join();
+  EXPECT_GE(helped, 2);
 }
 
 }  // namespace
