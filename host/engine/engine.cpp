@@ -244,8 +244,10 @@ void ComputeBlocks(SharedWork& w) {
 // threads; when it keeps to one thread an operation (while a folder run's photos are worked on
 // by threads of their own) on the calling thread itself, in the engine's own blocks: the
 // engine's own single thread would only take turns with the caller, waking it for each of its
-// blocks. Threads that have nothing else to do meanwhile take a share of the blocks. Every part
-// is computed the same way in either case.
+// blocks. Threads that have nothing else to do meanwhile take a share of the blocks, so they
+// may be computed out of order, as on the engine's own threads (its loaders that read from the
+// top keep their threads in turn themselves). Every part is computed the same way in either
+// case.
 bool Sink(VipsImage* image, VipsGenerateFn place, void* a) {
   if (vips_concurrency_get() > 1) return vips_sink(image, nullptr, place, nullptr, a, nullptr) == 0;
   SharedWork w{image, place, a};
