@@ -177,7 +177,19 @@ ScriptHandler OnFront(Action action) {
 
 }  // namespace
 
-std::optional<VideoFrame> MakeVideoFrame(const Document& doc, const platform::ScriptRun& run) {
+namespace {
+
+// What the photovideo script's parameters (format, pixel aspect, border, red, green, blue,
+// alpha flag) make of any picture: the frame, and the area inside its border.
+struct FramePlan {
+  int W = 0, H = 0;
+  double pixelAspect = 1.0;
+  Pixel fill;
+  bool withAlpha = false;
+  Area area;
+};
+
+std::optional<FramePlan> PlanVideoFrame(const platform::ScriptRun& run) {
   const VideoFormat* format = nullptr;
   const std::string key = ArgText(run, 0), kind = ArgText(run, 1);
   for (const PhotoVideoFormat& f : kPhotoVideoFormats) {
@@ -186,24 +198,49 @@ std::optional<VideoFrame> MakeVideoFrame(const Document& doc, const platform::Sc
     if (platform::StrEq(kind, "square")) format = FindVideoFormat(f.square);
   }
   if (!format) return std::nullopt;
-  const int W = format->width, H = format->height;
-  const double pa = format->pixelAspect;
+  FramePlan plan;
+  plan.W = format->width;
+  plan.H = format->height;
+  plan.pixelAspect = format->pixelAspect;
   // The border is as wide at the sides as at the top when displayed; a frame always keeps at
   // least one pixel of picture.
   const int border = std::max(0, WholeNumber(ArgText(run, 2), 0));
-  const int borderY = std::min(border, (H - 1) / 2);
-  const int borderX =
-      std::min(static_cast<int>(std::min<double>(std::lround(border / pa), W)), (W - 1) / 2);
+  const int borderY = std::min(border, (plan.H - 1) / 2);
+  const int borderX = std::min(
+      static_cast<int>(std::min<double>(std::lround(border / plan.pixelAspect), plan.W)),
+      (plan.W - 1) / 2);
   auto colour = [&](size_t i) {
     return static_cast<uint8_t>(std::clamp(WholeNumber(ArgText(run, i), 0), 0, 255));
   };
-  const Pixel fill{colour(3), colour(4), colour(5), 255};
-  const bool withAlpha = ArgText(run, 6) == "1";
+  plan.fill = Pixel{colour(3), colour(4), colour(5), 255};
+  plan.withAlpha = ArgText(run, 6) == "1";
+  plan.area = Area{borderX, borderY, plan.W - 2 * borderX, plan.H - 2 * borderY};
+  return plan;
+}
+
+}  // namespace
+
+bool FitsWithoutBlockShrink(const platform::ScriptRun& run, int width, int height,
+                            double pixelAspect) {
+  const std::optional<FramePlan> plan = PlanVideoFrame(run);
+  if (!plan) return true;
+  const Area at = FitInside(width, height, pixelAspect, plan->area, plan->pixelAspect);
+  // The engine first shrinks by whole pixels' blocks when either side comes to a quarter of the
+  // picture or less.
+  return 4 * static_cast<int64_t>(at.w) > width && 4 * static_cast<int64_t>(at.h) > height;
+}
+
+std::optional<VideoFrame> MakeVideoFrame(const Document& doc, const platform::ScriptRun& run) {
+  const std::optional<FramePlan> plan = PlanVideoFrame(run);
+  if (!plan) return std::nullopt;
+  const int W = plan->W, H = plan->H;
+  const double pa = plan->pixelAspect;
+  const Pixel fill = plan->fill;
+  const bool withAlpha = plan->withAlpha;
 
   Raster composite;
   const Raster& picture = VisiblePicture(doc, composite);
-  const Area area{borderX, borderY, W - 2 * borderX, H - 2 * borderY};
-  const Area at = FitInside(doc.width, doc.height, doc.pixelAspect, area, pa);
+  const Area at = FitInside(doc.width, doc.height, doc.pixelAspect, plan->area, pa);
   Raster frame;
   // The alpha channel is made only when it is asked for.
   Channel alpha(withAlpha ? W : 0, withAlpha ? H : 0);

@@ -39,6 +39,16 @@ bool ConvertedAndSaved(const std::vector<platform::ScriptRun>& then) {
          (then[1].number == kCloseWithSaveScript || then[1].number == kCloseWithSaveAlphaScript);
 }
 
+// Whether the photo's conversion is one a thread of its own does well: one the engine would
+// first shrink by whole blocks of pixels (a large photo into a small frame) it evaluates well
+// only on its own threads, several times over on one (about four times the processor time of
+// the fit, and eight threads at once contend for its locks). Such a photo is only decoded
+// ahead, and converted when it opens, on all cores.
+bool FitsOnOneThread(const std::string& path, const platform::ScriptRun& conversion) {
+  const std::optional<std::pair<int, int>> size = engine::Get().JpegSize(path);
+  return size && FitsWithoutBlockShrink(conversion, size->first, size->second);
+}
+
 size_t BytesOf(const VideoFrame& frame) {
   return frame.pixels.pixels().size() * sizeof(Pixel) +
          (frame.alpha ? frame.alpha->values().size() : 0);
@@ -183,7 +193,7 @@ void DecodeAhead::Work(Slot& s) {
   Ahead ahead;
   ahead.then = s.then;
   ahead.picture = std::move(*picture);
-  if (ConvertedAndSaved(s.then) && !s.dropped) Convert(s, ahead);
+  if (s.photo && !s.dropped) Convert(s, ahead);
   s.done = std::move(ahead);
 }
 
@@ -260,7 +270,7 @@ void DecodeAhead::Expect(const std::vector<platform::ComingFile>& files) {
     slot->path = f->path;
     slot->then = f->then;
     slot->stamp = *stamp;
-    slot->photo = ConvertedAndSaved(f->then) && StartsAsJpeg(f->path);
+    slot->photo = ConvertedAndSaved(f->then) && StartsAsJpeg(f->path) && FitsOnOneThread(f->path, f->then[0]);
     {
       std::lock_guard<std::mutex> hold(lock_);
       slots_.push_back(std::move(slot));

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/raster.h"
 
@@ -91,6 +92,9 @@ class Module {
   // before any raster is made; nothing is read when it says no.
   virtual std::optional<Raster> DecodeStraight(const std::string& path, double* ppi = nullptr,
                                                const std::function<bool(size_t)>& admit = {}) = 0;
+  // The size a JPEG's header states (width, height, as stored); nothing for any other file or
+  // a header the JPEG library cannot read.
+  virtual std::optional<std::pair<int, int>> JpegSize(const std::string& path) = 0;
   // The bytes of a PNG (RGB, or RGBA `withAlpha`) or a JPEG (RGB, quality 95) of the picture,
   // with its resolution in pixels per inch.
   virtual std::string EncodePng(const Raster& picture, bool withAlpha, double ppi) = 0;

@@ -980,6 +980,15 @@ std::optional<Raster> Engine::DecodeStraight(const std::string& path, double* pp
   return std::nullopt;
 }
 
+std::optional<std::pair<int, int>> Engine::JpegSize(const std::string& path) {
+  if (!StartsAsJpeg(path)) return std::nullopt;
+  const auto r = std::make_unique<JpegReader>();
+  if (!r->Open(path)) return std::nullopt;
+  if (setjmp(r->failed) != 0) return std::nullopt;
+  r->Begin();
+  return std::pair{static_cast<int>(r->info.image_width), static_cast<int>(r->info.image_height)};
+}
+
 namespace {
 
 // The picture's colour, and its alpha `withAlpha`, at its resolution (the engine's is per mm).

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/engine.h"
 #include "host/raster.h"
@@ -31,6 +32,7 @@ class Engine final : public engine::Module {
   Raster Decode(const std::string& path, double* ppi) override;
   std::optional<Raster> DecodeStraight(const std::string& path, double* ppi,
                                        const std::function<bool(size_t)>& admit) override;
+  std::optional<std::pair<int, int>> JpegSize(const std::string& path) override;
   std::string EncodePng(const Raster& picture, bool withAlpha, double ppi) override;
   std::string EncodeJpeg(const Raster& picture, double ppi) override;
   std::string EncodeTiff(const Raster& picture, bool withAlpha, double ppi,

@@ -263,6 +263,39 @@ TEST_F(PhotoVideoHostTest, ConvertingAheadWritesWhatOnePhotoAtATimeWrites) {
   }
 }
 
+// A photo the engine would first shrink by whole blocks of pixels to fit its frame (a side
+// coming to a quarter or less) is only decoded ahead, and the engine keeps its threads for its
+// conversion when it opens: on a thread of its own the engine evaluates that shrink many times
+// over, and a D1 run converting ahead took two and a half times as long as one photo after
+// another. A photo just above a quarter is still converted ahead.
+TEST_F(PhotoVideoHostTest, PhotosShrunkToAQuarterOrLessAreOnlyDecodedAhead) {
+  host::engine::Get().Start();
+  const int engineThreads = vips_concurrency_get();
+  const p2v::Settings d1{"D1", "non", "0", 0, false};
+  // D1 is 486 rows high: a square photo of 4 x 486 rows comes to a quarter.
+  const struct {
+    int side;
+    bool converted;
+  } cases[] = {{1943, true}, {1944, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    const std::string name = std::to_string(c.side) + ".jpg", path = root_ + "/photos/" + name;
+    Photo(name, c.side, c.side, host::Pixel{90, 140, 200, 255});
+    host::DecodeAhead ahead(2);
+    ahead.Expect({platform::ComingFile(
+        path, {scripts::RunOf(scripts::FindByName("photovideo")->number,
+                              scripts::Kind::Procedure, p2v::ConversionParams(d1)),
+               scripts::RunOf(scripts::FindByName("closewithsave")->number,
+                              scripts::Kind::Procedure, {root_ + "/frames/" + name})})});
+    EXPECT_EQ(vips_concurrency_get() == engineThreads, !c.converted);
+    const std::optional<host::Ahead> taken = ahead.Take(path);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->picture.pixels.width(), c.side);
+    EXPECT_EQ(taken->frame.has_value(), c.converted);
+    EXPECT_EQ(vips_concurrency_get(), engineThreads);
+  }
+}
+
 // What was made ahead stands in for a script only when that script comes next, with the same
 // parameters, on the photo just opened: otherwise the scripts do their own work.
 TEST_F(PhotoVideoHostTest, WorkAheadIsUsedOnlyForTheScriptsItWasMadeFor) {
