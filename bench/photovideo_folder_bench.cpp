@@ -15,7 +15,10 @@
 // above 1, the second named is faster) are each round's own, so a busy machine slows both
 // sides of a ratio alike. The processor time of each of the program's runs (all its threads,
 // over the run's time) says how many cores it kept busy; the load average before and after
-// says how busy the machine was.
+// says how busy the machine was. After the rounds, in rounds of their own, the program's run is
+// counted again at D1 (720 x 486), one photo after another and as it works for a user: a photo
+// shrunk to a quarter or less goes another way through the engine, and the run must not be
+// slower than one photo after another there either.
 //
 //   photovideo_folder_bench [PHOTOS] [ROUNDS] [BORDER]
 #include <sched.h>
@@ -135,6 +138,7 @@ int main(int argc, char** argv) {
   const std::string dir = tmpl, src = dir + "/photos";
   const std::string sequential = dir + "/one-by-one", overlapped = dir + "/overlapped",
                     decoded = dir + "/decoded", mogrified = dir + "/mogrify",
+                    smallSequential = dir + "/small-one-by-one", smallAhead = dir + "/small-ahead",
                     vipsed = dir + "/vips", scratch = dir + "/mid";
   fs::create_directories(src);
 
@@ -162,6 +166,9 @@ int main(int argc, char** argv) {
   const int readAhead = host.ReadAheadDepth();
   DecodingOnly decodingOnly(host);
   std::map<std::string, std::vector<double>> cores;  // processor time over the run's time
+  // A small frame too: a photo shrunk to a quarter or less goes another way through the engine.
+  const p2v::Settings small{"D1", "non", std::to_string(border), p2v::ColourOf(16, 32, 96), false};
+  const p2v::Settings* current = &settings;
   auto runProgram = [&](const std::string& key, const std::string& out, int depth,
                         bool convertAhead) {
     Empty(out);
@@ -169,7 +176,7 @@ int main(int argc, char** argv) {
     if (!convertAhead) platform::SetScriptEngine(&decodingOnly);
     const double cpu = ProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
-    const bool ran = p2v::Run([&] { return settings; }, {true, false, src, out});
+    const bool ran = p2v::Run([&] { return *current; }, {true, false, src, out});
     const double t = Seconds(start);
     cores[key].push_back((ProcessorSeconds() - cpu) / t);
     platform::SetScriptEngine(&host);
@@ -223,7 +230,7 @@ int main(int argc, char** argv) {
 
   std::map<std::string, std::vector<double>> times;
   std::vector<double> seqOverMogrify, overlappedOverVips, overlappedOverMogrify, decodedOverSeq,
-      overlappedOverSeq;
+      overlappedOverSeq, smallAheadOverSeq;
   bool same = true;
   const std::string loadBefore = LoadAverage();
   for (int round = 0; round < rounds; ++round) {
@@ -246,6 +253,19 @@ int main(int argc, char** argv) {
     decodedOverSeq.push_back(seq / dec);
     overlappedOverSeq.push_back(seq / ovl);
   }
+  // The small frames after the rounds, so that each round's runs follow what they always did.
+  current = &small;
+  for (int round = 0; round < rounds; ++round) {
+    std::printf("D1 frames, round %d of %d...\n", round + 1, rounds);
+    std::fflush(stdout);
+    const double smallSeq = runProgram("small-seq", smallSequential, 0, false);
+    const double smallOvl = runProgram("small-ovl", smallAhead, readAhead, true);
+    same = same && SameFiles(smallSequential, smallAhead);
+    times["small-seq"].push_back(smallSeq);
+    times["small-ovl"].push_back(smallOvl);
+    smallAheadOverSeq.push_back(smallSeq / smallOvl);
+  }
+  current = &settings;
   platform::SetScriptEngine(previous);
 
   auto line = [&](const std::string& what, const char* key) {
@@ -264,6 +284,8 @@ int main(int argc, char** argv) {
   line("program, one photo after another:", "seq");
   line("program, 2 photos decoded ahead (as before):", "dec");
   line("program, up to " + std::to_string(readAhead + 1) + " photos converted ahead:", "ovl");
+  line("program, D1 frames, one photo after another:", "small-seq");
+  line("program, D1 frames, as the run works:", "small-ovl");
   line("mogrify:", "mogrify");
   line("vips thumbnail + vips gravity, 8 at a time:", "vips");
   std::printf("throughput, program decoding ahead / one after another:   %.2f\n",
@@ -276,7 +298,10 @@ int main(int argc, char** argv) {
               Median(overlappedOverMogrify));
   std::printf("throughput, program converting ahead / 8-wide vips:       %.2f (goal: 1)\n",
               Median(overlappedOverVips));
-  std::printf("the three runs of the program wrote the same files: %s\n", same ? "yes" : "NO");
+  std::printf(
+      "throughput, program D1 frames as the run works / one after another: %.2f (goal: above 1)\n",
+      Median(smallAheadOverSeq));
+  std::printf("the program's runs wrote the same files: %s\n", same ? "yes" : "NO");
   fs::remove_all(dir);
   return same ? 0 : 1;
 }
