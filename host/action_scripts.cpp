@@ -206,9 +206,9 @@ std::optional<FramePlan> PlanVideoFrame(const platform::ScriptRun& run) {
   // least one pixel of picture.
   const int border = std::max(0, WholeNumber(ArgText(run, 2), 0));
   const int borderY = std::min(border, (plan.H - 1) / 2);
-  const int borderX = std::min(
-      static_cast<int>(std::min<double>(std::lround(border / plan.pixelAspect), plan.W)),
-      (plan.W - 1) / 2);
+  const int borderX =
+      std::min(static_cast<int>(std::min<double>(std::lround(border / plan.pixelAspect), plan.W)),
+               (plan.W - 1) / 2);
   auto colour = [&](size_t i) {
     return static_cast<uint8_t>(std::clamp(WholeNumber(ArgText(run, i), 0), 0, 255));
   };
@@ -225,9 +225,7 @@ bool FitsWithoutBlockShrink(const platform::ScriptRun& run, int width, int heigh
   const std::optional<FramePlan> plan = PlanVideoFrame(run);
   if (!plan) return true;
   const Area at = FitInside(width, height, pixelAspect, plan->area, plan->pixelAspect);
-  // The engine first shrinks by whole pixels' blocks when either side comes to a quarter of the
-  // picture or less.
-  return 4 * static_cast<int64_t>(at.w) > width && 4 * static_cast<int64_t>(at.h) > height;
+  return !engine::Get().ShrinksByBlocks(width, height, at.w, at.h);
 }
 
 std::optional<VideoFrame> MakeVideoFrame(const Document& doc, const platform::ScriptRun& run) {

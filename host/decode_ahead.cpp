@@ -39,11 +39,9 @@ bool ConvertedAndSaved(const std::vector<platform::ScriptRun>& then) {
          (then[1].number == kCloseWithSaveScript || then[1].number == kCloseWithSaveAlphaScript);
 }
 
-// Whether the photo's conversion is one a thread of its own does well: one the engine would
-// first shrink by whole blocks of pixels (a large photo into a small frame) it evaluates well
-// only on its own threads, several times over on one (about four times the processor time of
-// the fit, and eight threads at once contend for its locks). Such a photo is only decoded
-// ahead, and converted when it opens, on all cores.
+// Whether the photo is a JPEG whose conversion a thread of its own does well: one the engine
+// would first shrink by whole blocks (a large photo into a small frame) is only decoded ahead,
+// and converted when it opens, on all the engine's threads.
 bool FitsOnOneThread(const std::string& path, const platform::ScriptRun& conversion) {
   const std::optional<std::pair<int, int>> size = engine::Get().JpegSize(path);
   return size && FitsWithoutBlockShrink(conversion, size->first, size->second);
@@ -270,7 +268,7 @@ void DecodeAhead::Expect(const std::vector<platform::ComingFile>& files) {
     slot->path = f->path;
     slot->then = f->then;
     slot->stamp = *stamp;
-    slot->photo = ConvertedAndSaved(f->then) && StartsAsJpeg(f->path) && FitsOnOneThread(f->path, f->then[0]);
+    slot->photo = ConvertedAndSaved(f->then) && FitsOnOneThread(f->path, f->then[0]);
     {
       std::lock_guard<std::mutex> hold(lock_);
       slots_.push_back(std::move(slot));

@@ -109,6 +109,11 @@ class Module {
   // colour to their neighbours. An opaque picture on an opaque background comes known to be
   // opaque.
   virtual Raster Resample(const Raster& picture, bool opaque, const Placement& to) = 0;
+  // Whether Resample takes a picture of width x height to scaleW x scaleH by first shrinking
+  // it by whole blocks of pixels, as it does when either side comes to a quarter or less. Only
+  // the engine's own threads evaluate that well: on one thread the block shrink is computed
+  // many times over (several times the processor time of a fit that needs none).
+  virtual bool ShrinksByBlocks(int width, int height, int scaleW, int scaleH) = 0;
   virtual Channel Resample(const Channel& channel, const Placement& to) = 0;
   // The picture blurred with a Gaussian of `sigma` pixels; an `opaque` one stays opaque.
   virtual Raster GaussianBlur(const Raster& picture, bool opaque, double sigma) = 0;

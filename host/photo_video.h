@@ -28,9 +28,8 @@ struct VideoFrame {
 // pixel aspect, border, red, green, blue, alpha flag); nothing when they name no video frame.
 std::optional<VideoFrame> MakeVideoFrame(const Document& doc, const platform::ScriptRun& run);
 // Whether the conversion fits a picture of width x height pixels (of that pixel aspect) into
-// its frame without the engine first shrinking it by whole blocks of pixels, as it does when
-// either side comes to a quarter or less. The engine evaluates that shrink well only on its own
-// threads: a photo it needs is not converted on a thread of its own.
+// its frame without the engine first shrinking it by whole blocks of pixels
+// (engine::Module::ShrinksByBlocks), which only the engine's own threads evaluate well.
 bool FitsWithoutBlockShrink(const platform::ScriptRun& run, int width, int height,
                             double pixelAspect = 1.0);
 // The document becomes the frame: one layer, the frame's size and pixel aspect, no guides.

@@ -38,6 +38,7 @@ class Engine final : public engine::Module {
   std::string EncodeTiff(const Raster& picture, bool withAlpha, double ppi,
                          std::string_view documentData) override;
   Raster Resample(const Raster& picture, bool opaque, const engine::Placement& to) override;
+  bool ShrinksByBlocks(int width, int height, int scaleW, int scaleH) override;
   Channel Resample(const Channel& channel, const engine::Placement& to) override;
   Raster GaussianBlur(const Raster& picture, bool opaque, double sigma) override;
   Raster RenderText(const TextStyle& style, int width, int height) override;

@@ -1,6 +1,7 @@
 // The engine module's entry, its blur and resampling, and the engine's errors in the host's
 // terms. Nothing of libvips leaves the module.
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "host/engine/engine.h"
@@ -86,6 +87,12 @@ Raster Engine::Resample(const Raster& src, bool opaque, const engine::Placement&
                         {double(b.r), double(b.g), double(b.b), double(b.a)}));
 } catch (const vips::VError& e) {
   Fail(e);
+}
+
+bool Engine::ShrinksByBlocks(int width, int height, int scaleW, int scaleH) {
+  // The engine's resize shrinks by a whole factor of floor(1 / (2 x scale)) on an axis before
+  // its Lanczos reduction whenever that factor is 2 or more (Scale reduces each axis alone).
+  return 4 * static_cast<int64_t>(scaleW) <= width || 4 * static_cast<int64_t>(scaleH) <= height;
 }
 
 Channel Engine::Resample(const Channel& src, const engine::Placement& to) try {

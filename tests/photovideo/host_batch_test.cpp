@@ -283,8 +283,8 @@ TEST_F(PhotoVideoHostTest, PhotosShrunkToAQuarterOrLessAreOnlyDecodedAhead) {
     Photo(name, c.side, c.side, host::Pixel{90, 140, 200, 255});
     host::DecodeAhead ahead(2);
     ahead.Expect({platform::ComingFile(
-        path, {scripts::RunOf(scripts::FindByName("photovideo")->number,
-                              scripts::Kind::Procedure, p2v::ConversionParams(d1)),
+        path, {scripts::RunOf(scripts::FindByName("photovideo")->number, scripts::Kind::Procedure,
+                              p2v::ConversionParams(d1)),
                scripts::RunOf(scripts::FindByName("closewithsave")->number,
                               scripts::Kind::Procedure, {root_ + "/frames/" + name})})});
     EXPECT_EQ(vips_concurrency_get() == engineThreads, !c.converted);
