@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/codec.h"
+#include "host/engine.h"
 
 inline std::string CheckPictureReader(std::string_view bytes) {
   // A file in memory, named by its descriptor: the engine reads it as it reads any file.
@@ -21,10 +22,13 @@ inline std::string CheckPictureReader(std::string_view bytes) {
     }
     done += static_cast<size_t>(n);
   }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  // The header alone, as a folder run reads a JPEG's to choose how to convert the photo.
+  const std::optional<std::pair<int, int>> stated = host::engine::Get().JpegSize(path);
   std::string error;
-  const std::optional<host::DecodedImage> picture =
-      host::ReadImageFile("/proc/self/fd/" + std::to_string(fd), &error);
+  const std::optional<host::DecodedImage> picture = host::ReadImageFile(path, &error);
   close(fd);
+  if (stated && (stated->first <= 0 || stated->second <= 0)) return "a JPEG header stated no size";
   if (!picture) return error.empty() ? "a picture refused without a reason" : "";
   const host::Raster& r = picture->pixels;
   if (r.width() <= 0 || r.height() <= 0) return "an empty picture was read";
