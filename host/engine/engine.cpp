@@ -1030,6 +1030,22 @@ vips::VImage To8Bit(const vips::VImage& image) {
   return image.linear(1.0, 0.5).cast(VIPS_FORMAT_UCHAR);
 }
 
+bool ReducesByBlocks(int width, int height, int scaleW, int scaleH) {
+  // The engine's resize shrinks by a whole factor of floor(1 / (2 x scale)) on an axis before
+  // its Lanczos reduction whenever that factor is 2 or more.
+  return 4 * static_cast<int64_t>(scaleW) <= width || 4 * static_cast<int64_t>(scaleH) <= height;
+}
+
+namespace {
+
+vips::VImage ReduceColumns(const vips::VImage& picture, double scale) {
+  return picture.resize(1.0, vips::VImage::option()
+                                 ->set("vscale", scale)
+                                 ->set("kernel", VIPS_KERNEL_LANCZOS3));
+}
+
+}  // namespace
+
 vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int height) {
   const int w = picture.width(), h = picture.height();
   if (w == width && h == height) return picture;
@@ -1037,10 +1053,17 @@ vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int heig
   vips::VImage out = weighted ? picture.premultiply() : picture;
   const double hs = static_cast<double>(width) / w, vs = static_cast<double>(height) / h;
   // Reducing: the engine's resize, Lanczos 3. An axis it is not asked to reduce stays as it is.
-  if (hs < 1 || vs < 1)
+  if (out.format() == VIPS_FORMAT_UCHAR && !ReducesByBlocks(w, h, width, height)) {
+    // Eight bits a channel: the engine reduces columns with vector code and rows one value at
+    // a time, several times slower, so the rows are reduced as columns of the turned picture.
+    // (Its block shrink is left to its resize: turned, that is computed many times over.)
+    if (vs < 1) out = ReduceColumns(out, vs);
+    if (hs < 1) out = ReduceColumns(out.rot(VIPS_ANGLE_D90), hs).rot(VIPS_ANGLE_D270);
+  } else if (hs < 1 || vs < 1) {
     out = out.resize(std::min(hs, 1.0), vips::VImage::option()
                                             ->set("vscale", std::min(vs, 1.0))
                                             ->set("kernel", VIPS_KERNEL_LANCZOS3));
+  }
   const int reducedW = hs < 1 ? width : w, reducedH = vs < 1 ? height : h;
   if (out.width() != reducedW || out.height() != reducedH)  // the engine rounds the size
     out = out.embed(0, 0, reducedW, reducedH,

@@ -77,6 +77,8 @@ Channel ToChannel(const vips::VImage& image);
 // resampler: Lanczos 3 when reducing, its (Catmull-Rom) cubic when enlarging. Unless `opaque`,
 // colours are weighted by their alpha, so transparent pixels lend no colour to their neighbours.
 vips::VImage Scale(const vips::VImage& picture, bool opaque, int width, int height);
+// Whether Scale shrinks the picture by whole blocks of pixels before its Lanczos reduction.
+bool ReducesByBlocks(int width, int height, int scaleW, int scaleH);
 
 // Rounds an image of floating values to 8 bits (values out of range are held to 0 to 255).
 vips::VImage To8Bit(const vips::VImage& image);

@@ -90,9 +90,7 @@ Raster Engine::Resample(const Raster& src, bool opaque, const engine::Placement&
 }
 
 bool Engine::ShrinksByBlocks(int width, int height, int scaleW, int scaleH) {
-  // The engine's resize shrinks by a whole factor of floor(1 / (2 x scale)) on an axis before
-  // its Lanczos reduction whenever that factor is 2 or more (Scale reduces each axis alone).
-  return 4 * static_cast<int64_t>(scaleW) <= width || 4 * static_cast<int64_t>(scaleH) <= height;
+  return ReducesByBlocks(width, height, scaleW, scaleH);
 }
 
 Channel Engine::Resample(const Channel& src, const engine::Placement& to) try {

@@ -94,6 +94,37 @@ TEST(PlaceRasterTest, OpaquePicturesOnAnOpaqueFillAreThePictureDrawnOverIt) {
   }
 }
 
+// An opaque photo is fitted in eight bits, a picture with alpha in floating point; they are the
+// same fit. A picture with nothing symmetric in it shows a fit turned, mirrored or scaled on the
+// wrong axis: reduced on both axes, on one, one reduced and the other enlarged, and reduced by
+// blocks first.
+TEST(PlaceRasterTest, OpaquePhotosAreFittedAsPicturesWithAlphaAre) {
+  host::Raster photo(600, 400);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) {
+      const bool patch = x > 90 && x < 200 && y > 40 && y < 120;
+      photo.at(x, y) = Pixel{static_cast<uint8_t>(x * 255 / 599), static_cast<uint8_t>(y * 255 / 399),
+                             static_cast<uint8_t>(patch ? 230 : 20), 255};
+    }
+  host::Raster withAlpha = photo;
+  withAlpha.at(599, 399).a = 254;  // so it is fitted as a picture with alpha
+  photo.SetKnownOpaque();
+  const std::pair<int, int> sizes[] = {{320, 214}, {600, 150}, {410, 400}, {200, 700}, {120, 80}};
+  for (const auto& [W, H] : sizes) {
+    SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H));
+    const host::Area all{0, 0, W, H};
+    const host::Raster fitted = host::PlaceRaster(photo, W, H, all, Pixel{0, 0, 0, 255});
+    const host::Raster exact = host::PlaceRaster(withAlpha, W, H, all, Pixel{0, 0, 0, 255});
+    int most = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const Pixel a = fitted.at(x, y), b = exact.at(x, y);
+        most = std::max({most, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      }
+    EXPECT_LE(most, 3);
+  }
+}
+
 // While a folder run's photos are worked on ahead, the engine keeps to one thread an operation
 // and computes on the caller's thread; the pixels are the ones its own threads make, for
 // opaque pictures and pictures with alpha, sizes that are no whole number of its blocks, and
