@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "host/codec.h"
@@ -26,9 +27,13 @@ namespace {
 // fresh page is faulted in and zeroed again. Buffers up to 32 MB come from the heap instead, and
 // up to 128 MB freed at its top stays there for the next document, until a folder run ends
 // (ReadAhead). Pictures have memory of their own (AllocatePixels).
+// A folder run and the engine work on a thread a core and more. By default each thread that
+// allocates at once with another gets a heap of its own, up to eight a core, and what is left
+// at the top of those heaps is not given back when a run ends: a heap a core is enough.
 void KeepLargeBuffersForReuse() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
 }
 
 }  // namespace
