@@ -1039,9 +1039,8 @@ bool ReducesByBlocks(int width, int height, int scaleW, int scaleH) {
 namespace {
 
 vips::VImage ReduceColumns(const vips::VImage& picture, double scale) {
-  return picture.resize(1.0, vips::VImage::option()
-                                 ->set("vscale", scale)
-                                 ->set("kernel", VIPS_KERNEL_LANCZOS3));
+  return picture.resize(
+      1.0, vips::VImage::option()->set("vscale", scale)->set("kernel", VIPS_KERNEL_LANCZOS3));
 }
 
 }  // namespace

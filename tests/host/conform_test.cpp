@@ -103,8 +103,9 @@ TEST(PlaceRasterTest, OpaquePhotosAreFittedAsPicturesWithAlphaAre) {
   for (int y = 0; y < photo.height(); ++y)
     for (int x = 0; x < photo.width(); ++x) {
       const bool patch = x > 90 && x < 200 && y > 40 && y < 120;
-      photo.at(x, y) = Pixel{static_cast<uint8_t>(x * 255 / 599), static_cast<uint8_t>(y * 255 / 399),
-                             static_cast<uint8_t>(patch ? 230 : 20), 255};
+      photo.at(x, y) =
+          Pixel{static_cast<uint8_t>(x * 255 / 599), static_cast<uint8_t>(y * 255 / 399),
+                static_cast<uint8_t>(patch ? 230 : 20), 255};
     }
   host::Raster withAlpha = photo;
   withAlpha.at(599, 399).a = 254;  // so it is fitted as a picture with alpha
