@@ -220,11 +220,10 @@ std::optional<FramePlan> PlanVideoFrame(const platform::ScriptRun& run) {
 
 }  // namespace
 
-bool FitsWithoutBlockShrink(const platform::ScriptRun& run, int width, int height,
-                            double pixelAspect) {
+bool FitsWithoutBlockShrink(const platform::ScriptRun& run, int width, int height) {
   const std::optional<FramePlan> plan = PlanVideoFrame(run);
   if (!plan) return true;
-  const Area at = FitInside(width, height, pixelAspect, plan->area, plan->pixelAspect);
+  const Area at = FitInside(width, height, 1.0, plan->area, plan->pixelAspect);
   return !engine::Get().ShrinksByBlocks(width, height, at.w, at.h);
 }
 

@@ -27,11 +27,10 @@ struct VideoFrame {
 // The frame the photovideo script makes of the document with the run's parameters (format,
 // pixel aspect, border, red, green, blue, alpha flag); nothing when they name no video frame.
 std::optional<VideoFrame> MakeVideoFrame(const Document& doc, const platform::ScriptRun& run);
-// Whether the conversion fits a picture of width x height pixels (of that pixel aspect) into
-// its frame without the engine first shrinking it by whole blocks of pixels
-// (engine::Module::ShrinksByBlocks), which only the engine's own threads evaluate well.
-bool FitsWithoutBlockShrink(const platform::ScriptRun& run, int width, int height,
-                            double pixelAspect = 1.0);
+// Whether the conversion fits a photo of width x height square pixels into its frame without
+// the engine first shrinking it by whole blocks of pixels (engine::Module::ShrinksByBlocks),
+// which only the engine's own threads evaluate well.
+bool FitsWithoutBlockShrink(const platform::ScriptRun& run, int width, int height);
 // The document becomes the frame: one layer, the frame's size and pixel aspect, no guides.
 void ApplyVideoFrame(Document& doc, VideoFrame frame);
 
